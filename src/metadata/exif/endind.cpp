@@ -1,0 +1,43 @@
+#include "exif/endind.h"
+
+namespace {
+
+// True when the count bytes from 1-based position pos all lie inside a buffer
+// of size bytes. Computed in 64 bits so that no position can overflow.
+bool InRange(int32_t pos, int count, std::size_t size)
+{
+    const int64_t first = pos;
+    return first >= 1 && first - 1 + count <= static_cast<int64_t>(size);
+}
+
+[[noreturn]] void ThrowOutside(int32_t pos)
+{
+    throw DecodeFailure("Read outside the data at position " + std::to_string(pos));
+}
+
+uint32_t Byte(const std::string& b, int32_t pos)
+{
+    return static_cast<unsigned char>(b[static_cast<std::size_t>(pos) - 1]);
+}
+
+} // namespace
+
+uint16_t tEndInd::Get16(int32_t pos) const
+{
+    if (!InRange(pos, 2, Buffer.size()))
+        ThrowOutside(pos);
+    const uint32_t a = Byte(Buffer, pos), b = Byte(Buffer, pos + 1);
+    return static_cast<uint16_t>(BigEndian ? (a << 8) | b : (b << 8) | a);
+}
+
+int32_t tEndInd::Get32(int32_t pos) const
+{
+    if (!InRange(pos, 4, Buffer.size()))
+        ThrowOutside(pos);
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int32_t at = BigEndian ? pos + i : pos + 3 - i;
+        v = (v << 8) | Byte(Buffer, at);
+    }
+    return static_cast<int32_t>(v);
+}
