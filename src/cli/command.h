@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A sortiva-cli command: its name, its usage line and what runs it.
+// Run gets the arguments after the command name and returns the exit code:
+// 0 success, 1 the job failed, 2 bad arguments (after printing the usage).
+struct CliCommand {
+    const char* Name;
+    const char* Usage;
+    int (*Run)(const std::vector<std::string>& args);
+};
+
+// Registers a command at start-up; used as
+//   static const bool registered = RegisterCliCommand({"info", "info FILE...", RunInfo});
+bool RegisterCliCommand(const CliCommand& command);
+
+// Prints the usage of every command to standard error and returns 2.
+int CliUsage();
