@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+// The fourteen camera values of one picture's info text.
+struct CameraSummary {
+    std::string Make;
+    std::string Model;
+    std::string DateTimeOriginal;
+    std::string ExposureTime;
+    std::string FNumber;
+    std::string FocalLength;      // "<focal length> (<35 mm equivalent>)"
+    std::string Flash;
+    std::string ExposureBias;
+    std::string MeteringMode;
+    std::string ImageSize;        // "<length> x <width>", height first
+    std::string CompressionRate;  // from the maker note
+    std::string ColorSpace;
+    std::string XResolution;
+    std::string YResolution;
+};
+
+// Reads path afresh; all fields empty when it has no EXIF segment (or does
+// not exist). Never throws for a bad file.
+CameraSummary ReadCameraSummary(const std::string& path);
+
+// The info text: sixteen lines under the headings "Camara Settings" and
+// "Picture Data", joined by CR LF, no CR LF after the last.
+std::string FormatCameraSummary(const CameraSummary& summary);
