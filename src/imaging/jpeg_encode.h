@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "rgbimage.h"
+
+// How a picture is encoded: libjpeg's defaults, then the quality with
+// baseline-limited quantization tables, then (when Progressive is set) the
+// standard progressive scan script.
+struct JpegEncodeSettings {
+    int Quality = 90;
+    bool Progressive = false;
+};
+
+// The recompressed copy: progressive, quality 47.
+inline constexpr JpegEncodeSettings RecompressSettings{47, true};
+// The scaled copy: baseline, quality 90.
+inline constexpr JpegEncodeSettings ScaleSettings{90, false};
+
+// Encodes a 24-bit RGB picture as a JPEG file into memory.
+// Throws ImagingError for an empty picture, a picture whose pixel buffer does
+// not hold Width x Height x 3 bytes, or with libjpeg's message when it fails.
+std::vector<uint8_t> EncodeJpeg(const RgbImage& image, const JpegEncodeSettings& settings);
+
+// The same, written to an open stream. A write error (a full disk) throws
+// ImagingError with libjpeg's message; the caller owns and closes the stream
+// and must still check its own flush and close.
+void EncodeJpegToStream(const RgbImage& image, const JpegEncodeSettings& settings, std::FILE* out);
