@@ -1,0 +1,162 @@
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jpeg_encode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A picture with edges, gradients and odd sizes, so that every MCU edge case
+// and every quantization step shows in the encoded bytes.
+RgbImage TestPicture(int width, int height)
+{
+    RgbImage image;
+    image.Width = width;
+    image.Height = height;
+    image.Pixels.resize(static_cast<std::size_t>(width) * height * 3);
+    uint32_t noise = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            uint8_t* p = &image.Pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+            p[0] = static_cast<uint8_t>(x * 255 / width);
+            p[1] = static_cast<uint8_t>(((x / 8 + y / 8) % 2) ? 220 : 30);
+            p[2] = static_cast<uint8_t>((y * 255 / height + (noise >> 28)) & 0xFF);
+        }
+    }
+    return image;
+}
+
+std::vector<uint8_t> ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "sortiva-encode-XXXXXX").string();
+        Path = mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(Path); }
+    fs::path Path;
+};
+
+// The same pixels through Debian's cjpeg: libjpeg with its own defaults.
+std::vector<uint8_t> EncodeWithCjpeg(const RgbImage& image, const std::string& options)
+{
+    TempDir dir;
+    const fs::path ppm = dir.Path / "in.ppm";
+    const fs::path jpg = dir.Path / "out.jpg";
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n" << image.Width << ' ' << image.Height << "\n255\n";
+        out.write(reinterpret_cast<const char*>(image.Pixels.data()),
+                  static_cast<std::streamsize>(image.Pixels.size()));
+    }
+    const std::string command = "cjpeg " + options + " -outfile '" + jpg.string() + "' '" + ppm.string() + "'";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    return ReadAll(jpg);
+}
+
+// The start-of-frame marker tells baseline (C0) from progressive (C2).
+int FrameMarker(const std::vector<uint8_t>& jpeg)
+{
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2))
+            return jpeg[i + 1];
+    }
+    return 0;
+}
+
+struct EncodeCase {
+    const char* Description;
+    JpegEncodeSettings Settings;
+    const char* CjpegOptions;
+    int Marker;
+};
+
+class EncodeMatchesCjpeg : public testing::TestWithParam<EncodeCase> {};
+
+TEST_P(EncodeMatchesCjpeg, ByteForByte)
+{
+    const EncodeCase& c = GetParam();
+    for (const auto& [w, h] : {std::pair{97, 61}, std::pair{16, 16}, std::pair{1, 1}, std::pair{3, 250}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const RgbImage image = TestPicture(w, h);
+        const std::vector<uint8_t> ours = EncodeJpeg(image, c.Settings);
+        const std::vector<uint8_t> theirs = EncodeWithCjpeg(image, c.CjpegOptions);
+        ASSERT_FALSE(theirs.empty()) << "cjpeg failed";
+        EXPECT_EQ(ours, theirs);
+        EXPECT_EQ(FrameMarker(ours), c.Marker);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, EncodeMatchesCjpeg,
+    testing::Values(EncodeCase{"recompression", RecompressSettings, "-quality 47 -progressive -baseline", 0xC2},
+                    EncodeCase{"scaling", ScaleSettings, "-quality 90 -baseline", 0xC0},
+                    EncodeCase{"low quality keeps baseline tables", {5, false}, "-quality 5 -baseline", 0xC0}),
+    [](const auto& info) {
+        std::string name = info.param.Description;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST(EncodeJpeg, StreamOutputEqualsMemoryOutput)
+{
+    const RgbImage image = TestPicture(40, 30);
+    TempDir dir;
+    const fs::path path = dir.Path / "out.jpg";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    EncodeJpegToStream(image, RecompressSettings, out);
+    ASSERT_EQ(std::fclose(out), 0);
+    EXPECT_EQ(ReadAll(path), EncodeJpeg(image, RecompressSettings));
+}
+
+TEST(EncodeJpeg, WriteFailureThrowsLibjpegMessage)
+{
+    // /dev/full fails every write with ENOSPC, as a full disk does.
+    std::FILE* out = std::fopen("/dev/full", "wb");
+    ASSERT_NE(out, nullptr);
+    // Unbuffered, so the failure shows at libjpeg's own fwrite.
+    std::setvbuf(out, nullptr, _IONBF, 0);
+    const RgbImage image = TestPicture(300, 300);
+    EXPECT_THROW(EncodeJpegToStream(image, ScaleSettings, out), ImagingError);
+    std::fclose(out);
+}
+
+TEST(EncodeJpeg, RefusesPicturesItCannotEncode)
+{
+    RgbImage empty;
+    EXPECT_THROW(EncodeJpeg(empty, ScaleSettings), ImagingError);
+
+    RgbImage shortBuffer = TestPicture(10, 10);
+    shortBuffer.Height = 11;
+    EXPECT_THROW(EncodeJpeg(shortBuffer, ScaleSettings), ImagingError);
+
+    RgbImage tooWide;
+    tooWide.Width = 70000;
+    tooWide.Height = 1;
+    tooWide.Pixels.resize(70000 * 3);
+    EXPECT_THROW(EncodeJpeg(tooWide, ScaleSettings), ImagingError);
+
+    EXPECT_THROW(EncodeJpeg(TestPicture(8, 8), {0, false}), ImagingError);
+}
+
+} // namespace
