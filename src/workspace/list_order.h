@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The orders of the picture list and the thumbnail strip. Paths are the
+// file-system bytes; every comparison follows the user's collation
+// (LC_COLLATE, as set from the environment) and is a total order: two texts
+// compare equal only when their bytes are equal.
+
+// Three-way comparison of two list captions: the locale's collation with
+// letter case significant; texts that collate equal fall back to byte order.
+// Negative when a sorts before b, zero when equal, positive otherwise.
+int CompareCaptions(const std::string& a, const std::string& b);
+
+// The strip's order: the same collation on case-folded paths, so "IMG_2.jpg"
+// sorts after "img_1.jpg"; paths equal after folding fall back to
+// CompareCaptions.
+int CompareStripPaths(const std::string& a, const std::string& b);
+
+// One row of the picture list as the column sort sees it: the caption
+// (column 0) and the sub-item texts (column 1 onwards).
+struct ListRow {
+    const std::string* Caption = nullptr;
+    const std::vector<std::string>* SubItems = nullptr;
+};
+
+// The key of a column sort: c + 1 for column c ascending, -(c + 1) descending.
+int ColumnSortKey(int column, bool descending);
+
+// Three-way comparison for the column sort with a key from ColumnSortKey:
+// |key| 1 compares the captions, |key| m > 1 the sub-item m - 2 (a missing
+// sub-item counts as an empty text), each with CompareCaptions; the result is
+// negated when key is zero or negative.
+int CompareByColumn(const ListRow& a, const ListRow& b, int key);
