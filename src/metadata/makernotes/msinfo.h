@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "exif/tags.h"
 
@@ -21,11 +23,54 @@ struct TMakerLayout {
     bool LittleEndian = false;   // Intel order whatever the EXIF block uses
 };
 
-// One maker's table of rows, searched by tag id.
-struct TMakerTable {
-    const TTagEntry* Rows = nullptr;
-    int Count = 0;
+// Position of the EXIF block's TIFF header in the EXIF data: 9 in a JPEG
+// APP1 segment (after the length bytes and "Exif\0\0"), -7 for a
+// TIFF-structured file, whose data starts after the 8-byte header.
+constexpr int32_t ExifDataBase(bool fromTiff)
+{
+    return fromTiff ? -7 : 9;
+}
+
+// One row of a maker table. Only these fields of a tag row are ever set in
+// the maker tables; a decoded maker tag is a TTagEntry made from the row.
+struct TMakerRow {
+    uint16_t Tag = 0;
+    std::string_view Name;
+    std::string_view Description;  // "Skip"/"skip" hides the entry
+    std::string_view CodeList;
+    TTagFormatter Formatter = nullptr;
 };
+
+// One maker's table of rows in ascending id order, searched by tag id.
+struct TMakerTable {
+    const TMakerRow* Rows = nullptr;
+    int Count = 0;
+
+    // The first row with the tag id, or nullptr.
+    const TMakerRow* Find(uint16_t tag) const;
+};
+
+// True when the ids of rows ascend strictly: the tables' invariant, checked
+// at compile time beside each table.
+template <std::size_t N>
+constexpr bool AscendingIds(const TMakerRow (&rows)[N])
+{
+    for (std::size_t i = 1; i < N; ++i)
+        if (rows[i - 1].Tag >= rows[i].Tag)
+            return false;
+    return true;
+}
+
+// The nine maker tables.
+extern const TMakerTable Nikon1Table;
+extern const TMakerTable Nikon2Table;
+extern const TMakerTable OlympusTable;
+extern const TMakerTable CasioTable;
+extern const TMakerTable FujifilmTable;
+extern const TMakerTable CanonTable;
+extern const TMakerTable SeikoTable;
+extern const TMakerTable SanyoTable;
+extern const TMakerTable MinoltaTable;
 
 // The picture whose maker note is being walked; formatters add their text
 // items to it. Set by ReadMakerNote, only meaningful during a walk.
@@ -34,6 +79,7 @@ extern TImageInfo* CurrentImageInfo;
 // The maker-note reader for one MakerNote entry.
 class TmsInfo {
 public:
+    // Takes NoteOffset from the MakerNotePosition that imageInfo holds.
     TmsInfo(bool fromTiff, TImageInfo* imageInfo);
 
     bool FromTiff = false;
@@ -41,6 +87,8 @@ public:
     int32_t NoteOffset = 0;           // maker-note byte 0 counted from the TIFF header
 
     // Recognises the maker from the make text and decodes its directory into
-    // maker tags of info (Group 1). True when the maker was recognised.
+    // maker tags of info (Group 1). True when the maker was recognised, also
+    // when the walk stopped on a failure (the parent's ErrorText then says
+    // "Error Detected = " and the failure's message). Never throws.
     bool ReadMakerNote(TImageInfo* info);
 };

@@ -1,0 +1,158 @@
+// The walk over one maker directory: a 16-bit entry count and 12-byte
+// entries (tag id, format code, item count, value or value offset), read in
+// the current byte order from the maker-note bytes. No link to a further
+// directory is followed.
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "exif/formatting.h"
+#include "exif/imageinfo.h"
+#include "exif/imgdata.h"
+#include "makernotes/msinfo.h"
+
+namespace {
+
+constexpr int32_t EntrySize = 12;
+
+// Puts the EXIF data back into Buffer when the walk ends, whichever way.
+class TBufferSwap {
+public:
+    TBufferSwap(TImageInfo& info, const std::string& noteBytes)
+        : info_(info), exifData_(std::move(info.Buffer))
+    {
+        info_.Buffer = noteBytes;
+    }
+    ~TBufferSwap() { info_.Buffer = std::move(exifData_); }
+    TBufferSwap(const TBufferSwap&) = delete;
+    TBufferSwap& operator=(const TBufferSwap&) = delete;
+
+    const std::string& ExifData() const { return exifData_; }
+
+private:
+    TImageInfo& info_;
+    std::string exifData_;
+};
+
+// size bytes of data from 1-based position pos on, cut at the end of the
+// data. A position below 1 counts as 1, as for the EXIF block's own values.
+// Computed in 64 bits: pos and size come from the file.
+std::string BytesAt(const std::string& data, int64_t pos, int64_t size)
+{
+    if (pos < 1)
+        pos = 1;
+    const auto length = static_cast<int64_t>(data.size());
+    if (size <= 0 || pos > length)
+        return {};
+    const int64_t count = std::min(size, length - pos + 1);
+    return data.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(count));
+}
+
+std::string Quoted(const std::string& bytes)
+{
+    return '"' + bytes + '"';
+}
+
+// The number text of a value; the quoted bytes when it cannot be made.
+std::string NumberText(const TImageInfo& info, const std::string& raw, uint16_t format,
+                       const TMakerRow& row, bool allItems)
+{
+    try {
+        return FormatNumbers(raw, format, std::string(row.CodeList), std::string(), allItems,
+                             info.BigEndian);
+    } catch (const DecodeFailure&) {
+        return Quoted(raw);
+    }
+}
+
+bool IsSkipRow(const TMakerRow& row)
+{
+    std::string upper(row.Description);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper == "SKIP";
+}
+
+} // namespace
+
+void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMakerTable& table,
+                                      const TMakerLayout& layout)
+{
+    TBufferSwap swap(*this, noteBytes);
+    const std::string& exifData = swap.ExifData();
+    // Maker-note byte b is Buffer position b + 1 and EXIF-data position
+    // MakerNotePosition + b.
+    const int64_t notePosition = MakerNotePosition;
+    const int64_t base = ExifDataBase(FromTiff);
+    try {
+        const int32_t dir = layout.DirectoryStart + 1;
+        const int count = Get16(dir);
+        for (int i = 0; i < count; ++i) {
+            const int32_t entry = dir + 2 + EntrySize * i;
+            const uint16_t tag = Get16(entry);
+            const uint16_t format = Get16(entry + 2);
+            const auto items = static_cast<uint32_t>(Get32(entry + 4));
+            // The whole entry must lie in the note, also when its value
+            // field is not read as an offset.
+            const int32_t valueField = Get32(entry + 8);
+            // A 32-bit product that wraps, compared as signed.
+            const auto size = static_cast<int32_t>(items * static_cast<uint32_t>(ItemSize(format)));
+
+            std::string raw;
+            if (size <= 4) {
+                raw = BytesAt(Buffer, entry + 8, size);
+            } else {
+                const int64_t offset = static_cast<uint32_t>(valueField);
+                int64_t pos = 0;
+                switch (layout.OffsetBase) {
+                case TOffsetBase::TiffHeader: pos = base + offset; break;
+                case TOffsetBase::NoteByte10: pos = notePosition + 10 + offset; break;
+                case TOffsetBase::NoteByte0: pos = notePosition + offset; break;
+                }
+                raw = BytesAt(exifData, pos, size);
+            }
+
+            const TMakerRow* row = table.Find(tag);
+            if (row == nullptr || IsSkipRow(*row))
+                continue;
+            if (DecodeMode != DecodeTags && DecodeMode != DecodeAll)
+                continue;
+
+            std::string value;
+            const bool numbers = format != 2 && format != 7;
+            if (format == 2)
+                value = Quoted(raw.substr(0, raw.find('\0')));
+            else if (format == 7)
+                value = Quoted(raw);
+            else
+                value = NumberText(*this, raw, format, *row, false);
+
+            // Formatters act by adding text items, so they come before the
+            // entry's own tag; what they return is not used.
+            if (row->Formatter != nullptr)
+                row->Formatter(numbers ? NumberText(*this, raw, format, *row, true) : value);
+
+            TTagEntry tagEntry;
+            tagEntry.Group = 1;
+            tagEntry.Format = format;
+            tagEntry.Tag = row->Tag;
+            tagEntry.Name = row->Name;
+            tagEntry.Description = row->Description;
+            tagEntry.CodeList = row->CodeList;
+            tagEntry.Value = std::move(value);
+            tagEntry.RawValue = std::move(raw);
+            tagEntry.Formatter = row->Formatter;
+            try {
+                AddTag(tagEntry);
+            } catch (const std::exception&) {
+                // A tag that cannot be stored is lost; the walk goes on.
+            }
+        }
+    } catch (const DecodeFailure& failure) {
+        if (Parent != nullptr)
+            Parent->ErrorText = "Error Detected = " + std::string(failure.what());
+    }
+}
