@@ -10,6 +10,9 @@
 struct JpegDecodeLimits {
     uint64_t MaxPixels = 200'000'000;  // width x height of the frame
     int MaxScans = 500;                // progressive scans
+    // Damaged data (cut off, bad codes) fails with libjpeg's warning text
+    // instead of decoding what is there; off, the damage shows as grey.
+    bool RejectDamagedData = false;
 };
 
 // Decodes JPEG data at full size into 24-bit RGB.

@@ -1,0 +1,255 @@
+#include "jpeg_decode.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+// What the libjpeg callbacks need: where to jump back to, the message to
+// report and the limits to enforce. Reached from any callback through
+// cinfo->client_data, which jpeg_create_decompress leaves alone.
+struct DecodeState {
+    jpeg_error_mgr Err;
+    jpeg_progress_mgr Progress;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX + 80];
+    int MaxScans;
+    bool RejectDamagedData;
+};
+
+DecodeState& StateOf(j_common_ptr cinfo)
+{
+    return *static_cast<DecodeState*>(cinfo->client_data);
+}
+
+[[noreturn]] void JumpOut(j_common_ptr cinfo)
+{
+    std::longjmp(StateOf(cinfo).Jump, 1);
+}
+
+// error_exit must not return: keep libjpeg's text and leave the step.
+[[noreturn]] void OnError(j_common_ptr cinfo)
+{
+    (*cinfo->err->format_message)(cinfo, StateOf(cinfo).Message);
+    JumpOut(cinfo);
+}
+
+// Level -1 is a warning about damaged data (cut off, bad codes); higher
+// levels are traces. A library prints nothing, so warnings are only counted
+// unless the caller asked for damage to fail the decode.
+void OnMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;
+    if (StateOf(cinfo).RejectDamagedData)
+        OnError(cinfo);
+    ++cinfo->err->num_warnings;
+}
+
+// Called between units of input; a progressive file with thousands of scans
+// would otherwise keep the decoder busy for minutes.
+void OnProgress(j_common_ptr cinfo)
+{
+    DecodeState& state = StateOf(cinfo);
+    const int scan = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
+    if (scan > state.MaxScans) {
+        std::snprintf(state.Message, sizeof state.Message,
+                      "Too many progressive scans: the picture has more than %d", state.MaxScans);
+        JumpOut(cinfo);
+    }
+}
+
+// Owns the decompressor; destroying it frees everything libjpeg allocated.
+struct Decompressor {
+    jpeg_decompress_struct Info{};
+    DecodeState State{};
+    bool Created = false;
+
+    explicit Decompressor(const JpegDecodeLimits& limits)
+    {
+        Info.err = jpeg_std_error(&State.Err);
+        State.Err.error_exit = OnError;
+        State.Err.emit_message = OnMessage;
+        State.Progress.progress_monitor = OnProgress;
+        State.MaxScans = limits.MaxScans;
+        State.RejectDamagedData = limits.RejectDamagedData;
+        Info.client_data = &State;
+    }
+    ~Decompressor()
+    {
+        if (Created)
+            jpeg_destroy_decompress(&Info);
+    }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    [[noreturn]] void Fail() const { throw ImagingError(State.Message); }
+};
+
+// The steps below run libjpeg under setjmp. They own no C++ objects, so a
+// jump back out of libjpeg skips no destructor; each returns false with the
+// message in State.Message.
+
+bool StepReadHeader(Decompressor& d, const uint8_t* data, std::size_t size)
+{
+    if (setjmp(d.State.Jump))
+        return false;
+    jpeg_create_decompress(&d.Info);
+    d.Created = true;
+    d.Info.progress = &d.State.Progress;
+    jpeg_mem_src(&d.Info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&d.Info, TRUE);
+    return true;
+}
+
+bool StepCalcOutputSize(Decompressor& d, unsigned scaleNum)
+{
+    if (setjmp(d.State.Jump))
+        return false;
+    d.Info.scale_num = scaleNum;
+    d.Info.scale_denom = 8;
+    jpeg_calc_output_dimensions(&d.Info);
+    return true;
+}
+
+bool StepStart(Decompressor& d)
+{
+    if (setjmp(d.State.Jump))
+        return false;
+    jpeg_start_decompress(&d.Info);
+    return true;
+}
+
+// CMYK as Adobe writes it is stored inverted (0 = full ink); other writers
+// store it plain. The conversion is the simple one without a colour profile.
+void CmykRowToRgb(const uint8_t* cmyk, uint8_t* rgb, JDIMENSION width, bool inverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        const unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned ink = inverted ? cmyk[c] : 255u - cmyk[c];
+            rgb[c] = static_cast<uint8_t>((ink * k + 127) / 255);
+        }
+    }
+}
+
+// Rows go straight into pixels (stride bytes apart); CMYK rows pass through
+// cmykRow first.
+bool StepReadRows(Decompressor& d, uint8_t* pixels, std::size_t stride, uint8_t* cmykRow)
+{
+    if (setjmp(d.State.Jump))
+        return false;
+    jpeg_decompress_struct& info = d.Info;
+    while (info.output_scanline < info.output_height) {
+        uint8_t* rgb = pixels + static_cast<std::size_t>(info.output_scanline) * stride;
+        JSAMPROW row = cmykRow ? cmykRow : rgb;
+        // With all data in memory libjpeg never suspends, so a row always comes.
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+            std::snprintf(d.State.Message, sizeof d.State.Message, "JPEG data ended unexpectedly");
+            return false;
+        }
+        if (cmykRow)
+            CmykRowToRgb(cmykRow, rgb, info.output_width, info.saw_Adobe_marker);
+    }
+    return true;
+}
+
+void ReadHeader(Decompressor& d, const uint8_t* data, std::size_t size,
+                const JpegDecodeLimits& limits)
+{
+    if (!StepReadHeader(d, data, size))
+        d.Fail();
+    const uint64_t pixels = uint64_t{d.Info.image_width} * d.Info.image_height;
+    if (pixels > limits.MaxPixels)
+        throw ImagingError("Picture too large: " + std::to_string(d.Info.image_width) + " x " +
+                           std::to_string(d.Info.image_height) + " pixels is more than the limit of " +
+                           std::to_string(limits.MaxPixels));
+    const bool cmyk = d.Info.jpeg_color_space == JCS_CMYK || d.Info.jpeg_color_space == JCS_YCCK;
+    d.Info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+}
+
+RgbImage Decode(Decompressor& d)
+{
+    if (!StepStart(d))
+        d.Fail();
+    const bool cmyk = d.Info.out_color_space == JCS_CMYK;
+    RgbImage image;
+    image.Width = static_cast<int>(d.Info.output_width);
+    image.Height = static_cast<int>(d.Info.output_height);
+    const std::size_t stride = static_cast<std::size_t>(d.Info.output_width) * 3;
+    image.Pixels.resize(stride * d.Info.output_height);
+    std::vector<uint8_t> cmykRow(cmyk ? static_cast<std::size_t>(d.Info.output_width) * 4 : 0);
+    if (!StepReadRows(d, image.Pixels.data(), stride, cmyk ? cmykRow.data() : nullptr))
+        d.Fail();
+    return image;
+}
+
+} // namespace
+
+RgbImage DecodeJpeg(const uint8_t* data, std::size_t size, const JpegDecodeLimits& limits)
+{
+    Decompressor d(limits);
+    ReadHeader(d, data, size, limits);
+    return Decode(d);
+}
+
+RgbImage DecodeJpegReduced(const uint8_t* data, std::size_t size, int minWidth, int minHeight,
+                           const JpegDecodeLimits& limits)
+{
+    Decompressor d(limits);
+    ReadHeader(d, data, size, limits);
+    // libjpeg scales by n/8 inside the inverse DCT, so a smaller n saves most
+    // of the work. Take the smallest n whose output still covers the wanted
+    // size, as libjpeg itself computes that output.
+    for (unsigned num = 1; num <= 8; ++num) {
+        if (!StepCalcOutputSize(d, num))
+            d.Fail();
+        if (num == 8 || (static_cast<int64_t>(d.Info.output_width) >= minWidth &&
+                         static_cast<int64_t>(d.Info.output_height) >= minHeight))
+            break;
+    }
+    return Decode(d);
+}
+
+RgbImage DecodeJpegFile(const std::string& path, const JpegDecodeLimits& limits)
+{
+    auto failure = [&path](const char* what, int error) {
+        return ImagingError(std::string(what) + " \"" + path + "\". " +
+                            std::error_code(error, std::generic_category()).message());
+    };
+    // Non-blocking so that a named pipe cannot hang the caller; it has no
+    // effect on regular files.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw failure("Cannot open file", errno);
+    std::vector<uint8_t> bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    int error = 0;
+    uint8_t chunk[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            error = errno;
+        if (got <= 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    ::close(fd);
+    if (error != 0)
+        throw failure("Cannot read file", error);
+    return DecodeJpeg(bytes.data(), bytes.size(), limits);
+}
