@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +22,10 @@ std::string ExifValueText(const TTagEntry& row, uint16_t tag, uint16_t format,
 std::string FormatNumbers(const std::string& raw, uint16_t format, const std::string& codeList,
                           const std::string& formatString, bool allItems, bool bigEndian);
 
-// The value of raw as a number (rationals divided, 0 where there is none).
+// The value of raw as a number: integer types read as one number over all
+// bytes, rationals as the first item's quotient (0 for a zero denominator),
+// FLOAT and DOUBLE as the IEEE value of the first item in the given byte
+// order (0 when short, infinite or NaN), anything else 0.
 double NumericValue(const std::string& raw, uint16_t format, bool bigEndian);
 
 // The bytes as one unsigned number in the given byte order, low 32 bits as signed.
@@ -37,6 +42,40 @@ std::string MakePrintable(const std::string& text);
 
 // "1 1/2" -> 1.5, "28/10" -> 2.8; 0 for anything else.
 double RationalTextToNumber(const std::string& text);
+
+// One argument of FormatPattern: a text, an integer or a floating-point number.
+struct TPatternArg {
+    enum TKind { Text, Integer, Number };
+    TKind Kind;
+    std::string_view TextValue;
+    int64_t IntegerValue = 0;
+    double NumberValue = 0;
+
+    TPatternArg(std::string_view text) : Kind(Text), TextValue(text) {}
+    TPatternArg(const std::string& text) : Kind(Text), TextValue(text) {}
+    TPatternArg(const char* text) : Kind(Text), TextValue(text) {}
+    TPatternArg(int32_t value) : Kind(Integer), IntegerValue(value) {}
+    TPatternArg(int64_t value) : Kind(Integer), IntegerValue(value) {}
+    TPatternArg(double value) : Kind(Number), NumberValue(value) {}
+};
+
+// Applies a printf-like pattern, each conversion taking the next argument:
+// "%s" a text, "%d" an integer, "%f" a number (integer or floating point),
+// "%%" a percent sign. A conversion may carry "-" (pad on the right), a width
+// (pad with blanks to at least that many characters) and "." with a precision
+// (decimals for %f, minimum digits for %d, maximum characters for %s); %f
+// without a precision has 6 decimals. Numbers use the decimal separator of
+// the current LC_NUMERIC locale: "F%0.1f" of 2.8 is "F2.8" or "F2,8".
+// Throws DecodeFailure for an unknown or incomplete conversion, a missing
+// argument, an argument of the wrong kind or a width above 1024.
+std::string FormatPattern(std::string_view pattern, std::initializer_list<TPatternArg> args);
+
+// text without blanks and control characters (codes 0 to 32) at both ends.
+std::string TrimBlanks(std::string_view text);
+
+// text as a 32-bit decimal integer: leading blanks and control characters,
+// an optional sign, then digits only. Empty when it is not one or out of range.
+std::optional<int32_t> DecimalInteger(std::string_view text);
 
 // The tag formatters of the dictionary rows. FormatFlash and FormatXpText
 // throw DecodeFailure on a text they cannot convert.
