@@ -16,6 +16,9 @@ inline constexpr int32_t DecodeText = 2;   // only the report text
 inline constexpr int32_t DecodeTags = 4;   // only the tag lists
 inline constexpr int32_t DecodeAll = 255;  // both
 
+// The Tag of a maker-note text item made by AddTextTag (no dictionary row).
+inline constexpr uint16_t TextItemTag = 0xFFFF;
+
 // Deepest level of directory links that the walk follows (the first
 // directory is level 0).
 inline constexpr int MaxDirectoryDepth = 16;

@@ -1,0 +1,252 @@
+#include "exif/imageinfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include "exif/formatting.h"
+#include "exif/imgdata.h"
+#include "exif/numbers.h"
+#include "makernotes/msinfo.h"
+
+namespace {
+
+// Tag ids that the walk treats specially.
+constexpr uint16_t TagImageWidth = 0x0100;
+constexpr uint16_t TagImageLength = 0x0101;
+constexpr uint16_t TagMake = 0x010F;
+constexpr uint16_t TagModel = 0x0110;
+constexpr uint16_t TagDateTime = 0x0132;
+constexpr uint16_t TagSubIfds = 0x014A;
+constexpr uint16_t TagExifOffset = 0x8769;
+constexpr uint16_t TagGpsInfo = 0x8825;
+constexpr uint16_t TagExifVersion = 0x9000;
+constexpr uint16_t TagDateTimeOriginal = 0x9003;
+constexpr uint16_t TagFlash = 0x9209;
+constexpr uint16_t TagMakerNote = 0x927C;
+constexpr uint16_t TagExifImageWidth = 0xA002;
+constexpr uint16_t TagExifImageLength = 0xA003;
+constexpr uint16_t TagInteropOffset = 0xA005;
+
+// The diagonal of a 36 x 24 mm frame.
+constexpr double FilmDiagonal35mm = 43.26661531;
+
+// The n bytes of data from 1-based position pos on, cut at the end of data.
+// A position below 1 counts as 1; a negative n or a position past the end
+// gives no bytes.
+std::string ValueBytes(const std::string& data, int32_t pos, int32_t n)
+{
+    if (n <= 0)
+        return {};
+    const int64_t first = std::max<int64_t>(pos, 1) - 1;  // zero-based
+    const int64_t size = static_cast<int64_t>(data.size());
+    if (first >= size)
+        return {};
+    return data.substr(static_cast<std::size_t>(first),
+                       static_cast<std::size_t>(std::min<int64_t>(n, size - first)));
+}
+
+bool Stores(int32_t mode)
+{
+    return mode == DecodeTags || mode == DecodeAll;
+}
+
+bool Formats(int32_t mode)
+{
+    // The tag-only mode looks rows up and formats values as well, so that
+    // what it stores is named; it only leaves out the report lines.
+    return mode == DecodeText || mode == DecodeAll || mode == DecodeTags;
+}
+
+bool Reports(int32_t mode)
+{
+    return mode == DecodeText || mode == DecodeAll;
+}
+
+} // namespace
+
+TImageInfo::TImageInfo(TimgData* parent, int32_t decodeMode) : Parent(parent), DecodeMode(decodeMode)
+{
+    PrepareTagTables();
+}
+
+const std::string& TImageInfo::ExifData() const
+{
+    if (Parent && Parent->ExifSection)
+        return Parent->ExifSection->Data;
+    return Buffer;
+}
+
+bool TImageInfo::HasThumbnail() const
+{
+    return ThumbStart > 21 && ThumbLength > 256;
+}
+
+void TImageInfo::DecodeDirectory(int32_t pos, int32_t base, int32_t limit, int32_t kind)
+{
+    walked_.clear();
+    Walk(pos, base, limit, kind, 0);
+}
+
+void TImageInfo::DecodeThumbnailDirectory()
+{
+    DecodeDirectory(AddWrap(ThumbStart, 9), 9, AddWrap(ThumbLength, -3), DirThumbnail);
+}
+
+// A directory: a 16-bit count N, N entries of 12 bytes (tag, type, item
+// count, value or value offset), then the 32-bit offset of the next one.
+void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, int depth)
+{
+    walked_.insert(std::upper_bound(walked_.begin(), walked_.end(), pos), pos);
+    const int32_t count = Get16(pos);
+    // Get16 succeeded, so pos lies inside Buffer and pos + 2 + 12 * count
+    // (at most 786422 past it) cannot overflow.
+    if (2 + 12 * count > limit) {
+        if (Parent)
+            Parent->ErrorText = "Illegally sized directory";
+        return;
+    }
+    if (kind == DirImage && ThumbStart == 0 && !FromTiff) {
+        const int32_t link = Get32(pos + 2 + 12 * count);
+        ThumbStart = link;
+        ThumbLength = SubWrap(limit, link);
+    }
+    const std::string& data = ExifData();
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t entry = pos + 2 + 12 * i;
+        const uint16_t tag = Get16(entry);
+        const uint16_t format = Get16(entry + 2);
+        const int32_t items = Get32(entry + 4);
+        const int32_t size = MulWrap(items, ItemSize(format));
+        if (size == 0)
+            continue;
+        const int32_t valuePos = size <= 4 ? entry + 8 : AddWrap(base, Get32(entry + 8));
+        std::string raw = ValueBytes(data, valuePos, size);
+
+        TTagEntry row;
+        std::string text;
+        if (Formats(DecodeMode)) {
+            row = LookupTagEntry(tag, kind);
+            text = ExifValueText(row, tag, format, raw, BigEndian);
+            if (kind != DirThumbnail && Reports(DecodeMode)) {
+                ReportText += "\r\n";
+                ReportText += row.Description;
+                ReportText += NameValueSeparator;
+                ReportText += text;
+            }
+        }
+
+        switch (tag) {
+        case TagImageWidth:
+        case TagExifImageWidth:
+            Width = RoundToInt32(NumericValue(raw, format, BigEndian));
+            break;
+        case TagImageLength:
+        case TagExifImageLength:
+            Height = RoundToInt32(NumericValue(raw, format, BigEndian));
+            break;
+        case TagMake:
+            CameraMake = text.substr(0, 32);
+            break;
+        case TagModel:
+            CameraModel = text.substr(0, 40);
+            break;
+        case TagDateTime:
+        case TagDateTimeOriginal:
+            PhotoDate = text.substr(0, 20);
+            break;
+        case TagExifVersion:
+            ExifVersion = raw.substr(0, 6);
+            break;
+        case TagFlash:
+            FlashValue = RoundToInt32(NumericValue(raw, format, BigEndian));
+            break;
+        case TagSubIfds:
+        case TagExifOffset:
+        case TagInteropOffset:
+            FollowLink(valuePos, base, limit, DirImage, depth);
+            break;
+        case TagGpsInfo:
+            FollowLink(valuePos, base, limit, DirGps, depth);
+            break;
+        case TagMakerNote: {
+            MakerNoteBytes = raw;
+            MakerNotePosition = valuePos;
+            TmsInfo reader(FromTiff, this);
+            MakerNoteDecoded = reader.ReadMakerNote(this);
+            break;
+        }
+        default:
+            break;
+        }
+
+        if (Stores(DecodeMode)) {
+            try {
+                row.Value = std::move(text);
+                row.ByteCount = static_cast<uint32_t>(raw.size());
+                row.RawValue = std::move(raw);
+                row.Position = static_cast<uint32_t>(valuePos);
+                row.Format = format;
+                if (kind == DirThumbnail)
+                    AddThumbTag(row);
+                else
+                    AddTag(row);
+            } catch (const std::exception&) {
+                // The entry is lost; the walk goes on.
+            }
+        }
+    }
+}
+
+// A link entry: the offset of another directory, read at valuePos. A failure
+// anywhere below it ends only the linked walk. Directories already walked in
+// this walk and links deeper than MaxDirectoryDepth are not followed, so a
+// link back up the chain cannot loop.
+void TImageInfo::FollowLink(int32_t valuePos, int32_t base, int32_t limit, int32_t kind, int depth)
+{
+    try {
+        const int32_t target = AddWrap(base, Get32(valuePos));
+        if (depth + 1 > MaxDirectoryDepth || std::binary_search(walked_.begin(), walked_.end(), target))
+            return;
+        Walk(target, base, limit, kind, depth + 1);
+    } catch (const std::exception&) {
+        // What the linked walk stored so far stays.
+    }
+}
+
+void TImageInfo::Derive35mmFocalLength()
+{
+    if (TagIndex("FocalLengthin35mmFilm") >= 0)
+        return;
+    int32_t unit = TagInteger("FocalPlaneResolutionUnit");
+    if (unit <= 0)
+        unit = TagInteger("ResolutionUnit");
+    const double mmPerUnit = unit == 2 ? 25.4 : unit == 3 ? 10.0 : 0.0;
+    const double focal = TagNumber("FocalLength");
+    if (mmPerUnit == 0 || focal == 0)
+        return;
+    const int32_t xr = TagInteger("FocalPlaneXResolution");
+    const double w = xr > 0 ? Width * mmPerUnit / xr : 0;
+    const int32_t yr = TagInteger("FocalPlaneYResolution");
+    const double h = yr > 0 ? Height * mmPerUnit / yr : 0;
+    if (!(w * h > 0))
+        return;
+    const double f35 = focal * FilmDiagonal35mm / std::sqrt(w * w + h * h);
+
+    const int row = FindTableRowByName("FocalLengthIn35mmFilm");
+    if (row < 0)
+        return;
+    TTagEntry entry = ExifTagTable[row];
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "%5.2f", f35);
+    entry.Value.assign(text, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof text) - 1)));
+    entry.RawValue.clear();
+    entry.FormatString = "%s mm";
+    entry.Format = 10;
+    AddTag(entry);
+    ReportText += "\r\n";
+    ReportText += entry.Description;
+    ReportText += NameValueSeparator;
+    ReportText += entry.Value;
+}

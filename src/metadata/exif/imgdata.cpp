@@ -1,0 +1,283 @@
+#include "exif/imgdata.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <string_view>
+
+#include "exif/bytesource.h"
+#include "exif/filedate.h"
+#include "exif/numbers.h"
+
+namespace {
+
+constexpr int MarkerEndOfImage = 0xD9;
+constexpr int MarkerStartOfScan = 0xDA;
+constexpr int MarkerApp1 = 0xE1;
+constexpr int MarkerApp13 = 0xED;
+constexpr int MarkerComment = 0xFE;
+
+// Only segments 1 to 4 decide whether the walk goes on past the fifth, and
+// an APP1 segment is taken as the EXIF block only up to the fifth place.
+constexpr int32_t MetadataWindow = 5;
+
+int32_t ClampToInt32(long long v)
+{
+    return static_cast<int32_t>(std::clamp<long long>(v, 0, INT32_MAX));
+}
+
+} // namespace
+
+TimgData::TimgData(int32_t decodeMode) : DecodeMode(decodeMode)
+{
+    ClearData();
+}
+
+TimgData::~TimgData() = default;
+
+void TimgData::ClearData()
+{
+    SectionCount = 0;
+    ExifSection = nullptr;
+    IptcSection = nullptr;
+    CommentSection = nullptr;
+    FileName.clear();
+    FileDateTime = 0;
+    FileSize = 0;
+    ErrorText.clear();
+    ExifInfo.reset();
+    IptcInfo.reset();
+    BigEndian = false;
+}
+
+TimgData::FileKind TimgData::KindOf(const std::string& fileName)
+{
+    // The extension starts at the last dot of the last path component.
+    const std::size_t slash = fileName.rfind('/');
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return FileKind::None;
+    std::string ext = fileName.substr(dot);
+    for (char& c : ext) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (ext == ".jpg" || ext == ".jpeg" || ext == ".jpe")
+        return FileKind::Jpeg;
+    if (ext == ".tif" || ext == ".tiff" || ext == ".nef")
+        return FileKind::Tiff;
+    return FileKind::None;
+}
+
+bool TimgData::ReadFile(const std::string& fileName)
+{
+    ClearData();
+    // Only a regular file counts as existing: a directory is no picture, and
+    // opening a FIFO or a device would block or read without end.
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    FileName = fileName;
+    FileDateTime = LocalDayCount(st.st_mtime);
+    FileSize = ClampToInt32(st.st_size);
+    ErrorText = "Not an EXIF file";
+    const FileKind kind = KindOf(fileName);
+    if (kind == FileKind::None)
+        return false;
+    try {
+        TFileSource source(fileName);
+        return ReadFrom(source, kind);
+    } catch (const std::exception&) {
+        ErrorText = "Illegal Exif construction";
+        return false;
+    }
+}
+
+bool TimgData::ReadData(const std::string& fileName, const std::string& bytes)
+{
+    ClearData();
+    FileName = fileName;
+    FileSize = ClampToInt32(static_cast<long long>(bytes.size()));
+    ErrorText = "Not an EXIF file";
+    const FileKind kind = KindOf(fileName);
+    if (kind == FileKind::None)
+        return false;
+    TMemorySource source(bytes);
+    return ReadFrom(source, kind);
+}
+
+bool TimgData::ReadFrom(TByteSource& source, FileKind kind)
+{
+    bool ok = false;
+    if (kind == FileKind::Jpeg) {
+        FromTiff = false;
+        try {
+            ok = ReadJpegSections(source);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+    } else {
+        FromTiff = true;
+        try {
+            ok = ReadTiffData(source);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        FromTiff = false;
+    }
+    if (ok)
+        ErrorText = "<none>";
+    return ok;
+}
+
+bool TimgData::ReadJpegSections(TByteSource& source)
+{
+    unsigned char b1 = 0, b2 = 0;
+    if (!source.ReadByte(b1) || !source.ReadByte(b2) || b1 != 0xFF || b2 != 0xD8)
+        return false;
+    SectionCount = 0;
+    while (SectionCount < MaxSections) {
+        // Any number of 0xFF fill bytes may stand before the marker code; the
+        // end of the file ends the walk as an end-of-image marker would.
+        unsigned char marker = 0xFF;
+        do {
+            if (!source.ReadByte(marker))
+                return ContainsMetadata();
+        } while (marker == 0xFF);
+
+        // Every marker is read as if a length field followed it.
+        unsigned char length[2];
+        if (source.Read(reinterpret_cast<char*>(length), 2) != 2)
+            return ContainsMetadata();
+        const int32_t size = length[0] * 256 + length[1];
+        if (size < 2)
+            return false;  // cannot hold its own length field
+
+        ++SectionCount;
+        tSection& section = Sections[static_cast<std::size_t>(SectionCount)];
+        section.Marker = marker;
+        section.Size = size;
+        // A segment cut short by the end of the file keeps its declared size,
+        // the missing bytes zero.
+        section.Data.assign(static_cast<std::size_t>(size), '\0');
+        section.Data[0] = static_cast<char>(length[0]);
+        section.Data[1] = static_cast<char>(length[1]);
+        try {
+            source.Read(section.Data.data() + 2, static_cast<std::size_t>(size) - 2);
+        } catch (const DecodeFailure&) {
+            continue;  // an unreadable segment is kept but not classified
+        }
+
+        if (SectionCount == MetadataWindow && !ContainsMetadata())
+            return false;
+
+        switch (marker) {
+        case MarkerEndOfImage:
+        case MarkerStartOfScan:
+            return ContainsMetadata();
+        case MarkerApp1:
+            if (SectionCount <= MetadataWindow && !ExifSection) {
+                ExifSection = &section;
+                ExifInfo = std::make_unique<TImageInfo>(this, DecodeMode);
+                Buffer = section.Data;
+                DecodeExifSection();
+            } else {
+                --SectionCount;  // dropped; the next segment reuses the entry
+            }
+            break;
+        case MarkerApp13:
+            if (!IptcSection) {
+                IptcSection = &section;
+                IptcInfo = std::make_unique<TIPTCdata>(this);
+            }
+            break;
+        case MarkerComment:
+            CommentSection = &section;
+            break;
+        default:
+            break;
+        }
+    }
+    return ContainsMetadata();
+}
+
+void TimgData::DecodeExifSection()
+{
+    // The APP1 payload: "Exif" 0 0, then the TIFF header at position 9.
+    const std::string& data = ExifSection->Data;
+    if (std::string_view(data).substr(2, 5) != std::string_view("Exif\0", 5)) {
+        ErrorText = "Incorrect Exif header";
+        return;
+    }
+    const std::string_view order = std::string_view(data).substr(std::min<std::size_t>(8, data.size()), 2);
+    if (order == "II") {
+        BigEndian = false;
+    } else if (order == "MM") {
+        BigEndian = true;
+    } else {
+        ErrorText = "Invalid Exif alignment marker";
+        return;
+    }
+    ExifInfo->Buffer = data;
+    ExifInfo->BigEndian = BigEndian;
+    const int32_t offset = Get32(13);
+    const int32_t first = offset == 0 ? 17 : AddWrap(offset, 9);
+    ExifInfo->DecodeDirectory(first, 9, ExifSection->Size + 3, DirImage);
+    ExifInfo->Derive35mmFocalLength();
+}
+
+bool TimgData::ReadTiffData(TByteSource& source)
+{
+    char header[8] = {};
+    if (source.Read(header, 2) != 2)
+        return false;
+    const std::string_view order(header, 2);
+    if (order != "II" && order != "MM")
+        return false;
+    // The magic number and the first-directory offset are not used: the first
+    // directory is taken to follow the header.
+    source.Read(header + 2, 6);
+
+    tSection& section = Sections[1];
+    section.Data.assign(static_cast<std::size_t>(TiffDataSize), '\0');
+    source.Read(section.Data.data(), section.Data.size());
+    SectionCount = 1;
+    ExifSection = &section;
+
+    ExifInfo = std::make_unique<TImageInfo>(this, DecodeMode);
+    ExifInfo->FromTiff = FromTiff;
+    ExifInfo->Buffer = section.Data;
+    Buffer = section.Data;
+    BigEndian = order == "MM";
+    ExifInfo->BigEndian = BigEndian;
+    // Position 1 is file offset 8, so a TIFF offset x lies at x - 7.
+    ExifInfo->DecodeDirectory(1, -7, -7 + TiffDataSize, DirImage);
+    ExifInfo->Derive35mmFocalLength();
+    return true;
+}
+
+bool TimgData::ContainsMetadata() const
+{
+    return ExifSection || CommentSection || IptcSection;
+}
+
+bool TimgData::ContainsExif() const
+{
+    return ExifSection != nullptr;
+}
+
+bool TimgData::ContainsThumbnail() const
+{
+    return ExifSection && ExifInfo && ExifInfo->HasThumbnail();
+}
+
+std::string TimgData::CommentText() const
+{
+    if (!CommentSection)
+        return {};
+    // Data holds the two length bytes, then the payload (Size >= 2 always).
+    const std::string& data = CommentSection->Data;
+    return data.substr(std::min<std::size_t>(2, data.size()));
+}

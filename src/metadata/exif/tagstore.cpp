@@ -1,0 +1,212 @@
+// The tag store of TImageInfo: adding, lookup by name, iteration and the two
+// summaries.
+#include <climits>
+#include <cmath>
+#include <exception>
+
+#include "exif/filedate.h"
+#include "exif/formatting.h"
+#include "exif/imageinfo.h"
+#include "exif/imgdata.h"
+#include "exif/numbers.h"
+
+namespace {
+
+// The lists grow by this many entries whenever at most one slot is free.
+constexpr int32_t GrowthStep = 25;
+
+void Store(std::vector<TTagEntry>& list, int32_t& count, int32_t& capacity, const TTagEntry& entry)
+{
+    if (count >= capacity - 1) {
+        capacity += GrowthStep;
+        list.reserve(static_cast<std::size_t>(capacity));
+    }
+    list.push_back(entry);
+    ++count;
+}
+
+char UpperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (UpperAscii(a[i]) != UpperAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The file name without its folder.
+std::string BareName(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool Next(const std::vector<TTagEntry>& list, int32_t count, int32_t& cursor, uint32_t group, TTagEntry& entry)
+{
+    entry = TTagEntry{};
+    while (cursor < count && list[static_cast<std::size_t>(cursor)].Group != group)
+        ++cursor;
+    if (cursor >= count)
+        return false;
+    entry = list[static_cast<std::size_t>(cursor)];
+    ++cursor;
+    return true;
+}
+
+const std::string NoError = "<none>";
+const std::string CrLf = "\r\n";
+
+} // namespace
+
+int32_t RoundToInt32(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    if (x >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    if (x <= static_cast<double>(INT32_MIN))
+        return INT32_MIN;
+    // nearbyint rounds halves to even in the default rounding mode.
+    return static_cast<int32_t>(std::nearbyint(x));
+}
+
+int32_t TImageInfo::AddTag(const TTagEntry& entry)
+{
+    if (entry.Tag != 0)
+        Store(TagList, TagCount, TagCapacity, entry);
+    return TagCount - 1;
+}
+
+int32_t TImageInfo::AddThumbTag(const TTagEntry& entry)
+{
+    if (entry.Tag != 0)
+        Store(ThumbTagList, ThumbTagCount, ThumbTagCapacity, entry);
+    return ThumbTagCount - 1;
+}
+
+void TImageInfo::AddTextTag(const std::string& name, const std::string& value, uint16_t type)
+{
+    if (DecodeMode != DecodeTags && DecodeMode != DecodeAll)
+        return;
+    try {
+        TTagEntry item;
+        item.Group = 1;
+        item.Format = type;
+        item.Tag = TextItemTag;
+        item.Name = name;
+        item.Description = name;
+        item.Value = value;
+        item.RawValue = value;
+        item.ByteCount = static_cast<uint32_t>(value.size());
+        Store(TagList, TagCount, TagCapacity, item);
+    } catch (const std::exception&) {
+        // A text item that cannot be stored is left out.
+    }
+}
+
+int32_t TImageInfo::TagIndex(const std::string& name) const
+{
+    for (int32_t i = 0; i < TagCount; ++i) {
+        if (SameName(TagList[static_cast<std::size_t>(i)].Name, name))
+            return i;
+    }
+    return -1;
+}
+
+std::string TImageInfo::TagValue(const std::string& name) const
+{
+    const int32_t i = TImageInfo::TagIndex(name);
+    return i < 0 ? std::string() : TagList[static_cast<std::size_t>(i)].Value;
+}
+
+TTagEntry TImageInfo::GetTag(const std::string& name) const
+{
+    const int32_t i = TagIndex(name);
+    return i < 0 ? EmptyTagEntry : TagList[static_cast<std::size_t>(i)];
+}
+
+double TImageInfo::TagNumber(const std::string& name) const
+{
+    const TTagEntry tag = GetTag(name);
+    if (tag.Tag == 0)
+        return 0;
+    return NumericValue(tag.RawValue, tag.Format, BigEndian);
+}
+
+int32_t TImageInfo::TagInteger(const std::string& name) const
+{
+    return RoundToInt32(TagNumber(name));
+}
+
+void TImageInfo::ResetTagCursor()
+{
+    TagCursor = 0;
+}
+
+bool TImageInfo::NextTag(uint32_t group, TTagEntry& entry)
+{
+    return Next(TagList, TagCount, TagCursor, group, entry);
+}
+
+void TImageInfo::ResetThumbTagCursor()
+{
+    ThumbTagCursor = 0;
+}
+
+bool TImageInfo::NextThumbTag(uint32_t group, TTagEntry& entry)
+{
+    return Next(ThumbTagList, ThumbTagCount, ThumbTagCursor, group, entry);
+}
+
+// "IMG_0001.JPG 1234k 2004:05:23 2272w 1704h  Flash"
+std::string TImageInfo::ShortSummary() const
+{
+    if (!Parent || !Parent->ExifSection)
+        return {};
+    const std::string name = BareName(Parent->FileName);
+    if (Parent->ErrorText != NoError)
+        return name + " Exif Error: " + Parent->ErrorText;
+    std::string s = name;
+    s += " " + std::to_string(Parent->FileSize / 1024) + "k ";
+    s += PhotoDate.substr(0, 10);
+    s += " " + std::to_string(Width) + "w " + std::to_string(Height) + "h ";
+    if (FlashValue & 1)
+        s += " Flash";
+    return s;
+}
+
+std::string TImageInfo::LongSummary() const
+{
+    if (!Parent || !Parent->ExifSection)
+        return {};
+    const std::string name = BareName(Parent->FileName);
+    if (Parent->ErrorText != NoError)
+        return "File Name: " + name + CrLf + "Exif Error: " + Parent->ErrorText;
+    std::string s = "File Name: " + name;
+    s += CrLf + "File Size: " + std::to_string(Parent->FileSize / 1024) + "k";
+    s += CrLf + "File Date: " + ShortDateText(Parent->FileDateTime);
+    s += CrLf + "Photo Date: " + PhotoDate;
+    s += CrLf + "Make (Model): " + CameraMake + " (" + CameraModel + ")";
+    s += CrLf + "Dimensions: " + std::to_string(Width) + " x " + std::to_string(Height);
+    if (DecodeMode == DecodeText || DecodeMode == DecodeAll) {
+        const auto line = [&s](const char* label, const std::string& value) {
+            if (!value.empty())
+                s += CrLf + label + value;
+        };
+        const std::string exposure = TagValue("ExposureTime");
+        line("Exposure Time: ", exposure.empty() ? TagValue("ShutterSpeedValue") : exposure);
+        line("Focal Length: ", TagValue("FocalLength"));
+        line("Focal Length (35mm): ", TagValue("FocalLengthin35mmFilm"));
+        line("FNumber: ", TagValue("FNumber"));
+        line("ISO: ", TagValue("ISOSpeedRatings"));
+    }
+    s += CrLf + "Flash: " + ((FlashValue & 1) ? "Yes" : "No");
+    return s;
+}
