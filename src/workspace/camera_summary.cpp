@@ -1,0 +1,65 @@
+#include "camera_summary.h"
+
+#include "exif/imgdata.h"
+
+CameraSummary ReadCameraSummary(const std::string& path)
+{
+    CameraSummary s;
+    TimgData reading(DecodeAll);
+    reading.DecodeMode = DecodeAll;
+    reading.ReadFile(path);
+    if (!reading.ContainsExif() || !reading.ExifInfo)
+        return s;
+    TImageInfo& exif = *reading.ExifInfo;
+    s.Make = exif.CameraMake;
+    s.Model = exif.CameraModel;
+    s.DateTimeOriginal = exif.PhotoDate;
+    s.ExposureTime = exif.TagValue("ExposureTime");
+    s.FNumber = exif.TagValue("FNumber");
+    s.FocalLength = exif.TagValue("FocalLength") + " (" + exif.TagValue("FocalLengthin35mmFilm") + ")";
+    s.Flash = exif.TagValue("Flash");
+    s.ExposureBias = exif.TagValue("ExposureBiasValue");
+    s.MeteringMode = exif.TagValue("MeteringMode");
+    s.ImageSize = exif.TagValue("ExifImageLength") + " x " + exif.TagValue("ExifImageWidth");
+    // The maker tags from the first: the last "Compression Rate" wins.
+    TTagEntry tag;
+    while (exif.NextTag(1, tag)) {
+        if (tag.Description == "Compression Rate")
+            s.CompressionRate = tag.Value;
+    }
+    s.ColorSpace = exif.TagValue("ColorSpace");
+    s.XResolution = exif.TagValue("XResolution");
+    s.YResolution = exif.TagValue("YResolution");
+    return s;
+}
+
+std::string FormatCameraSummary(const CameraSummary& s)
+{
+    // Labels, blanks and headings exactly as the info text has always shown
+    // them ("Camara", "Comression", the two colons of "Color Space:").
+    const std::string lines[] = {
+        "Camara Settings",
+        "Make / Model : " + s.Make + " / " + s.Model,
+        "Date Time Original  : " + s.DateTimeOriginal,
+        "Exposure Time  : " + s.ExposureTime,
+        "FNumber   : " + s.FNumber,
+        "focal length  : " + s.FocalLength,
+        "Flash   : " + s.Flash,
+        "Exposure Bias Value: " + s.ExposureBias,
+        "Metering Mode  : " + s.MeteringMode,
+        "",
+        "Picture Data",
+        "Size   : " + s.ImageSize,
+        "XResolution  : " + s.XResolution,
+        "YResolution  : " + s.YResolution,
+        "Comression  : " + s.CompressionRate,
+        "Color Space: : " + s.ColorSpace,
+    };
+    std::string text;
+    for (const std::string& line : lines) {
+        if (&line != &lines[0])
+            text += "\r\n";
+        text += line;
+    }
+    return text;
+}

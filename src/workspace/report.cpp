@@ -1,0 +1,104 @@
+#include "report.h"
+
+#include "exif/formatting.h"
+#include "exif/imgdata.h"
+
+namespace {
+
+void AddTags(TImageInfo& exif, uint32_t group, const ReportSink& add)
+{
+    exif.ResetTagCursor();
+    TTagEntry tag;
+    while (exif.NextTag(group, tag))
+        add(tag.Description + NameValueSeparator + tag.Value);
+}
+
+void AddHighlight(const char* label, const std::string& value, const ReportSink& add)
+{
+    if (!value.empty())
+        add(label + value);
+}
+
+} // namespace
+
+void ReportFile(const std::string& path, const ReportSink& add)
+{
+    TimgData reading(DecodeAll);
+    reading.DecodeMode = DecodeAll;
+    reading.ReadFile(path);
+    const bool exif = reading.ContainsExif() && reading.ExifInfo;
+
+    add(" ");
+    add("-- EXIF-Data -------------- ");
+    add("ErrStr = " + reading.ErrorText);
+    if (exif) {
+        add(reading.BigEndian ? "Motorola Byte Order" : "Intel Byte Order");
+        add(reading.ExifInfo->ReportText);
+        AddTags(*reading.ExifInfo, 0, add);
+    }
+    if (!reading.ContainsMetadata())
+        return;
+
+    if (exif && reading.ExifInfo->MakerNoteDecoded) {
+        add(" ");
+        add(" -- Maker Specific Data ---- ");
+        AddTags(*reading.ExifInfo, 1, add);
+    }
+
+    if (reading.ContainsThumbnail()) {
+        TImageInfo& info = *reading.ExifInfo;
+        info.DecodeThumbnailDirectory();
+        add(" ");
+        add(" -- Thumbnail Data ---- ");
+        add("Thumbnail Start = " + std::to_string(info.ThumbStart));
+        add("Thumbnail Length = " + std::to_string(info.ThumbLength));
+        info.ResetThumbTagCursor();
+        TTagEntry tag;
+        while (info.NextThumbTag(0, tag))
+            add(tag.Description + NameValueSeparator + tag.Value);
+    } else {
+        add("No Thumbnail");
+    }
+
+    if (reading.CommentSection) {
+        add(" ");
+        add(" Comment Segment Available");
+        add(reading.CommentText());
+    }
+
+    if (reading.IptcSection && reading.IptcInfo) {
+        const std::vector<std::string> lines = reading.IptcInfo->DecodeToLines(reading.IptcSection->Data);
+        if (!lines.empty()) {
+            add("\r\n IPTC Segment Available!\r\n");
+            for (const std::string& line : lines)
+                add(line);
+        }
+    }
+
+    if (!exif)
+        return;
+    TImageInfo& info = *reading.ExifInfo;
+    add(" ");
+    add(" -- EXIF Summary -(short)--- ");
+    add(info.ShortSummary());
+    add(" ");
+    add(" -- EXIF Summary -(long)---- ");
+    add(info.LongSummary());
+    add("");
+    AddHighlight(" ** Widest Aperture is ", info.TagValue("MaxApertureValue"), add);
+    AddHighlight(" ** Response Time is ", info.TagValue("ShutterSpeedValue"), add);
+    AddHighlight(" ** Light Meter mode is ", info.TagValue("MeteringMode"), add);
+}
+
+void ReportPicture(const std::string& path, const ReportSink& add)
+{
+    add("Filename: " + path);
+    ReportFile(path, add);
+}
+
+std::vector<std::string> ReportAdditions(const std::string& path)
+{
+    std::vector<std::string> additions;
+    ReportPicture(path, [&additions](const std::string& a) { additions.push_back(a); });
+    return additions;
+}
