@@ -1,0 +1,101 @@
+// sortiva-cli copy --target DIR [--compress] [--height N --width N] NUMBER:FILE...
+// The numbered copy without windows: one line per file on standard error as it
+// starts, then "Copy finish" and a line per failed file on standard output.
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "copy_run.h"
+
+namespace {
+
+// The controls stay as given on the command line for every file.
+class CliHooks : public CopyRunHooks {
+public:
+    explicit CliHooks(const CopyControls& controls) : controls_(controls) {}
+    CopyControls ReadControls() override { return controls_; }
+    void FileStarted(std::size_t index, std::size_t count, const std::string& source,
+                     const std::string& destination) override
+    {
+        std::fprintf(stderr, "[%zu/%zu] %s -> %s\n", index + 1, count, source.c_str(), destination.c_str());
+    }
+
+private:
+    CopyControls controls_;
+};
+
+bool ParseSize(const std::string& text, int32_t& value)
+{
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+int Usage(const char* why)
+{
+    std::fprintf(stderr, "sortiva-cli copy: %s\n", why);
+    return CliUsage();
+}
+
+void PrintLines(std::FILE* out, const std::vector<CopyFailure>& failures)
+{
+    for (const CopyFailure& f : failures)
+        std::fprintf(out, "%s: %s\n", f.Path.c_str(), f.Reason.c_str());
+}
+
+int RunCopy(const std::vector<std::string>& args)
+{
+    std::string target;
+    CopyControls controls;
+    bool sizeGiven = false;
+    std::vector<CopyItem> items;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--target" && hasValue) {
+            target = args[++i];
+        } else if (arg == "--compress") {
+            controls.Compress = true;
+        } else if (arg == "--height" && hasValue) {
+            if (!ParseSize(args[++i], controls.LongSide))
+                return Usage("--height needs a whole number");
+            sizeGiven = true;
+        } else if (arg == "--width" && hasValue) {
+            if (!ParseSize(args[++i], controls.ShortSide))
+                return Usage("--width needs a whole number");
+            sizeGiven = true;
+        } else {
+            // NUMBER:FILE with a number from 1 to 6; the file may contain ':'.
+            const std::size_t colon = arg.find(':');
+            if (colon != 1 || arg[0] < '1' || arg[0] > '6' || arg.size() == 2)
+                return Usage(("not NUMBER:FILE with a number from 1 to 6: " + arg).c_str());
+            items.push_back({arg.substr(2), arg.substr(0, 1)});
+        }
+    }
+    // As in the window, the size fields take effect only with compression.
+    if (target.empty())
+        return Usage("--target DIR is missing");
+    if (sizeGiven && !controls.Compress)
+        return Usage("--height and --width take effect only with --compress");
+
+    CliHooks hooks(controls);
+    try {
+        const std::vector<CopyFailure> failures = RunNumberedCopy(items, target, hooks);
+        std::printf("%s\n", CopyFinishText(failures).c_str());
+        return failures.empty() ? 0 : 1;
+    } catch (const CopyRunAborted& e) {
+        std::fprintf(stderr, "sortiva-cli copy: %s\n", e.what());
+        PrintLines(stderr, e.Failures);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sortiva-cli copy: %s\n", e.what());
+    }
+    return 1;
+}
+
+const bool registered = RegisterCliCommand(
+    {"copy", "copy --target DIR [--compress] [--height N --width N] NUMBER:FILE...", RunCopy});
+
+} // namespace
