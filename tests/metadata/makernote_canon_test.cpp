@@ -1,0 +1,194 @@
+// The list helpers and the Canon formatters, which split an array value into
+// named settings and add them as text items of the picture being walked.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exif/formatting.h"
+#include "exif/imageinfo.h"
+#include "exif/imgdata.h"
+#include "makernotes/canon.h"
+#include "makernotes/listhelpers.h"
+#include "makernotes/msinfo.h"
+
+namespace {
+
+TEST(ListHelpers, SplitAtTheFirstSeparator)
+{
+    EXPECT_EQ(TextBefore("a, b, c", ", "), "a");
+    EXPECT_EQ(TextAfter("a, b, c", ", "), "b, c");
+    EXPECT_EQ(TextBefore("abc", ","), "abc");
+    EXPECT_EQ(TextAfter("abc", ","), "");
+    EXPECT_EQ(TextAfter("abc,", ","), "");
+    EXPECT_EQ(TextBefore(",abc", ","), "");
+}
+
+struct TItemCase {
+    std::string Text;
+    int N;
+    std::string Expected;
+};
+
+TEST(ListHelpers, ListItemCountsFromOneAndKeepsBlanks)
+{
+    const std::vector<TItemCase> cases = {
+        {"68, 2, 0", 1, "68"}, {"68, 2, 0", 2, " 2"},  {"68, 2, 0", 3, " 0"},
+        {"68, 2, 0", 4, ""},   {"68, 2, 0", 0, "68"},  {"68, 2, 0", -3, "68"},
+        {"", 1, ""},           {"a,,b", 2, ""},        {"a,,b", 3, "b"},
+        {"a,b,", 3, ""},       {"a,b,", 4, ""},
+    };
+    for (const TItemCase& c : cases)
+        EXPECT_EQ(ListItem(c.Text, ",", c.N), c.Expected) << c.Text << " #" << c.N;
+    EXPECT_EQ(ListItem("x--y--z", "--", 3), "z");
+}
+
+TEST(ListHelpers, CountSeparatorsWithoutOverlap)
+{
+    EXPECT_EQ(CountSeparators("1, 2, 3", ","), 2);
+    EXPECT_EQ(CountSeparators("aaaa", "aa"), 2);
+    EXPECT_EQ(CountSeparators("aaa", "aa"), 1);
+    EXPECT_EQ(CountSeparators("", ","), 0);
+    EXPECT_EQ(CountSeparators("abc", ""), 0);
+}
+
+// A picture to collect text items; CurrentImageInfo points at it.
+class CanonFormatters : public ::testing::Test {
+protected:
+    void SetUp() override { CurrentImageInfo = &info_; }
+    void TearDown() override { CurrentImageInfo = nullptr; }
+
+    // The text items as "Name = Value", checking their shape on the way.
+    std::vector<std::string> Items()
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < info_.TagCount; ++i) {
+            const TTagEntry& t = info_.TagList[static_cast<std::size_t>(i)];
+            EXPECT_EQ(t.Group, 1u);
+            EXPECT_EQ(t.Format, 2);
+            EXPECT_EQ(t.Name, t.Description);
+            EXPECT_EQ(t.Value, t.RawValue);
+            lines.push_back(t.Name + " = " + t.Value);
+        }
+        return lines;
+    }
+
+    TimgData parent_;
+    TImageInfo info_{&parent_, DecodeAll};
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(CanonFormatters, ExposureInfo1GivesTheSettingsInTableOrder)
+{
+    const std::string text = "68, 2, 0, 1, 2, 0, 0, 1";
+    EXPECT_EQ(ExposureInfo1Formatter(text), text);
+    EXPECT_EQ(Items(), (Lines{"Macro mode = Normal", "Self Timer =  2", "Compression Rate = Fine",
+                              "Flash Mode = On", "Drive Mode = Single", "Focus Mode = AI Servo"}));
+}
+
+TEST_F(CanonFormatters, ExposureInfo1ReadsEveryItemOfALongArray)
+{
+    // 33 items: index 32 is the second "Focus Mode".
+    std::string text = "66";
+    const int items[] = {1, 0, 5, 16, 1, 0, 2, 0, 0, 1, 11, 0, 65535, 1, 0, 19, 0, 0, 1, 0,
+                         0, 0, 300, 100, 10, 0, 0, 7, 0, 0, 0, 65535};
+    for (const int v : items)
+        text += ", " + std::to_string(v);
+    ExposureInfo1Formatter(text);
+    EXPECT_EQ(Items(),
+              (Lines{"Macro mode = Macro", "Self Timer =  1", "Compression Rate = SuperFine",
+                     "Flash Mode = External flash", "Drive Mode = Continuous", "Focus Mode = AI Focus",
+                     "Image Size = Medium", "Easy Shoot = Pan Focus", "Contrast = Low", "Saturation = High",
+                     "Sharpness = Normal", "CCD ISO = 400", "Metering Mode = Normal", "AF Point = High",
+                     "Exposure Mode = Normal", "Long focal =  300", "Short focal =  100",
+                     "Focal Units =  10", "Flash Details =  7", "Focus Mode = Low"}));
+}
+
+TEST_F(CanonFormatters, CodesMissingFromTheirListAndMissingItemsAddNothing)
+{
+    // Compression Rate 4 has no entry; the array stops before Image Size.
+    ExposureInfo1Formatter("10, 3, 0, 4, 99");
+    EXPECT_EQ(Items(), (Lines{"Self Timer =  3"}));
+}
+
+TEST_F(CanonFormatters, ExposureInfo2GivesWhiteBalanceFlashBiasAndThePlainItems)
+{
+    std::string text = "0";
+    const int items[] = {0, 0, 0, 0, 0, 0, 4, 12, 0, 7, 0, 0, 3, 0, 65524, 0, 0, 250};
+    for (const int v : items)
+        text += ", " + std::to_string(v);
+    ExposureInfo2Formatter(text);
+    EXPECT_EQ(Items(), (Lines{"White balance = Flourescent", "Sequence Number =  12",
+                              "OpticalZoom Step =  7", "AF point =  3", "Flash bias = -0.33 EV",
+                              "Distance =  250"}));
+}
+
+TEST_F(CanonFormatters, CustomFunctionsSplitEachNumberIntoFunctionAndSetting)
+{
+    CustomFunctionsFormatter("30, 257, 769, 1024");
+    EXPECT_EQ(Items(), (Lines{"Noise Reduction =  On", "Mirror Lockup = Enable", "Exposure Level = 1/2 stop"}));
+}
+
+TEST_F(CanonFormatters, CustomFunctionsSkipWhatIsNoNumberOrNoFunction)
+{
+    // 4096 is function 16; "x" and the quoted text are not numbers; -300
+    // truncates to function -1; 3585 is function 14 setting 1.
+    CustomFunctionsFormatter("4096, x, -300, 3585, 2305,, \"1\"");
+    EXPECT_EQ(Items(), (Lines{"Superimposed Display =  Off", "Lens AF Button = Operate AF"}));
+}
+
+TEST_F(CanonFormatters, CustomFunctionsUseTheListsAsWritten)
+{
+    // AEB Sequence: the entry "1:" follows "Enabled" without a comma.
+    CustomFunctionsFormatter("1792, 1793, 1794");
+    // ",1:" never occurs, and "0:" and "2:" reach only to the next comma.
+    EXPECT_EQ(Items(), (Lines{"AEB Sequence = 0", "AEB Sequence =  -"}));
+}
+
+TEST_F(CanonFormatters, ItemHelpersAddOnlySettingsThatAreNotBlank)
+{
+    EXPECT_EQ(CodedItemText("5, 1", 1, "1:A,2:B"), "A");
+    EXPECT_EQ(CodedItemText("5, 1", 2, "1:A,2:B"), "");
+    CodedItemLine("5, 2", "Coded", 1, "1:A,2: ");  // decodes to a blank: nothing
+    CodedItemLine("5, 1", "Coded", 1, "1:A,2: ");
+    PlainItemLine("5, \t", "Plain", 1);            // only a blank and a tab
+    PlainItemLine("5, 6", "Plain", 1);
+    CustomFunctionLine("Custom", 3, "3:Three");
+    CustomFunctionLine("Custom", 4, "3:Three");
+    EXPECT_EQ(Items(), (Lines{"Coded = A", "Plain =  6", "Custom = Three"}));
+}
+
+TEST_F(CanonFormatters, NothingIsAddedWhenTheModeStoresNoTags)
+{
+    TImageInfo textOnly(&parent_, DecodeText);
+    CurrentImageInfo = &textOnly;
+    ExposureInfo1Formatter("68, 2, 0, 1");
+    EXPECT_EQ(textOnly.TagCount, 0);
+}
+
+TEST(MakerTables, RowsAreAsListedAndFoundById)
+{
+    EXPECT_EQ(Nikon1Table.Count, 11);
+    EXPECT_EQ(Nikon2Table.Count, 28);
+    EXPECT_EQ(OlympusTable.Count, 33);
+    EXPECT_EQ(CasioTable.Count, 26);
+    EXPECT_EQ(FujifilmTable.Count, 18);
+    EXPECT_EQ(CanonTable.Count, 16);
+    EXPECT_EQ(SeikoTable.Count, 12);
+    EXPECT_EQ(SanyoTable.Count, 6);
+    EXPECT_EQ(MinoltaTable.Count, 2);
+
+    ASSERT_NE(CanonTable.Find(0x000F), nullptr);
+    EXPECT_EQ(CanonTable.Find(0x000F)->Formatter, &CustomFunctionsFormatter);
+    EXPECT_EQ(CanonTable.Find(0x0005), nullptr);
+    EXPECT_EQ(OlympusTable.Find(0x0204)->Description, "Digital Zoom Ratio");
+    EXPECT_EQ(SeikoTable.Find(0x0F00)->Description, "skip");
+    // The lists are kept as written, missing commas included.
+    EXPECT_EQ(DecodeCodeList(std::string(Nikon1Table.Find(0x0003)->CodeList), "6"),
+              "SXGA Fine10:2 Mpixel Basic");
+    EXPECT_EQ(DecodeCodeList(std::string(OlympusTable.Find(0x0202)->CodeList), "0"), "");
+    EXPECT_EQ(DecodeCodeList(std::string(OlympusTable.Find(0x0202)->CodeList), "1"), "Macro;");
+}
+
+} // namespace
