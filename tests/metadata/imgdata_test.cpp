@@ -1,0 +1,318 @@
+// The segment walk of TimgData: outcomes, the segment rules, TIFF reading.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "exif/filedate.h"
+#include "exif/imgdata.h"
+#include "exif_fixture.h"
+
+namespace fs = std::filesystem;
+using namespace fixture;
+
+namespace {
+
+// A small EXIF block: Make "Canon" and a Model in the first directory.
+std::string ExifWithMake(const std::string& make = "Canon")
+{
+    Tiff t;
+    t.Directory({t.Ascii(0x010F, make), t.Ascii(0x0110, "Model X")});
+    return App1Exif(t.Bytes());
+}
+
+class TempDir {
+public:
+    TempDir()
+    {
+        char pattern[] = "/tmp/sortiva-reader-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        const std::string p = path_ + "/" + name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+struct Outcome {
+    const char* Description;
+    std::string Name;
+    std::string Bytes;
+    bool Result;
+    std::string ErrorText;
+};
+
+} // namespace
+
+TEST(ReadFile, GivesEachOutcomeOfItsErrorTable)
+{
+    const std::string exif = ExifWithMake();
+    const std::string badHeader = Segment(0xE1, std::string("Exif\0\0XX", 8) + std::string(12, '\0'));
+    const Outcome cases[] = {
+        {"metadata found", "a.jpg", Jpeg({App0, exif}), true, "<none>"},
+        {"extension in capitals", "a.JPG", Jpeg({App0, exif}), true, "<none>"},
+        {".jpeg and .jpe", "a.JpEg", Jpeg({exif}), true, "<none>"},
+        {"a JPEG named .png", "a.png", Jpeg({exif}), false, "Not an EXIF file"},
+        {"no extension", "jpg", Jpeg({exif}), false, "Not an EXIF file"},
+        {"dot in a folder name only", "x.jpg/a", Jpeg({exif}), false, "Not an EXIF file"},
+        {"no start of image", "a.jpg", "\xFF\xD9" + exif, false, "Not an EXIF file"},
+        {"empty file", "a.jpg", "", false, "Not an EXIF file"},
+        {"no metadata in segments 1 to 4", "a.jpg", Jpeg({App0, Dqt, Sof0, Dht, exif}), false, "Not an EXIF file"},
+        {"walk ends without metadata", "a.jpg", Jpeg({App0, Dqt}), false, "Not an EXIF file"},
+        {"TIFF without II or MM", "a.tif", "XX*\0" + std::string(20, '\0'), false, "Not an EXIF file"},
+        {"refused EXIF header replaced at the end", "a.jpg", Jpeg({badHeader}), true, "<none>"},
+        {"a failure after a text was written keeps it", "a.jpg",
+         Jpeg({Segment(0xE1, std::string("Exif\0\0ZZ", 8)), std::string("\xFF\xC4\x00\x01", 4)}), false,
+         "Invalid Exif alignment marker"},
+        {"a header too short for its directory offset", "a.jpg", Jpeg({Segment(0xE1, std::string("Exif\0\0II*\0", 10))}),
+         false, "Not an EXIF file"},
+    };
+    for (const Outcome& c : cases) {
+        TimgData d;
+        EXPECT_EQ(d.ReadData(c.Name, c.Bytes), c.Result) << c.Description;
+        EXPECT_EQ(d.ErrorText, c.ErrorText) << c.Description;
+    }
+}
+
+TEST(ReadFile, AMissingFileLeavesEverythingEmpty)
+{
+    TimgData d;
+    EXPECT_FALSE(d.ReadFile("/nonexistent/folder/picture.jpg"));
+    EXPECT_EQ(d.ErrorText, "");
+    EXPECT_EQ(d.FileName, "");
+    EXPECT_EQ(d.FileSize, 0);
+    TempDir dir;
+    fs::create_directory(dir.Path() + "/folder.jpg");
+    EXPECT_FALSE(d.ReadFile(dir.Path() + "/folder.jpg"));
+    EXPECT_EQ(d.ErrorText, "");
+}
+
+TEST(ReadFile, AFileThatCannotBeOpenedIsAnIllegalConstruction)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root opens every file";
+    TempDir dir;
+    const std::string p = dir.Write("locked.jpg", Jpeg({ExifWithMake()}));
+    chmod(p.c_str(), 0);
+    TimgData d;
+    EXPECT_FALSE(d.ReadFile(p));
+    EXPECT_EQ(d.ErrorText, "Illegal Exif construction");
+    EXPECT_EQ(d.FileName, p);
+}
+
+TEST(ReadFile, TakesNameSizeAndLocalDateFromTheFile)
+{
+    TempDir dir;
+    const std::string bytes = Jpeg({ExifWithMake()});
+    const std::string p = dir.Write("dated.jpg", bytes);
+    std::tm local{};
+    local.tm_year = 2004 - 1900;
+    local.tm_mon = 4;
+    local.tm_mday = 23;
+    local.tm_hour = 14;
+    local.tm_min = 32;
+    local.tm_sec = 10;
+    local.tm_isdst = -1;
+    const utimbuf times{std::mktime(&local), std::mktime(&local)};
+    ASSERT_EQ(utime(p.c_str(), &times), 0);
+
+    TimgData d;
+    ASSERT_TRUE(d.ReadFile(p));
+    EXPECT_EQ(d.FileName, p);
+    EXPECT_EQ(d.FileSize, static_cast<int32_t>(bytes.size()));
+    // 2004-05-23 is day 38130 after 1899-12-30; 14:32:10 is its fraction.
+    EXPECT_NEAR(d.FileDateTime, 38130 + (14 * 3600 + 32 * 60 + 10) / 86400.0, 1e-9);
+    EXPECT_EQ(d.ExifInfo->CameraMake, "Canon");
+}
+
+TEST(SegmentWalk, StopsAfterTheFifthSegmentWhenTheFirstFourHoldNoMetadata)
+{
+    TimgData d;
+    EXPECT_FALSE(d.ReadData("a.jpg", Jpeg({App0, Dqt, Sof0, Dht, ExifWithMake()})));
+    EXPECT_EQ(d.SectionCount, 5);
+    EXPECT_FALSE(d.ContainsExif());
+    EXPECT_FALSE(d.ExifInfo);
+}
+
+TEST(SegmentWalk, DropsAnApp1InSixthPlace)
+{
+    TimgData d;
+    EXPECT_TRUE(d.ReadData("a.jpg", Jpeg({App0, Com("hello"), Dqt, Dqt, Dht, ExifWithMake()})));
+    EXPECT_FALSE(d.ContainsExif());
+    EXPECT_TRUE(d.ContainsMetadata());
+    EXPECT_EQ(d.CommentText(), "hello");
+    // An APP1 in fifth place is still taken when a comment came before.
+    EXPECT_TRUE(d.ReadData("a.jpg", Jpeg({App0, Com("hello"), Dqt, Dht, ExifWithMake()})));
+    EXPECT_TRUE(d.ContainsExif());
+}
+
+TEST(SegmentWalk, KeepsTheFirstApp1AndLetsTheNextSegmentReuseTheDroppedEntry)
+{
+    TimgData d;
+    ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({ExifWithMake("First"), ExifWithMake("Second"), Dqt})));
+    EXPECT_EQ(d.ExifInfo->CameraMake, "First");
+    EXPECT_EQ(d.SectionCount, 3);  // APP1, DQT, start of scan
+    EXPECT_EQ(d.Sections[2].Marker, 0xDB);
+    EXPECT_EQ(d.ExifSection, &d.Sections[1]);
+}
+
+TEST(SegmentWalk, ANonExifApp1FirstHidesTheRealExifBlock)
+{
+    const std::string xmp = Segment(0xE1, "http://ns.adobe.com/xap/1.0/\0<x/>");
+    TimgData d;
+    ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({xmp, ExifWithMake()})));
+    EXPECT_EQ(d.ErrorText, "<none>");
+    EXPECT_TRUE(d.ContainsExif());
+    EXPECT_EQ(d.ExifInfo->TagCount, 0);
+    EXPECT_EQ(d.ExifInfo->CameraMake, "");
+}
+
+TEST(SegmentWalk, TakesTheLastCommentAndTheFirstApp13)
+{
+    const std::string iptc1 = App13(IptcDatasets({{2, 5, "first"}}));
+    const std::string iptc2 = App13(IptcDatasets({{2, 5, "second"}}));
+    TimgData d;
+    ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({Com("one"), iptc1, Com("two"), iptc2})));
+    EXPECT_EQ(d.CommentText(), "two");
+    EXPECT_EQ(d.IptcSection, &d.Sections[2]);
+    ASSERT_TRUE(d.IptcInfo);
+    EXPECT_FALSE(d.ContainsExif());
+}
+
+TEST(SegmentWalk, SkipsFillBytesBeforeAMarker)
+{
+    std::string exif = ExifWithMake();
+    exif.insert(0, "\xFF\xFF");  // FF FF FF E1 ...
+    TimgData d;
+    ASSERT_TRUE(d.ReadData("a.jpg", "\xFF\xD8" + exif + Sos));
+    EXPECT_EQ(d.Sections[1].Marker, 0xE1);
+    EXPECT_EQ(d.ExifInfo->CameraMake, "Canon");
+}
+
+TEST(SegmentWalk, ReadsAFirstDirectoryOffsetOfZeroAsEight)
+{
+    Tiff t;
+    t.Directory({t.Ascii(0x010F, "Zero")});
+    t.Patch32(4, 0);
+    TimgData d;
+    ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({App1Exif(t.Bytes())})));
+    EXPECT_EQ(d.ExifInfo->CameraMake, "Zero");
+}
+
+TEST(SegmentWalk, StopsAtTheEndOfTheFile)
+{
+    TimgData d;
+    // No start of scan: the walk ends with the data, the comment found.
+    EXPECT_TRUE(d.ReadData("a.jpg", Jpeg({Com("end")}, false)));
+    EXPECT_EQ(d.CommentText(), "end");
+    // Trailing fill bytes and a lone marker code end it the same way.
+    EXPECT_TRUE(d.ReadData("a.jpg", Jpeg({Com("end")}, false) + "\xFF\xFF\xFF"));
+    EXPECT_TRUE(d.ReadData("a.jpg", Jpeg({Com("end")}, false) + "\xFF\xE1\x00"));
+    EXPECT_FALSE(d.ReadData("a.jpg", "\xFF\xD8\xFF\xFF"));
+    EXPECT_EQ(d.SectionCount, 0);
+}
+
+TEST(SegmentWalk, ZeroFillsASegmentCutShortByTheEndOfTheFile)
+{
+    const std::string whole = Jpeg({ExifWithMake("Truncated")}, false);
+    // Cut the last 8 bytes (the Model value and its link) off the segment.
+    const std::string cut = whole.substr(0, whole.size() - 8);
+    TimgData d;
+    EXPECT_TRUE(d.ReadData("a.jpg", cut));
+    ASSERT_TRUE(d.ContainsExif());
+    EXPECT_EQ(d.ExifSection->Size, static_cast<int32_t>(whole.size() - 4));
+    EXPECT_EQ(d.ExifSection->Data.size(), static_cast<std::size_t>(d.ExifSection->Size));
+    EXPECT_EQ(d.ExifSection->Data.substr(d.ExifSection->Data.size() - 8), std::string(8, '\0'));
+    EXPECT_EQ(d.ExifInfo->CameraMake, "Truncated");
+}
+
+TEST(SegmentWalk, ASegmentSizeBelowTwoEndsTheWalkAsAFailure)
+{
+    for (const char* size : {"\x00\x00", "\x00\x01"}) {
+        TimgData d;
+        EXPECT_FALSE(d.ReadData("a.jpg", Jpeg({App0, std::string("\xFF\xE0", 2) + std::string(size, 2), Com("x")})));
+        EXPECT_EQ(d.ErrorText, "Not an EXIF file");
+        EXPECT_FALSE(d.ContainsMetadata());
+    }
+}
+
+TEST(SegmentWalk, KeepsAtMostTwentySegments)
+{
+    std::string j("\xFF\xD8", 2);
+    j += Com("c");
+    for (int i = 0; i < 30; ++i)
+        j += Dqt;
+    TimgData d;
+    EXPECT_TRUE(d.ReadData("a.jpg", j));
+    EXPECT_EQ(d.SectionCount, 20);
+}
+
+TEST(TiffFile, ReadsItsFirstDirectoryRightAfterTheHeaderInItsOwnByteOrder)
+{
+    Tiff t(true);
+    t.Pad(16, '\x55');  // keeps the header's own offset pointing elsewhere
+    const uint32_t dir = t.Directory({t.Ascii(0x010F, "NIKON"), t.Short(0x0100, {3008})}, 0x40);
+    t.SetFirstDirectory(dir);
+    // Place a second copy at offset 8, where the reader looks.
+    Tiff at8(true);
+    at8.Directory({at8.Ascii(0x010F, "NIKON"), at8.Short(0x0100, {3008})}, 0x40);
+    TimgData d;
+    ASSERT_TRUE(d.ReadData("a.NEF", at8.Bytes()));
+    EXPECT_TRUE(d.BigEndian);
+    EXPECT_TRUE(d.ExifInfo->BigEndian);
+    EXPECT_TRUE(d.ExifInfo->FromTiff);
+    EXPECT_FALSE(d.FromTiff);
+    EXPECT_EQ(d.ExifInfo->CameraMake, "NIKON");
+    EXPECT_EQ(d.ExifInfo->Width, 3008);
+    EXPECT_EQ(d.ExifInfo->ThumbStart, 0);
+    EXPECT_FALSE(d.ContainsThumbnail());
+    EXPECT_EQ(d.ExifSection->Data.size(), 256000u);
+    // The header's offset is not used: 16 filler bytes at offset 8 are read
+    // as the directory (count 0x5555 too large for nothing but the limit).
+    TimgData other;
+    EXPECT_TRUE(other.ReadData("b.tif", t.Bytes()));
+    EXPECT_EQ(other.ExifInfo->CameraMake, "");
+}
+
+TEST(TiffFile, ValuesAreFoundAtTheirTiffOffsets)
+{
+    Tiff t;
+    t.Directory({t.Ascii(0x010F, "A long make text"), t.Rational(0x011A, 300, 1)});
+    TimgData d;
+    ASSERT_TRUE(d.ReadData("a.tiff", t.Bytes()));
+    EXPECT_EQ(d.ExifInfo->CameraMake, "A long make text");
+    EXPECT_EQ(d.ExifInfo->TagValue("XResolution"), "300.00");
+}
+
+TEST(ReadFile, ASecondReadingFreesTheFirstFilesDecoders)
+{
+    TimgData d;
+    ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({ExifWithMake(), App13(IptcDatasets({{2, 25, "k"}}))})));
+    ASSERT_TRUE(d.ExifInfo);
+    ASSERT_TRUE(d.IptcInfo);
+    EXPECT_TRUE(d.ReadData("b.jpg", Jpeg({Com("only a comment")})));
+    EXPECT_FALSE(d.ExifInfo);
+    EXPECT_FALSE(d.IptcInfo);
+    EXPECT_FALSE(d.ContainsExif());
+    EXPECT_EQ(d.FileName, "b.jpg");
+}
+
+TEST(FileDate, ShortDateTextShowsTheDateOfADayCount)
+{
+    // Under the C locale "%x" is mm/dd/yy.
+    EXPECT_EQ(ShortDateText(38130.6), "05/23/04");
+    EXPECT_EQ(ShortDateText(0), "12/30/99");
+    EXPECT_EQ(ShortDateText(std::nan("")), "12/30/99");
+}
