@@ -484,6 +484,25 @@ TEST(FormatPattern, RefusesConversionsThatDoNotFitTheArguments)
     EXPECT_THROW(FormatPattern("%s", {}), DecodeFailure);
 }
 
+TEST(Rounding, HalvesGoAwayFromZeroOrToTheEvenNeighbour)
+{
+    struct Case {
+        double X, AwayFromZero, ToEven;
+    };
+    const Case cases[] = {
+        {0.5, 1, 0},   {1.5, 2, 2},     {2.5, 3, 2},     {-0.5, -1, 0}, {-2.5, -3, -2},
+        {2.4999, 2, 2}, {-3.7, -4, -4}, {1e300, 1e300, 1e300}, {4503599627370497.0, 4503599627370497.0, 4503599627370497.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RoundHalfAwayFromZero(c.X), c.AwayFromZero) << c.X;
+        EXPECT_EQ(RoundHalfToEven(c.X), c.ToEven) << c.X;
+    }
+    EXPECT_FALSE(std::signbit(RoundHalfAwayFromZero(-0.4)));  // no "-0" in texts
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(RoundHalfToEven(inf), inf);
+    EXPECT_TRUE(std::isnan(RoundHalfToEven(std::nan(""))));
+}
+
 TEST(TrimBlanks, RemovesBlanksAndControlCharactersAtBothEnds)
 {
     EXPECT_EQ(TrimBlanks(std::string("\0 \t a b \r\n\x1F", 10)), "a b");

@@ -58,26 +58,6 @@ Triple SplitThreeRationals(const std::string& text)
             RationalTextToNumber(b.Rest)};
 }
 
-// Rounded to a whole number, halves away from zero; a result of zero is
-// plain 0 so that "%0.0f" never shows "-0".
-double RoundHalfAwayFromZero(double x)
-{
-    return std::round(x) + 0.0;
-}
-
-// Rounded to a whole number, halves to the even neighbour, whatever the
-// floating-point rounding mode is.
-double RoundHalfToEven(double x)
-{
-    const double down = std::floor(x);
-    const double fraction = x - down;
-    if (fraction > 0.5)
-        return down + 1;
-    if (fraction < 0.5)
-        return down;
-    return std::fmod(down, 2.0) == 0 ? down : down + 1;
-}
-
 // snprintf of one value into a string of the size it needs; numbers use
 // the decimal separator of LC_NUMERIC.
 template <typename T>
@@ -100,6 +80,23 @@ int32_t DecimalOrThrow(std::string_view text)
 }
 
 } // namespace
+
+double RoundHalfAwayFromZero(double x)
+{
+    // Adding +0 turns -0 into +0, so that "%0.0f" never shows "-0".
+    return std::round(x) + 0.0;
+}
+
+double RoundHalfToEven(double x)
+{
+    const double down = std::floor(x);
+    const double fraction = x - down;  // exactly 0.5 when x lies halfway
+    if (fraction > 0.5)
+        return down + 1;
+    if (fraction < 0.5)
+        return down;
+    return std::fmod(down, 2.0) == 0 ? down : down + 1;
+}
 
 std::string TrimBlanks(std::string_view text)
 {
@@ -415,7 +412,8 @@ std::string FormatShutterSpeed(const std::string& text)
     std::string result = FormatPattern("%4.4f sec", {t});
     if (t <= 0.5) {
         const double reciprocal = RoundHalfToEven(1 / t);
-        // Beyond 64 bits (or infinite) there is no sensible fraction to show.
+        // Beyond 64 bits (or infinite) there is no sensible fraction to
+        // show; 9.2e18 stays below the largest int64_t, so the cast is exact.
         if (reciprocal < 9.2e18)
             result += FormatPattern(" (1/%d)", {static_cast<int64_t>(reciprocal)});
     }

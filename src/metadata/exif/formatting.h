@@ -13,12 +13,15 @@ inline const std::string CodeSeparator = ",";
 inline const std::string NameValueSeparator = " = ";
 
 // The display text of one entry of the EXIF block's own directories.
-// bigEndian is the byte order of the block being decoded.
+// bigEndian is the byte order of the block being decoded. Throws
+// DecodeFailure when the row's formatter cannot read the text it is given
+// (a Flash entry of two items, for example).
 std::string ExifValueText(const TTagEntry& row, uint16_t tag, uint16_t format,
                           const std::string& raw, bool bigEndian);
 
 // The items of raw as text, separated by ListSeparator: at most 8 items unless
-// allItems, code list and format string applied.
+// allItems, code list and format string applied. Throws DecodeFailure when
+// the format string does not fit the value (see FormatPattern).
 std::string FormatNumbers(const std::string& raw, uint16_t format, const std::string& codeList,
                           const std::string& formatString, bool allItems, bool bigEndian);
 
@@ -69,6 +72,14 @@ struct TPatternArg {
 // Throws DecodeFailure for an unknown or incomplete conversion, a missing
 // argument, an argument of the wrong kind or a width above 1024.
 std::string FormatPattern(std::string_view pattern, std::initializer_list<TPatternArg> args);
+
+// x rounded to a whole number, halves away from zero (2.5 -> 3, -2.5 -> -3);
+// a result of zero is +0.
+double RoundHalfAwayFromZero(double x);
+
+// x rounded to a whole number, halves to the even neighbour (2.5 -> 2,
+// 3.5 -> 4), independent of the floating-point rounding mode.
+double RoundHalfToEven(double x);
 
 // text without blanks and control characters (codes 0 to 32) at both ends.
 std::string TrimBlanks(std::string_view text);
