@@ -1,0 +1,346 @@
+#include "form1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include "app_info.h"
+#include "guard.h"
+#include "list_order.h"
+#include "text.h"
+#include "ui_services.h"
+#include "windows/form2.h"
+#include "windows/form3.h"
+#include "windows/form4.h"
+
+namespace {
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect place) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& caption, QRect place, bool checked) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(place);
+    box->setChecked(checked);
+    return box;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect place) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(place);
+    return label;
+}
+
+TSpinEdit* MakeSpinEdit(QWidget* parent, const char* name, QRect place) {
+    auto* field = new TSpinEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setGeometry(place);
+    field->setEnabled(false);
+    return field;
+}
+
+QAction* MakeEntry(QMenu* menu, const char* name, const QString& caption) {
+    QAction* entry = menu->addAction(caption);
+    entry->setObjectName(QLatin1String(name));
+    return entry;
+}
+
+QAction* MakeSeparator(QMenu* menu, const char* name) {
+    QAction* line = menu->addSeparator();
+    line->setObjectName(QLatin1String(name));
+    return line;
+}
+
+}  // namespace
+
+TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), Ui(ui) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("%1 %2").arg(QLatin1String(kProductName), QLatin1String(kProductVersion)));
+    resize(kWidth, kHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+
+    JvXPButton2 = MakeButton(this, "JvXPButton2", QStringLiteral("Open"), {32, 8, 73, 21});
+    CheckBox1 = MakeCheckBox(this, "CheckBox1", QStringLiteral("Preview"), {168, 8, 73, 17}, false);
+    CheckBox2 = MakeCheckBox(this, "CheckBox2", QStringLiteral("Compress JPG after copy"), {288, 8, 153, 17}, false);
+    JvXPButton1 = MakeButton(this, "JvXPButton1", QStringLiteral("Copy"), {472, 8, 73, 21});
+    CheckBox3 = MakeCheckBox(this, "CheckBox3", QStringLiteral("View all picture"), {167, 36, 97, 17}, true);
+
+    ListView1 = new TListView(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setGeometry(8, 56, 537, 313);
+    ListView1->setHeaderLabels({QStringLiteral("Picture"), QStringLiteral("Number")});
+    ListView1->setColumnWidth(0, 450);
+    ListView1->setColumnWidth(1, 50);
+
+    JvXPButton3 = MakeButton(this, "JvXPButton3", QStringLiteral("About"), {8, 376, 73, 21});
+
+    // The thumbnail at its own size from the top-left corner, clipped.
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(96, 375, 137, 97);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setScaledContents(false);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(240, 375, 265, 17);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setVisible(false);
+
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Change Pict. height"), {249, 407, 93, 13});
+    SpinEdit1 = MakeSpinEdit(this, "SpinEdit1", {347, 405, 55, 22});
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("width"), {409, 407, 25, 13});
+    SpinEdit2 = MakeSpinEdit(this, "SpinEdit2", {441, 403, 65, 22});
+    JvXPButton4 = MakeButton(this, "JvXPButton4", QStringLiteral("&Close"), {288, 440, 73, 21});
+
+    setTabOrder(ListView1, JvXPButton1);
+    setTabOrder(JvXPButton1, JvXPButton2);
+    setTabOrder(JvXPButton2, CheckBox1);
+    setTabOrder(CheckBox1, CheckBox2);
+    setTabOrder(CheckBox2, SpinEdit1);
+    setTabOrder(SpinEdit1, SpinEdit2);
+    setTabOrder(SpinEdit2, CheckBox3);
+    setTabOrder(CheckBox3, JvXPButton3);
+    setTabOrder(JvXPButton3, JvXPButton4);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Deleteall1 = MakeEntry(PopupMenu1, "Deleteall1", QStringLiteral("Clear all"));
+    Clearselectedonly1 = MakeEntry(PopupMenu1, "Clearselectedonly1", QStringLiteral("Clear selected only"));
+    Note1 = MakeSeparator(PopupMenu1, "Note1");
+    Note2 = PopupMenu1->addMenu(QStringLiteral("Note"));
+    Note2->setObjectName(QStringLiteral("Note2"));
+    N11 = MakeEntry(Note2, "N11", QStringLiteral("1"));
+    N21 = MakeEntry(Note2, "N21", QStringLiteral("2"));
+    N31 = MakeEntry(Note2, "N31", QStringLiteral("3"));
+    N41 = MakeEntry(Note2, "N41", QStringLiteral("4"));
+    N51 = MakeEntry(Note2, "N51", QStringLiteral("5"));
+    N61 = MakeEntry(Note2, "N61", QStringLiteral("6"));
+    N1 = MakeSeparator(PopupMenu1, "N1");
+    JPGInfo1 = MakeEntry(PopupMenu1, "JPGInfo1", QStringLiteral("EXIF-Info"));
+    MoreExifInfos1 = MakeEntry(PopupMenu1, "MoreExifInfos1", QStringLiteral("More Exif Infos"));
+    N2 = MakeSeparator(PopupMenu1, "N2");
+    Viewpictureexternal1 = MakeEntry(PopupMenu1, "Viewpictureexternal1", QStringLiteral("View picture external"));
+
+    const auto wire = [this](auto* source, auto signal, void (TForm1::*handler)()) {
+        connect(source, signal, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    };
+    wire(JvXPButton1, &QPushButton::clicked, &TForm1::JvXPButton1Click);
+    wire(JvXPButton2, &QPushButton::clicked, &TForm1::JvXPButton2Click);
+    wire(JvXPButton3, &QPushButton::clicked, &TForm1::JvXPButton3Click);
+    wire(JvXPButton4, &QPushButton::clicked, &TForm1::JvXPButton4Click);
+    wire(CheckBox2, &QCheckBox::clicked, &TForm1::CheckBox2Click);
+    wire(CheckBox3, &QCheckBox::clicked, &TForm1::CheckBox3Click);
+    wire(ListView1, &TListView::DoubleClicked, &TForm1::ListView1DblClick);
+    wire(Deleteall1, &QAction::triggered, &TForm1::Deleteall1Click);
+    wire(Clearselectedonly1, &QAction::triggered, &TForm1::Clearselectedonly1Click);
+    wire(N11, &QAction::triggered, &TForm1::N11Click);
+    wire(N21, &QAction::triggered, &TForm1::N21Click);
+    wire(N31, &QAction::triggered, &TForm1::N31Click);
+    wire(N41, &QAction::triggered, &TForm1::N41Click);
+    wire(N51, &QAction::triggered, &TForm1::N51Click);
+    wire(N61, &QAction::triggered, &TForm1::N61Click);
+    wire(MoreExifInfos1, &QAction::triggered, &TForm1::MoreExifInfos1Click);
+    wire(Viewpictureexternal1, &QAction::triggered, &TForm1::Viewpictureexternal1Click);
+    connect(JPGInfo1, &QAction::triggered, this, [this] { Guarded([this] { JPGInfo1Click(JPGInfo1); }); });
+    connect(ListView1, &TListView::Clicked, this, [this] { Guarded([this] { ListView1Click(ListView1); }); });
+    connect(ListView1, &TListView::KeyDown, this,
+            [this](QKeyEvent* key) { Guarded([this, key] { ListView1KeyDown(ListView1, key); }); });
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { Guarded([this, column] { ListView1ColumnClick(column); }); });
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
+
+    Guarded([this] { FormCreate(); });
+}
+
+void TForm1::SetWindows(TForm3* form3, TForm2* form2, TForm4* form4) {
+    Form3 = form3;
+    Form2 = form2;
+    Form4 = form4;
+}
+
+void TForm1::Guarded(const std::function<void()>& handler) { RunGuarded(this, Ui, handler); }
+
+bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        Guarded([this] { FormActivate(); });
+    }
+    return QWidget::event(event);
+}
+
+QStringList TForm1::OpenDialogFilters() { return {QStringLiteral("*.jpg (*.jpg)"), QStringLiteral("All files (*)")}; }
+
+void TForm1::FormCreate() {
+    ListView1->headerItem()->setText(0, QStringLiteral("Name"));
+    ListView1->headerItem()->setText(1, QStringLiteral("Number"));
+    FirstActivation = true;
+}
+
+void TForm1::PlaceStripWindow() { Form4->move(x() - TForm4::kWidth, y()); }
+
+void TForm1::FormActivate() {
+    if (!FirstActivation || Form4 == nullptr) {
+        return;
+    }
+    PlaceStripWindow();
+    Form4->show();
+    FirstActivation = false;
+}
+
+void TForm1::JvXPButton1Click() {}
+
+void TForm1::JvXPButton3Click() {
+    Ui.ShowMessage(this, QStringLiteral("%1 %2: number your photographs 1 to 6 and copy them into numbered folders.")
+                             .arg(QLatin1String(kProductName), QLatin1String(kProductVersion)));
+}
+
+void TForm1::JvXPButton4Click() { close(); }
+
+void TForm1::CheckBox2Click() {}
+
+TListItem* TForm1::AddListItem(const QString& path) {
+    auto* item = new TListItem;
+    item->setText(0, path);
+    if (SortedByCaption) {
+        // After the last equal caption, where a stable sort of the appended
+        // item would leave it.
+        int low = 0;
+        int high = ListView1->Count();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (CompareCaptions(ListView1->Item(middle)->CaptionBytes(), item->CaptionBytes()) <= 0) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        ListView1->insertTopLevelItem(low, item);
+    } else {
+        ListView1->addTopLevelItem(item);
+        ListView1->SortKey = ColumnSortKey(0, false);
+        ListView1->sortItems(0, Qt::AscendingOrder);
+        SortedByCaption = true;
+    }
+    return item;
+}
+
+void TForm1::JvXPButton2Click() {
+    const QStringList paths = Ui.GetOpenFileNames(this, OpenDialogFilters());
+    if (paths.isEmpty()) {
+        return;
+    }
+    Form4->JvThumbView1->Clear();
+    for (const QString& path : paths) {
+        TListItem* item = AddListItem(path);
+        if (CheckBox3->isChecked()) {
+            Form4->JvThumbView1->AddPath(path);
+        }
+        item->setText(1, QStringLiteral("1"));
+    }
+}
+
+void TForm1::SetSelectedNumber(const QString& text) {
+    for (TListItem* item : ListView1->SelectedInListOrder()) {
+        item->setText(1, text);
+    }
+}
+
+void TForm1::N11Click() { SetSelectedNumber(QStringLiteral("1")); }
+void TForm1::N21Click() { SetSelectedNumber(QStringLiteral("2")); }
+void TForm1::N31Click() { SetSelectedNumber(QStringLiteral("3")); }
+void TForm1::N41Click() { SetSelectedNumber(QStringLiteral("4")); }
+void TForm1::N51Click() { SetSelectedNumber(QStringLiteral("5")); }
+void TForm1::N61Click() { SetSelectedNumber(QStringLiteral("6")); }
+
+void TForm1::ListView1KeyDown(QObject* /*sender*/, QKeyEvent* key) {
+    const int code = key->key();
+    if (code == Qt::Key_Return || code == Qt::Key_Enter) {
+        ListView1DblClick();
+    } else if (code == Qt::Key_Up || code == Qt::Key_Down) {
+        ListView1Click(ListView1);
+    } else if (code >= Qt::Key_1 && code <= Qt::Key_6 && (key->modifiers() & Qt::KeypadModifier)) {
+        // Only the numeric keypad numbers; the digits of the main keyboard
+        // are left to the list.
+        SetSelectedNumber(QString::number(code - Qt::Key_0));
+    }
+}
+
+void TForm1::ListView1ColumnClick(int column) {
+    if (column < 0 || column > 1) {
+        return;
+    }
+    const int key = ColumnSortKey(column, ColumnDescending[column]);
+    ListView1->SortKey = key;
+    // The items compare by the key, whose sign gives the direction.
+    ListView1->sortItems(column, Qt::AscendingOrder);
+    ColumnDescending[column] = !ColumnDescending[column];
+    SortedByCaption = key == ColumnSortKey(0, false);
+}
+
+void TForm1::Deleteall1Click() {
+    ListView1->clear();
+    SortedByCaption = true;
+    Form4->JvThumbView1->Clear();
+}
+
+void TForm1::Clearselectedonly1Click() {
+    ListView1->clearSelection();
+    if (!CheckBox3->isChecked()) {
+        return;
+    }
+    Form4->show();
+    for (int i = 0; i < ListView1->Count(); ++i) {
+        Form4->JvThumbView1->AddPath(ListView1->Item(i)->Caption());
+    }
+}
+
+void TForm1::CheckBox3Click() {
+    if (!CheckBox3->isChecked()) {
+        Form4->hide();
+        return;
+    }
+    PlaceStripWindow();
+    Form4->show();
+    Form4->JvThumbView1->Clear();
+    for (int i = 0; i < ListView1->Count(); ++i) {
+        Form4->JvThumbView1->AddPath(ListView1->Item(i)->Caption());
+    }
+    Form4->update();
+}
+
+void TForm1::ListView1Click(QObject* sender) { JPGInfo1Click(sender); }
+
+void TForm1::ListView1DblClick() { Form2->show(); }
+
+void TForm1::JPGInfo1Click(QObject* /*sender*/) {}
+
+void TForm1::MoreExifInfos1Click() {
+    for (TListItem* item : ListView1->SelectedInListOrder()) {
+        Form3->show();
+        Form3->AddReportLine("Filename: " + item->CaptionBytes());
+    }
+}
+
+void TForm1::Viewpictureexternal1Click() {
+    for (TListItem* item : ListView1->SelectedInListOrder()) {
+        Ui.OpenDocument(item->Caption());
+    }
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+#include "listview.h"
+#include "spinedit.h"
+
+class QAction;
+class QCheckBox;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class TForm2;
+class TForm3;
+class TForm4;
+class UiServices;
+
+// The main window: the picture list with its popup menu, the buttons Open,
+// Copy, About and Close, the check boxes, the preview, the progress bar and
+// the scaling fields. Every event reaches its handler through RunGuarded, so
+// an error of a handler ends that handler with one message box.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 568;
+    static constexpr int kHeight = 510;
+
+    explicit TForm1(UiServices& ui, QWidget* parent = nullptr);
+
+    // The secondary windows, created after this one; all handlers that reach
+    // them run only once they are set.
+    void SetWindows(TForm3* form3, TForm2* form2, TForm4* form4);
+
+    QPushButton* JvXPButton2;  // "Open"
+    QCheckBox* CheckBox1;      // "Preview"
+    QCheckBox* CheckBox2;      // "Compress JPG after copy"
+    QPushButton* JvXPButton1;  // "Copy"
+    QCheckBox* CheckBox3;      // "View all picture"
+    TListView* ListView1;
+    QPushButton* JvXPButton3;  // "About"
+    QLabel* Image1;            // preview of the embedded thumbnail
+    QProgressBar* ProgressBar1;
+    QLabel* Label1;
+    TSpinEdit* SpinEdit1;
+    QLabel* Label2;
+    TSpinEdit* SpinEdit2;
+    QPushButton* JvXPButton4;  // "&Close"
+
+    QMenu* PopupMenu1;
+    QAction* Deleteall1;
+    QAction* Clearselectedonly1;
+    QAction* Note1;
+    QMenu* Note2;
+    QAction* N11;
+    QAction* N21;
+    QAction* N31;
+    QAction* N41;
+    QAction* N51;
+    QAction* N61;
+    QAction* N1;
+    QAction* JPGInfo1;
+    QAction* MoreExifInfos1;
+    QAction* N2;
+    QAction* Viewpictureexternal1;
+
+    // Sort direction of each list column for its next header click.
+    bool ColumnDescending[2] = {false, false};
+
+    void FormCreate();
+    void FormActivate();
+    void JvXPButton1Click();
+    void JvXPButton2Click();
+    void JvXPButton3Click();
+    void JvXPButton4Click();
+    void CheckBox2Click();
+    void CheckBox3Click();
+    virtual void ListView1Click(QObject* sender);
+    virtual void ListView1DblClick();
+    void ListView1KeyDown(QObject* sender, QKeyEvent* key);
+    void ListView1ColumnClick(int column);
+    void SetSelectedNumber(const QString& text);
+    void N11Click();
+    void N21Click();
+    void N31Click();
+    void N41Click();
+    void N51Click();
+    void N61Click();
+    void Deleteall1Click();
+    void Clearselectedonly1Click();
+    void JPGInfo1Click(QObject* sender);
+    void MoreExifInfos1Click();
+    void Viewpictureexternal1Click();
+
+    // The filters of the file-open dialog, the first preselected.
+    static QStringList OpenDialogFilters();
+
+protected:
+    bool event(QEvent* event) override;
+
+    UiServices& Ui;
+    TForm2* Form2 = nullptr;
+    TForm3* Form3 = nullptr;
+    TForm4* Form4 = nullptr;
+
+private:
+    void Guarded(const std::function<void()>& handler);
+    // Appends an item for path with the number "1", keeping the list sorted
+    // by caption.
+    TListItem* AddListItem(const QString& path);
+    void PlaceStripWindow();
+
+    bool FirstActivation = false;
+    // Whether the items stand in ascending caption order, so a new item can
+    // go straight to its place instead of re-sorting the whole list.
+    bool SortedByCaption = true;
+};

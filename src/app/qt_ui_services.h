@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ui_services.h"
+
+// The real dialogs: QFileDialog, QMessageBox and QDesktopServices.
+class QtUiServices final : public UiServices {
+public:
+    QStringList GetOpenFileNames(QWidget* owner, const QStringList& filters) override;
+    std::optional<QString> GetExistingDirectory(QWidget* owner, const QString& caption) override;
+    void ShowMessage(QWidget* owner, const QString& text) override;
+    void ShowError(QWidget* owner, const QString& caption, const QString& text) override;
+    void OpenDocument(const QString& path) override;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Everything a window asks of the desktop: file dialogs, the folder picker,
+// message boxes and the shell's "open". The windows receive one instance; the
+// program passes the Qt one (QtUiServices), the window tests a scripted one
+// that answers from a script and records what was shown.
+class UiServices {
+public:
+    virtual ~UiServices() = default;
+
+    // The file-open dialog: several existing files, the given name filters
+    // ("*.jpg (*.jpg)"), the first preselected. Returns the chosen paths in
+    // the dialog's order; an empty list when the user cancels.
+    virtual QStringList GetOpenFileNames(QWidget* owner, const QStringList& filters) = 0;
+
+    // The folder picker with its caption; no value when the user cancels.
+    virtual std::optional<QString> GetExistingDirectory(QWidget* owner, const QString& caption) = 0;
+
+    // A plain message box with an OK button.
+    virtual void ShowMessage(QWidget* owner, const QString& text) = 0;
+
+    // A message box with the critical icon, the caption and an OK button.
+    virtual void ShowError(QWidget* owner, const QString& caption, const QString& text) = 0;
+
+    // Opens the file in the program the desktop associates with it. The
+    // outcome is not reported.
+    virtual void OpenDocument(const QString& path) = 0;
+};

@@ -1,0 +1,325 @@
+#include "thumbview.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRunnable>
+#include <QScrollBar>
+#include <QThread>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+#include "jpeg_decode.h"
+#include "list_order.h"
+#include "text.h"
+
+namespace {
+
+constexpr int kCellGap = 4;
+constexpr int kShadowOffset = 3;
+// A file larger than this is not read for a thumbnail: no camera JPEG comes
+// near it, and "All files" may offer a film of several gigabytes.
+constexpr qint64 kMaxThumbnailFileSize = 256 * 1024 * 1024;
+
+enum Role {
+    PathRole = Qt::UserRole,
+    PathBytesRole,
+    StateRole,
+    ImageRole,
+    ErrorRole,
+};
+
+QImage ToQImage(const RgbImage& rgb) {
+    QImage image(rgb.Width, rgb.Height, QImage::Format_RGB888);
+    if (image.isNull()) {
+        throw ImagingError("Out of memory for the thumbnail");
+    }
+    const std::size_t row_bytes = static_cast<std::size_t>(rgb.Width) * 3;
+    for (int y = 0; y < rgb.Height; ++y) {
+        std::memcpy(image.scanLine(y), rgb.Pixels.data() + row_bytes * static_cast<std::size_t>(y), row_bytes);
+    }
+    return image;
+}
+
+// Draws one cell: the picture fitted into the cell above its title, with a
+// black drop shadow; a grey tile for a file that cannot be shown, an empty
+// frame while the thumbnail is being made.
+class TThumbDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& /*index*/) const override {
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        const int width = view != nullptr ? std::min(kThumbSide, view->viewport()->width()) : kThumbSide;
+        return {width, kThumbSide + kCellGap};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        painter->save();
+        const QRect cell(option.rect.left(), option.rect.top(), option.rect.width(), kThumbSide);
+        if (option.state & QStyle::State_Selected) {
+            painter->fillRect(cell, option.palette.highlight());
+        }
+        const QFontMetrics metrics(option.font);
+        const int title_height = metrics.height() + 4;
+        const QRect picture_area = cell.adjusted(4, 4, -4 - kShadowOffset, -title_height - kShadowOffset);
+        const auto state = static_cast<TThumbView::TThumbState>(index.data(StateRole).toInt());
+        if (state == TThumbView::TThumbState::Shown) {
+            const QImage image = index.data(ImageRole).value<QImage>();
+            const QSize fitted = image.size().scaled(picture_area.size(), Qt::KeepAspectRatio).boundedTo(image.size());
+            const QRect target(picture_area.left() + (picture_area.width() - fitted.width()) / 2,
+                               picture_area.top() + (picture_area.height() - fitted.height()) / 2, fitted.width(),
+                               fitted.height());
+            painter->fillRect(target.translated(kShadowOffset, kShadowOffset), Qt::black);
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->drawImage(target, image);
+        } else if (state == TThumbView::TThumbState::Failed) {
+            painter->fillRect(picture_area.translated(kShadowOffset, kShadowOffset), Qt::black);
+            painter->fillRect(picture_area, QColor(0xC0, 0xC0, 0xC0));
+            painter->setPen(QColor(0x40, 0x40, 0x40));
+            painter->drawText(picture_area, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("No picture"));
+        } else {
+            painter->setPen(option.palette.color(QPalette::Mid));
+            painter->drawRect(picture_area.adjusted(0, 0, -1, -1));
+        }
+        const QRect title(cell.left() + 2, cell.bottom() - title_height + 1, cell.width() - 4, title_height);
+        painter->setPen(option.palette.color((option.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                     : QPalette::WindowText));
+        painter->drawText(title, Qt::AlignCenter,
+                          metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, title.width()));
+        painter->restore();
+    }
+};
+
+}  // namespace
+
+QImage MakeStripThumbnail(const QString& path, int maxSide) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw ImagingError("Cannot open file \"" + PathBytes(path) + "\". " + file.errorString().toStdString());
+    }
+    if (file.size() > kMaxThumbnailFileSize) {
+        throw ImagingError("The file is too large for a thumbnail");
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw ImagingError("Cannot read file \"" + PathBytes(path) + "\". " + file.errorString().toStdString());
+    }
+    const RgbImage reduced = DecodeJpegReduced(reinterpret_cast<const uint8_t*>(data.constData()),
+                                               static_cast<std::size_t>(data.size()), kThumbSide, kThumbSide);
+    QImage image = ToQImage(reduced);
+    if (image.width() > maxSide || image.height() > maxSide) {
+        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return image;
+}
+
+TThumbLoader::TThumbLoader(QObject* parent) : QObject(parent) {
+    // Leave a core to the user-interface thread where there are several.
+    pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+}
+
+TThumbLoader::~TThumbLoader() {
+    Cancel();
+    // The jobs post to this object; they must be over before it goes.
+    pool_.waitForDone();
+}
+
+void TThumbLoader::Request(const QString& path) {
+    const quint64 generation = generation_.load();
+    pool_.start(QRunnable::create([this, path, generation] {
+        if (generation_.load() != generation) {
+            return;
+        }
+        QImage image;
+        QString error;
+        try {
+            image = MakeStripThumbnail(path);
+        } catch (const std::exception& failure) {
+            error = DisplayText(failure.what());
+        } catch (...) {
+            error = QStringLiteral("Unknown error");
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, image, error, generation] {
+                if (generation_.load() == generation) {
+                    emit Loaded(path, image, error);
+                }
+            },
+            Qt::QueuedConnection);
+    }));
+}
+
+void TThumbLoader::Cancel() {
+    ++generation_;
+    pool_.clear();
+}
+
+void TThumbLoader::WaitForIdle() { pool_.waitForDone(); }
+
+TThumbView::TThumbView(QWidget* parent) : QListWidget(parent) {
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::TopToBottom);
+    setWrapping(false);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setSpacing(0);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setTracking(true);
+    setItemDelegate(new TThumbDelegate(this));
+    setMouseTracking(true);
+    // No background colour of its own: the window's shows through.
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
+    connect(&loader_, &TThumbLoader::Loaded, this, &TThumbView::OnLoaded);
+}
+
+void TThumbView::Clear() {
+    loader_.Cancel();
+    clear();
+    if (pending_ != 0) {
+        pending_ = 0;
+        emit ThumbnailsSettled();
+    }
+}
+
+std::pair<int, bool> TThumbView::Find(const QString& path) const {
+    const std::string bytes = PathBytes(path);
+    int low = 0;
+    int high = count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const std::string held = item(middle)->data(PathBytesRole).toByteArray().toStdString();
+        const int order = CompareStripPaths(held, bytes);
+        if (order == 0) {
+            return {middle, true};
+        }
+        if (order < 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return {low, false};
+}
+
+bool TThumbView::AddPath(const QString& path) {
+    const auto [row, held] = Find(path);
+    if (held) {
+        return false;
+    }
+    auto* thumb = new QListWidgetItem(QFileInfo(path).fileName());
+    thumb->setData(PathRole, path);
+    thumb->setData(PathBytesRole, QFile::encodeName(path));
+    thumb->setData(StateRole, static_cast<int>(TThumbState::Loading));
+    insertItem(row, thumb);
+    ++pending_;
+    loader_.Request(path);
+    return true;
+}
+
+void TThumbView::OnLoaded(const QString& path, const QImage& image, const QString& error) {
+    const auto [row, held] = Find(path);
+    if (!held) {
+        return;
+    }
+    QListWidgetItem* thumb = item(row);
+    if (static_cast<TThumbState>(thumb->data(StateRole).toInt()) != TThumbState::Loading) {
+        return;
+    }
+    if (image.isNull()) {
+        thumb->setData(ErrorRole, error);
+        thumb->setData(StateRole, static_cast<int>(TThumbState::Failed));
+    } else {
+        thumb->setData(ImageRole, image);
+        thumb->setData(StateRole, static_cast<int>(TThumbState::Shown));
+    }
+    if (pending_ > 0 && --pending_ == 0) {
+        emit ThumbnailsSettled();
+    }
+}
+
+QString TThumbView::PathAt(int index) const {
+    const QListWidgetItem* thumb = item(index);
+    return thumb != nullptr ? thumb->data(PathRole).toString() : QString();
+}
+
+QStringList TThumbView::Paths() const {
+    QStringList paths;
+    for (int i = 0; i < count(); ++i) {
+        paths << PathAt(i);
+    }
+    return paths;
+}
+
+TThumbView::TThumbState TThumbView::StateAt(int index) const {
+    const QListWidgetItem* thumb = item(index);
+    return thumb != nullptr ? static_cast<TThumbState>(thumb->data(StateRole).toInt()) : TThumbState::Failed;
+}
+
+QImage TThumbView::ImageAt(int index) const {
+    const QListWidgetItem* thumb = item(index);
+    return thumb != nullptr ? thumb->data(ImageRole).value<QImage>() : QImage();
+}
+
+std::optional<QString> TThumbView::SelectedFile() const {
+    const int index = SelectedIndex();
+    if (index < 0) {
+        return std::nullopt;
+    }
+    return PathAt(index);
+}
+
+int TThumbView::SelectedIndex() const {
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : row(selected.first());
+}
+
+void TThumbView::SetSelectedIndex(int index) {
+    if (index < 0 || index >= count()) {
+        clearSelection();
+        setCurrentItem(nullptr);
+        return;
+    }
+    setCurrentRow(index);
+}
+
+void TThumbView::mouseReleaseEvent(QMouseEvent* event) {
+    QListWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        // A click on empty space selects nothing.
+        if (itemAt(event->position().toPoint()) == nullptr) {
+            clearSelection();
+        }
+        emit Click();
+    }
+}
+
+void TThumbView::mouseMoveEvent(QMouseEvent* event) {
+    QListWidget::mouseMoveEvent(event);
+    emit PointerMoved();
+}
+
+bool TThumbView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (show_hint_ && !hint_text_.isEmpty()) {
+            QToolTip::showText(help->globalPos(), hint_text_, viewport());
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QListWidget::viewportEvent(event);
+}

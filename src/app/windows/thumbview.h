@@ -1,0 +1,103 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+
+#include <QImage>
+#include <QListWidget>
+#include <QString>
+#include <QThreadPool>
+
+// The longest side of a strip thumbnail, in pixels; also the cell size.
+inline constexpr int kThumbSide = 200;
+
+// Makes the strip's picture of a JPEG file: decoded reduced in libjpeg (DCT
+// scaling to the smallest size that still covers 200 x 200) and then scaled
+// down smoothly to fit within maxSide x maxSide. Safe on any thread. Throws
+// ImagingError when the file cannot be read or decoded.
+QImage MakeStripThumbnail(const QString& path, int maxSide = kThumbSide);
+
+// Decodes strip thumbnails on worker threads, one job per path, and reports
+// each result on the thread that owns the loader. Cancel drops every job not
+// yet started and every result still to come.
+class TThumbLoader : public QObject {
+    Q_OBJECT
+public:
+    explicit TThumbLoader(QObject* parent = nullptr);
+    ~TThumbLoader() override;
+
+    void Request(const QString& path);
+    void Cancel();
+    // Blocks until the running jobs are over (their results are still posted).
+    void WaitForIdle();
+
+signals:
+    // image is null when the file could not be shown; error then says why.
+    void Loaded(const QString& path, const QImage& image, const QString& error);
+
+private:
+    QThreadPool pool_;
+    std::atomic<quint64> generation_{0};
+};
+
+// The strip's thumbnail view: one column of 200 x 200 cells with a 4-pixel
+// gap, each titled with its file name, kept sorted by path without regard to
+// letter case and holding each path once. Thumbnails appear as their worker
+// finishes them; a file that cannot be shown gets a placeholder tile.
+class TThumbView : public QListWidget {
+    Q_OBJECT
+public:
+    enum class TThumbState { Loading, Shown, Failed };
+
+    explicit TThumbView(QWidget* parent = nullptr);
+
+    // Removes every thumbnail; loads under way are dropped.
+    void Clear();
+    // Adds the picture at path in its sorted place. A path already held
+    // stays once; returns whether it was added.
+    bool AddPath(const QString& path);
+
+    int Count() const { return count(); }
+    QString PathAt(int index) const;
+    QStringList Paths() const;
+    TThumbState StateAt(int index) const;
+    QImage ImageAt(int index) const;
+    // Thumbnails still being made.
+    int Pending() const { return pending_; }
+
+    // Path of the selected thumbnail; no value when none is selected.
+    std::optional<QString> SelectedFile() const;
+    // Index of the selected thumbnail, -1 for none; -1 clears the selection.
+    int SelectedIndex() const;
+    void SetSelectedIndex(int index);
+
+    // The tooltip: its text shows while the switch is on.
+    bool ShowHint() const { return show_hint_; }
+    void SetShowHint(bool on) { show_hint_ = on; }
+    QString HintText() const { return hint_text_; }
+    void SetHintText(const QString& text) { hint_text_ = text; }
+
+signals:
+    // A click in the view, after it has selected the thumbnail under the
+    // pointer (or none, on empty space).
+    void Click();
+    // The pointer moved over the view.
+    void PointerMoved();
+    // Every requested thumbnail is shown or has failed.
+    void ThumbnailsSettled();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void OnLoaded(const QString& path, const QImage& image, const QString& error);
+    // The row where path is held or would go, and whether it is held.
+    std::pair<int, bool> Find(const QString& path) const;
+
+    TThumbLoader loader_;
+    int pending_ = 0;
+    bool show_hint_ = false;
+    QString hint_text_;
+};

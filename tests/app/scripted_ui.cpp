@@ -1,0 +1,42 @@
+#include "scripted_ui.h"
+
+void ScriptedUi::AnswerOpen(const QStringList& paths) {
+    OpenAnswers.push_back([paths] { return paths; });
+}
+
+void ScriptedUi::AnswerOpenCancel() {
+    OpenAnswers.push_back([] { return QStringList(); });
+}
+
+QStringList ScriptedUi::GetOpenFileNames(QWidget* /*owner*/, const QStringList& filters) {
+    OpenFilters << filters;
+    if (OpenAnswers.empty()) {
+        return {};
+    }
+    const auto answer = OpenAnswers.front();
+    OpenAnswers.pop_front();
+    return answer();
+}
+
+std::optional<QString> ScriptedUi::GetExistingDirectory(QWidget* /*owner*/, const QString& caption) {
+    FolderCaptions << caption;
+    if (FolderAnswers.empty()) {
+        return std::nullopt;
+    }
+    const QString answer = FolderAnswers.front();
+    FolderAnswers.pop_front();
+    if (answer.isEmpty()) {
+        return std::nullopt;
+    }
+    return answer;
+}
+
+void ScriptedUi::ShowMessage(QWidget* /*owner*/, const QString& text) {
+    Boxes.append({Box::Kind::Message, QString(), text});
+}
+
+void ScriptedUi::ShowError(QWidget* /*owner*/, const QString& caption, const QString& text) {
+    Boxes.append({Box::Kind::Error, caption, text});
+}
+
+void ScriptedUi::OpenDocument(const QString& path) { OpenedDocuments << path; }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "ui_services.h"
+
+// Dialogs for the window tests: answers come from a script, and every box
+// that would have been shown is recorded instead.
+class ScriptedUi : public UiServices {
+public:
+    struct Box {
+        enum class Kind { Message, Error } Kind;
+        QString Caption;
+        QString Text;
+    };
+
+    // Answers of the file-open dialog, in order; a function may throw to
+    // stand for a dialog that fails. With none left the dialog is cancelled.
+    std::deque<std::function<QStringList()>> OpenAnswers;
+    std::deque<QString> FolderAnswers;  // an empty text cancels the picker
+
+    QList<QStringList> OpenFilters;  // the filters of every open dialog shown
+    QStringList FolderCaptions;
+    QList<Box> Boxes;
+    QStringList OpenedDocuments;
+
+    void AnswerOpen(const QStringList& paths);
+    void AnswerOpenCancel();
+
+    QStringList GetOpenFileNames(QWidget* owner, const QStringList& filters) override;
+    std::optional<QString> GetExistingDirectory(QWidget* owner, const QString& caption) override;
+    void ShowMessage(QWidget* owner, const QString& text) override;
+    void ShowError(QWidget* owner, const QString& caption, const QString& text) override;
+    void OpenDocument(const QString& path) override;
+};
