@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "jpeg_decode.h"
+#include "jpeg_encode.h"
+
+namespace {
+
+const std::string Corpus = SORTIVA_CORPUS_DIR;
+
+// Red rises left to right, green top to bottom, blue stays put: a swapped
+// channel, a wrong stride or a flipped picture all show as large errors.
+RgbImage Gradient(int width, int height)
+{
+    RgbImage image;
+    image.Width = width;
+    image.Height = height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.Pixels.push_back(static_cast<uint8_t>(x * 255 / (width - 1)));
+            image.Pixels.push_back(static_cast<uint8_t>(y * 255 / (height - 1)));
+            image.Pixels.push_back(60);
+        }
+    }
+    return image;
+}
+
+std::vector<uint8_t> GradientJpeg(int width, int height, bool progressive = false)
+{
+    return EncodeJpeg(Gradient(width, height), {95, progressive});
+}
+
+int LargestDifference(const RgbImage& a, const RgbImage& b)
+{
+    int worst = 0;
+    for (std::size_t i = 0; i < a.Pixels.size() && i < b.Pixels.size(); ++i)
+        worst = std::max(worst, std::abs(int{a.Pixels[i]} - int{b.Pixels[i]}));
+    return worst;
+}
+
+// Encodes 4-component data the way an image editor writes CMYK, with or
+// without the Adobe marker that says the values are stored inverted.
+std::vector<uint8_t> CmykJpeg(const uint8_t cmyk[4], bool adobeMarker)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = 16;
+    cinfo.image_height = 16;
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    cinfo.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row;
+    for (int x = 0; x < 16; ++x)
+        row.insert(row.end(), cmyk, cmyk + 4);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&cinfo, &p, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> bytes(out, out + outSize);
+    std::free(out);
+    return bytes;
+}
+
+std::vector<uint8_t> GreyJpeg()
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = 8;
+    cinfo.image_height = 8;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(8, 200);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&cinfo, &p, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> bytes(out, out + outSize);
+    std::free(out);
+    return bytes;
+}
+
+// What libjpeg's own djpeg makes of a file, as a binary PPM.
+RgbImage Djpeg(const std::string& path, const std::string& options = "")
+{
+    const std::string command = "djpeg -ppm " + options + " '" + path + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    RgbImage image;
+    int maxValue = 0;
+    if (std::fscanf(pipe, "P6 %d %d %d", &image.Width, &image.Height, &maxValue) == 3 &&
+        std::fgetc(pipe) != EOF) {
+        image.Pixels.resize(static_cast<std::size_t>(image.Width) * image.Height * 3);
+        image.Pixels.resize(std::fread(image.Pixels.data(), 1, image.Pixels.size(), pipe));
+    }
+    pclose(pipe);
+    return image;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST(JpegDecode, GivesTheEncodedPicturePixelForPixel)
+{
+    const RgbImage source = Gradient(48, 32);
+    const std::vector<uint8_t> jpeg = EncodeJpeg(source, {95, false});
+    const RgbImage decoded = DecodeJpeg(jpeg.data(), jpeg.size());
+    ASSERT_EQ(decoded.Width, 48);
+    ASSERT_EQ(decoded.Height, 32);
+    ASSERT_EQ(decoded.Pixels.size(), std::size_t{48 * 32 * 3});
+    EXPECT_LE(LargestDifference(decoded, source), 12);
+}
+
+TEST(JpegDecode, MatchesDjpegBitForBitOnCameraFiles)
+{
+    const std::string path = Corpus + "/DSCN0010.jpg";
+    const RgbImage expected = Djpeg(path);
+    ASSERT_EQ(expected.Width, 640) << "djpeg (libjpeg-turbo-progs) must be installed";
+    const RgbImage decoded = DecodeJpegFile(path);
+    EXPECT_EQ(decoded.Width, expected.Width);
+    EXPECT_EQ(decoded.Height, expected.Height);
+    EXPECT_TRUE(decoded.Pixels == expected.Pixels);
+}
+
+TEST(JpegDecode, ShowsDamagedDataAsDjpegDoesUnlessAskedToReject)
+{
+    // The main image of corrupted.jpg ends its entropy data early.
+    const std::vector<uint8_t> bytes = ReadFile(Corpus + "/corrupted.jpg");
+    const RgbImage expected = Djpeg(Corpus + "/corrupted.jpg", "-scale 1/8");
+    ASSERT_EQ(expected.Width, 456);
+    const RgbImage lenient = DecodeJpegReduced(bytes.data(), bytes.size(), 456, 342);
+    EXPECT_EQ(lenient.Width, 456);
+    EXPECT_EQ(lenient.Height, 342);
+    EXPECT_TRUE(lenient.Pixels == expected.Pixels);
+
+    JpegDecodeLimits strict;
+    strict.RejectDamagedData = true;
+    try {
+        DecodeJpegReduced(bytes.data(), bytes.size(), 456, 342, strict);
+        FAIL() << "damaged data decoded in strict mode";
+    } catch (const ImagingError& e) {
+        EXPECT_STREQ(e.what(), "Corrupt JPEG data: premature end of data segment");
+    }
+}
+
+TEST(JpegDecode, CutOffDataDecodesWithGreyOrFailsWhenStrict)
+{
+    std::vector<uint8_t> jpeg = GradientJpeg(64, 64);
+    jpeg.resize(jpeg.size() / 2);
+    const RgbImage partial = DecodeJpeg(jpeg.data(), jpeg.size());
+    EXPECT_EQ(partial.Width, 64);
+    EXPECT_EQ(partial.Height, 64);
+
+    JpegDecodeLimits strict;
+    strict.RejectDamagedData = true;
+    EXPECT_THROW(
+        {
+            try {
+                DecodeJpeg(jpeg.data(), jpeg.size(), strict);
+            } catch (const ImagingError& e) {
+                EXPECT_STREQ(e.what(), "Premature end of JPEG file");
+                throw;
+            }
+        },
+        ImagingError);
+}
+
+TEST(JpegDecode, BadInputFailsWithLibjpegsMessage)
+{
+    struct Case {
+        const char* What;
+        std::vector<uint8_t> Bytes;
+        const char* Message;
+    };
+    std::vector<uint8_t> headerOnly = GradientJpeg(16, 16);
+    headerOnly.resize(20);
+    const std::vector<Case> cases = {
+        {"no bytes", {}, "Empty input file"},
+        {"a GIF", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "Not a JPEG file: starts with 0x47 0x49"},
+        {"only the start of a header", headerOnly, "JPEG datastream contains no image"},
+        {"start of image then end of image", {0xFF, 0xD8, 0xFF, 0xD9}, "JPEG datastream contains no image"},
+    };
+    for (const Case& c : cases) {
+        try {
+            DecodeJpeg(c.Bytes.data(), c.Bytes.size());
+            ADD_FAILURE() << c.What << ": decoded";
+        } catch (const ImagingError& e) {
+            EXPECT_STREQ(e.what(), c.Message) << c.What;
+        }
+    }
+}
+
+TEST(JpegDecode, RefusesTooManyPixelsBeforeDecoding)
+{
+    const std::vector<uint8_t> jpeg = GradientJpeg(16, 16);
+    JpegDecodeLimits limits;
+    limits.MaxPixels = 256;
+    EXPECT_EQ(DecodeJpeg(jpeg.data(), jpeg.size(), limits).Width, 16);
+    limits.MaxPixels = 255;
+    EXPECT_THROW(DecodeJpeg(jpeg.data(), jpeg.size(), limits), ImagingError);
+    EXPECT_THROW(DecodeJpegReduced(jpeg.data(), jpeg.size(), 1, 1, limits), ImagingError);
+
+    // A tiny file that claims 30000 x 30000 in its frame header is refused by
+    // the default limit, with the size in the message.
+    std::vector<uint8_t> bomb = jpeg;
+    for (std::size_t i = 0; i + 8 < bomb.size(); ++i) {
+        if (bomb[i] == 0xFF && bomb[i + 1] == 0xC0) {
+            bomb[i + 5] = 30000 >> 8;
+            bomb[i + 6] = 30000 & 0xFF;
+            bomb[i + 7] = 30000 >> 8;
+            bomb[i + 8] = 30000 & 0xFF;
+            break;
+        }
+    }
+    try {
+        DecodeJpeg(bomb.data(), bomb.size());
+        FAIL() << "30000 x 30000 decoded";
+    } catch (const ImagingError& e) {
+        EXPECT_STREQ(e.what(),
+                     "Picture too large: 30000 x 30000 pixels is more than the limit of 200000000");
+    }
+}
+
+TEST(JpegDecode, RefusesMoreProgressiveScansThanTheLimit)
+{
+    // libjpeg's standard progression for colour pictures has 10 scans.
+    const std::vector<uint8_t> jpeg = GradientJpeg(32, 32, true);
+    JpegDecodeLimits limits;
+    limits.MaxScans = 10;
+    EXPECT_EQ(DecodeJpeg(jpeg.data(), jpeg.size(), limits).Width, 32);
+    limits.MaxScans = 9;
+    try {
+        DecodeJpeg(jpeg.data(), jpeg.size(), limits);
+        FAIL() << "10 scans passed a limit of 9";
+    } catch (const ImagingError& e) {
+        EXPECT_STREQ(e.what(), "Too many progressive scans: the picture has more than 9");
+    }
+}
+
+TEST(JpegDecode, ConvertsGreyAndCmykToRgb)
+{
+    const std::vector<uint8_t> grey = GreyJpeg();
+    const RgbImage g = DecodeJpeg(grey.data(), grey.size());
+    ASSERT_EQ(g.Pixels.size(), std::size_t{8 * 8 * 3});
+    for (uint8_t v : g.Pixels)
+        EXPECT_NEAR(v, 200, 1);
+
+    // Red: no cyan, full magenta and yellow, no black; stored inverted when
+    // the Adobe marker is there.
+    const uint8_t inverted[4] = {255, 0, 0, 255};
+    const uint8_t plain[4] = {0, 255, 255, 0};
+    for (const auto& [values, adobe] : {std::pair{inverted, true}, std::pair{plain, false}}) {
+        const std::vector<uint8_t> jpeg = CmykJpeg(values, adobe);
+        const RgbImage red = DecodeJpeg(jpeg.data(), jpeg.size());
+        ASSERT_EQ(red.Width, 16);
+        EXPECT_NEAR(red.Pixels[0], 255, 3) << "Adobe marker " << adobe;
+        EXPECT_NEAR(red.Pixels[1], 0, 3) << "Adobe marker " << adobe;
+        EXPECT_NEAR(red.Pixels[2], 0, 3) << "Adobe marker " << adobe;
+    }
+}
+
+TEST(JpegDecode, ReducedTakesTheSmallestScaleThatCoversTheWantedSize)
+{
+    struct Case {
+        int MinWidth, MinHeight, Width, Height;
+    };
+    // 64 x 48 scales in eighths: 8x6, 16x12, 24x18, ... 64x48.
+    const Case cases[] = {
+        {0, 0, 8, 6},     {8, 6, 8, 6},     {9, 1, 16, 12},   {16, 12, 16, 12},
+        {1, 13, 24, 18},  {57, 1, 64, 48},  {64, 48, 64, 48}, {200, 200, 64, 48},
+    };
+    const std::vector<uint8_t> jpeg = GradientJpeg(64, 48);
+    const RgbImage full = DecodeJpeg(jpeg.data(), jpeg.size());
+    for (const Case& c : cases) {
+        const RgbImage image = DecodeJpegReduced(jpeg.data(), jpeg.size(), c.MinWidth, c.MinHeight);
+        EXPECT_EQ(image.Width, c.Width) << c.MinWidth << " x " << c.MinHeight;
+        EXPECT_EQ(image.Height, c.Height) << c.MinWidth << " x " << c.MinHeight;
+        EXPECT_EQ(image.Pixels.size(), static_cast<std::size_t>(c.Width) * c.Height * 3);
+    }
+    // Scaled output is the same picture: little red at the top left, bright
+    // red and green at the bottom right.
+    const RgbImage small = DecodeJpegReduced(jpeg.data(), jpeg.size(), 16, 12);
+    EXPECT_LT(small.Pixels[0], 40);
+    EXPECT_GT(small.Pixels[small.Pixels.size() - 3], 215);
+    EXPECT_GT(small.Pixels[small.Pixels.size() - 2], 215);
+    EXPECT_TRUE(full.Pixels == DecodeJpegReduced(jpeg.data(), jpeg.size(), 64, 48).Pixels);
+}
+
+TEST(JpegDecodeFile, ReportsFilesThatCannotBeRead)
+{
+    const std::string missing = "/nonexistent-folder/picture.jpg";
+    try {
+        DecodeJpegFile(missing);
+        FAIL() << "missing file decoded";
+    } catch (const ImagingError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + missing + "\". No such file or directory");
+    }
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    try {
+        DecodeJpegFile(folder);
+        FAIL() << "folder decoded";
+    } catch (const ImagingError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + folder + "\". Is a directory");
+    }
+}
