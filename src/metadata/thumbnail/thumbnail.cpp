@@ -1,0 +1,199 @@
+#include "thumbnail.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "jpeg_decode.h"
+
+namespace {
+
+constexpr uint16_t StartOfImage = 0xFFD8;
+constexpr uint16_t EndOfImage = 0xFFD9;
+constexpr uint16_t StartOfScan = 0xFFDA;
+constexpr uint16_t App1 = 0xFFE1;
+constexpr uint16_t LittleEndian = 0x4949;  // "II"
+constexpr uint16_t BigEndian = 0x4D4D;     // "MM"
+constexpr uint16_t TagThumbnailOffset = 0x0201;
+constexpr uint16_t TagThumbnailLength = 0x0202;
+constexpr uint16_t TypeLong = 4;
+constexpr uint32_t MaxIfd1Offset = 0xFFFF;
+constexpr uint64_t DirectoryEntrySize = 12;
+
+template <std::size_t N>
+void ReadBytes(ByteStream& stream, uint8_t (&bytes)[N])
+{
+    stream.Read(bytes, N);
+}
+
+// "Exif" in any letter case; the two bytes after it are not looked at.
+bool IsExifIdentifier(const uint8_t (&id)[6])
+{
+    constexpr char Exif[] = "exif";
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t c = id[i];
+        const uint8_t lower = (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + ('a' - 'A')) : c;
+        if (lower != static_cast<uint8_t>(Exif[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+uint16_t ReadWordBE(ByteStream& stream)
+{
+    uint8_t b[2];
+    ReadBytes(stream, b);
+    return static_cast<uint16_t>(b[0] << 8 | b[1]);
+}
+
+uint16_t ReadWordLE(ByteStream& stream)
+{
+    uint8_t b[2];
+    ReadBytes(stream, b);
+    return static_cast<uint16_t>(b[1] << 8 | b[0]);
+}
+
+uint32_t ReadLongBE(ByteStream& stream)
+{
+    uint8_t b[4];
+    ReadBytes(stream, b);
+    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+}
+
+uint32_t ReadLongLE(ByteStream& stream)
+{
+    uint8_t b[4];
+    ReadBytes(stream, b);
+    return uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0];
+}
+
+uint32_t FindExifThumbnail(ByteStream& stream)
+{
+    // Both survive from one EXIF segment to the next: a later segment may
+    // complete what an earlier one started.
+    uint32_t thumbOffset = 0;
+    uint32_t thumbLength = 0;
+
+    if (ReadWordBE(stream) != StartOfImage)
+        return 0;
+    for (;;) {
+        // Every segment is a marker, a big-endian length counting itself,
+        // then length - 2 bytes of payload.
+        const uint16_t marker = ReadWordBE(stream);
+        if ((marker >> 8) != 0xFF || marker == EndOfImage)
+            return 0;
+        const uint64_t lengthPosition = stream.Position();
+        const uint16_t length = ReadWordBE(stream);
+
+        if (marker == App1) {
+            uint8_t identifier[6];
+            ReadBytes(stream, identifier);
+            if (!IsExifIdentifier(identifier))
+                return 0;
+            // TIFF offsets count from the first byte of the TIFF header.
+            const uint64_t base = stream.Position();
+            uint16_t (*readWord)(ByteStream&);
+            uint32_t (*readLong)(ByteStream&);
+            const uint16_t byteOrder = ReadWordBE(stream);
+            if (byteOrder == LittleEndian) {
+                readWord = ReadWordLE;
+                readLong = ReadLongLE;
+            } else if (byteOrder == BigEndian) {
+                readWord = ReadWordBE;
+                readLong = ReadLongBE;
+            } else {
+                return 0;
+            }
+            readWord(stream);  // the TIFF magic number, not examined
+            stream.Seek(base + readLong(stream));
+
+            // An IFD is a 16-bit count, 12-byte entries, then a 32-bit link;
+            // IFD0's link leads to IFD1, the thumbnail directory.
+            const uint16_t ifd0Entries = readWord(stream);
+            stream.Seek(stream.Position() + DirectoryEntrySize * ifd0Entries);
+            const uint32_t ifd1Offset = readLong(stream);
+            if (ifd1Offset == 0 || ifd1Offset > MaxIfd1Offset)
+                return 0;
+            stream.Seek(base + ifd1Offset);
+
+            const uint16_t ifd1Entries = readWord(stream);
+            for (uint16_t i = 0; i < ifd1Entries; ++i) {
+                const uint16_t tag = readWord(stream);
+                const uint16_t type = readWord(stream);
+                const uint32_t count = readLong(stream);
+                const uint32_t value = readLong(stream);
+                if (type != TypeLong || count != 1)
+                    continue;
+                if (tag == TagThumbnailOffset) {
+                    thumbOffset = value;
+                    if (thumbLength != 0)
+                        break;
+                } else if (tag == TagThumbnailLength) {
+                    thumbLength = value;
+                    if (thumbOffset != 0)
+                        break;
+                }
+            }
+
+            if (thumbLength != 0 && thumbOffset != 0) {
+                stream.Seek(base + thumbOffset);
+                const uint32_t result = ReadWordBE(stream) == StartOfImage ? thumbLength : 0;
+                stream.Seek(stream.Position() - 2);
+                return result;
+            }
+        }
+        if (marker == StartOfScan)
+            return 0;
+        stream.Seek(lengthPosition + length);
+    }
+}
+
+bool ReadExifThumbnail(ByteStream& stream, std::vector<uint8_t>& bytes)
+{
+    try {
+        const uint32_t length = FindExifThumbnail(stream);
+        if (length == 0)
+            return false;
+        // Read in pieces, so that a length field claiming 4 GiB in a file of
+        // a few kilobytes fails at the end of the file, not at the allocator.
+        constexpr std::size_t Piece = 64 * 1024;
+        std::vector<uint8_t> data;
+        while (data.size() < length) {
+            const std::size_t done = data.size();
+            const std::size_t n = std::min<std::size_t>(Piece, length - done);
+            data.resize(done + n);
+            stream.Read(data.data() + done, n);
+        }
+        bytes = std::move(data);
+        return true;
+    } catch (const std::exception&) {
+        // The stream's read error, or memory running out.
+        return false;
+    }
+}
+
+bool LoadThumbnailFromStream(ByteStream& stream, RgbImage& picture)
+{
+    try {
+        std::vector<uint8_t> bytes;
+        if (!ReadExifThumbnail(stream, bytes))
+            return false;
+        // A thumbnail is only shown whole: cut-off or damaged data is no
+        // usable preview.
+        JpegDecodeLimits limits;
+        limits.RejectDamagedData = true;
+        RgbImage decoded = DecodeJpeg(bytes.data(), bytes.size(), limits);
+        picture = std::move(decoded);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool LoadExifThumbnail(const std::string& path, RgbImage& picture)
+{
+    FileByteStream stream(path);
+    return LoadThumbnailFromStream(stream, picture);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bytestream.h"
+#include "rgbimage.h"
+
+// The JPEG thumbnail that a camera stores in the EXIF block of a JPEG file
+// (the second TIFF directory, tags 0x0201 offset and 0x0202 length), found
+// by a walk of its own: the segment headers up to the first EXIF block, the
+// directory entries and the thumbnail. The main image is never read.
+
+// Exactly 2 or 4 bytes at the stream's position, big- or little-endian; the
+// position advances. A stream that ends earlier throws StreamReadError.
+uint16_t ReadWordBE(ByteStream& stream);
+uint16_t ReadWordLE(ByteStream& stream);
+uint32_t ReadLongBE(ByteStream& stream);
+uint32_t ReadLongLE(ByteStream& stream);
+
+// Non-zero: the thumbnail's length, with the stream at its first byte.
+// Zero: not found, the stream anywhere. Read errors (StreamReadError) are
+// not caught. The search ends at the first APP1 segment that is not an EXIF
+// block; for bytes in memory use a MemoryByteStream.
+uint32_t FindExifThumbnail(ByteStream& stream);
+
+// Finds the thumbnail and copies its bytes into bytes. False when there is
+// none or the stream ends inside it (bytes is then left alone); never throws.
+bool ReadExifThumbnail(ByteStream& stream, std::vector<uint8_t>& bytes);
+
+// Finds the thumbnail, decodes it and replaces picture with it. False on any
+// failure (none found, cut off, not valid JPEG data, even slightly damaged),
+// and picture keeps its former content; never throws.
+bool LoadThumbnailFromStream(ByteStream& stream, RgbImage& picture);
+
+// LoadThumbnailFromStream on the file at path. A file that cannot be opened
+// throws FileOpenError ("Cannot open file "<path>". <reason>"); everything
+// else answers false with picture unchanged.
+bool LoadExifThumbnail(const std::string& path, RgbImage& picture);

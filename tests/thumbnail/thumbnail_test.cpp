@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exiftool_reference.h"
+#include "jpeg_encode.h"
+#include "thumbnail.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const std::string Corpus = SORTIVA_CORPUS_DIR;
+
+constexpr uint16_t TypeShort = 3;
+constexpr uint16_t TypeLong = 4;
+// Entry values filled in by ExifPayload: where the thumbnail lands and its size.
+constexpr uint32_t ThumbAt = 0xFFFFFF01;
+constexpr uint32_t ThumbSize = 0xFFFFFF02;
+
+struct Entry {
+    uint16_t Tag;
+    uint16_t Type;
+    uint32_t Count;
+    uint32_t Value;
+};
+
+const std::vector<Entry> BothTags = {{0x0103, TypeShort, 1, 6},
+                                     {0x0201, TypeLong, 1, ThumbAt},
+                                     {0x0202, TypeLong, 1, ThumbSize}};
+
+// A real 16 x 12 JPEG picture to embed.
+const Bytes& SmallJpeg()
+{
+    static const Bytes jpeg = [] {
+        RgbImage image;
+        image.Width = 16;
+        image.Height = 12;
+        for (int i = 0; i < 16 * 12; ++i)
+            image.Pixels.insert(image.Pixels.end(), {200, static_cast<uint8_t>(i), 40});
+        return EncodeJpeg(image, {90, false});
+    }();
+    return jpeg;
+}
+
+struct Exif {
+    std::string Identifier = "Exif";
+    bool LittleEndian = true;
+    uint16_t ByteOrder = 0;                  // 0: "II" or "MM" as LittleEndian says
+    std::optional<uint32_t> Ifd1Offset;      // default: right after IFD0
+    std::vector<Entry> Ifd1 = BothTags;
+    Bytes Thumbnail = SmallJpeg();           // placed right after IFD1
+};
+
+void Put16(Bytes& out, uint16_t v, bool little)
+{
+    if (little)
+        out.insert(out.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+    else
+        out.insert(out.end(), {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+}
+
+void Put32(Bytes& out, uint32_t v, bool little)
+{
+    Put16(out, static_cast<uint16_t>(little ? v : v >> 16), little);
+    Put16(out, static_cast<uint16_t>(little ? v >> 16 : v), little);
+}
+
+// The TIFF block: header, IFD0 with one entry linking to IFD1, IFD1, then the
+// thumbnail. Offsets count from the block's first byte.
+Bytes TiffBlock(const Exif& e)
+{
+    const bool le = e.LittleEndian;
+    const uint32_t ifd1 = 8 + 2 + 12 + 4;
+    const uint32_t thumb = ifd1 + 2 + 12 * static_cast<uint32_t>(e.Ifd1.size()) + 4;
+    Bytes out;
+    Put16(out, e.ByteOrder ? e.ByteOrder : (le ? 0x4949 : 0x4D4D), false);
+    Put16(out, 42, le);
+    Put32(out, 8, le);
+    Put16(out, 1, le);
+    Put16(out, 0x0112, le);  // Orientation
+    Put16(out, TypeShort, le);
+    Put32(out, 1, le);
+    Put32(out, 1, le);
+    Put32(out, e.Ifd1Offset.value_or(ifd1), le);
+    Put16(out, static_cast<uint16_t>(e.Ifd1.size()), le);
+    for (const Entry& entry : e.Ifd1) {
+        Put16(out, entry.Tag, le);
+        Put16(out, entry.Type, le);
+        Put32(out, entry.Count, le);
+        const uint32_t v = entry.Value == ThumbAt     ? thumb
+                           : entry.Value == ThumbSize ? static_cast<uint32_t>(e.Thumbnail.size())
+                                                      : entry.Value;
+        Put32(out, v, le);
+    }
+    Put32(out, 0, le);
+    out.insert(out.end(), e.Thumbnail.begin(), e.Thumbnail.end());
+    return out;
+}
+
+Bytes ExifPayload(const Exif& e)
+{
+    Bytes out(e.Identifier.begin(), e.Identifier.end());
+    out.resize(6, 0);
+    const Bytes tiff = TiffBlock(e);
+    out.insert(out.end(), tiff.begin(), tiff.end());
+    return out;
+}
+
+Bytes Segment(uint8_t marker, const Bytes& payload)
+{
+    Bytes out = {0xFF, marker};
+    Put16(out, static_cast<uint16_t>(payload.size() + 2), false);
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+Bytes Text(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+const Bytes Jfif = Segment(0xE0, {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
+const Bytes Xmp = Segment(0xE1, Text("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>"));
+const Bytes Eoi = {0xFF, 0xD9};
+// A start of scan and some bytes standing for the main image.
+const Bytes Scan = [] {
+    Bytes out = Segment(0xDA, {1, 1, 0, 0, 0x3F, 0});
+    out.insert(out.end(), {0x12, 0x34, 0x56, 0xFF, 0xD9});
+    return out;
+}();
+
+Bytes File(const std::vector<Bytes>& parts, bool withStart = true)
+{
+    Bytes out;
+    if (withStart)
+        out = {0xFF, 0xD8};
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes ExifSegment(const Exif& e = {})
+{
+    return Segment(0xE1, ExifPayload(e));
+}
+
+// IFD1 put past the EXIF segment, at the given offset from the TIFF header,
+// where only a walk of the whole stream can reach it; the bytes in between
+// are never looked at.
+Bytes FileWithDistantIfd1(uint32_t offset)
+{
+    Exif e;
+    e.Ifd1Offset = offset;
+    e.Ifd1 = {};
+    e.Thumbnail = {};
+    Bytes file = File({ExifSegment(e)});
+    const std::size_t base = 2 + 4 + 6;
+    Bytes ifd1;
+    const uint32_t thumb = offset + 2 + 2 * 12 + 4;
+    Put16(ifd1, 2, true);
+    for (const auto& [tag, value] : {std::pair<uint16_t, uint32_t>{0x0201, thumb},
+                                     std::pair<uint16_t, uint32_t>{0x0202, static_cast<uint32_t>(SmallJpeg().size())}}) {
+        Put16(ifd1, tag, true);
+        Put16(ifd1, TypeLong, true);
+        Put32(ifd1, 1, true);
+        Put32(ifd1, value, true);
+    }
+    Put32(ifd1, 0, true);
+    file.resize(base + offset, 0);
+    file.insert(file.end(), ifd1.begin(), ifd1.end());
+    file.insert(file.end(), SmallJpeg().begin(), SmallJpeg().end());
+    return file;
+}
+
+struct FindCase {
+    const char* Name;
+    Bytes File;
+    bool Found;
+};
+
+void PrintTo(const FindCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+template <typename Change>
+Exif With(Change change)
+{
+    Exif e;
+    change(e);
+    return e;
+}
+
+std::vector<FindCase> FindCases()
+{
+    // The first EXIF block gives only the offset (44, where the thumbnail
+    // lies in the second block); the second gives only the length.
+    Exif offsetOnly;
+    offsetOnly.Ifd1 = {{0x0201, TypeLong, 1, 44}};
+    offsetOnly.Thumbnail = {};
+    Exif lengthOnly;
+    lengthOnly.Ifd1 = {{0x0202, TypeLong, 1, ThumbSize}};
+    Exif lengthFirst;
+    std::swap(lengthFirst.Ifd1[1], lengthFirst.Ifd1[2]);
+    lengthFirst.Ifd1.push_back({0x0201, TypeLong, 1, 5});
+
+    return {
+        {"exif_block_first", File({ExifSegment(), Scan}), true},
+        {"big_endian_tiff", File({ExifSegment(With([](Exif& e) { e.LittleEndian = false; })), Scan}), true},
+        {"jfif_app0_before_exif", File({Jfif, ExifSegment(), Scan}), true},
+        {"lower_case_exif", File({ExifSegment(With([](Exif& e) { e.Identifier = "exif"; })), Scan}), true},
+        {"upper_case_exif", File({ExifSegment(With([](Exif& e) { e.Identifier = "EXIF"; })), Scan}), true},
+        {"xmp_app1_before_exif", File({Xmp, ExifSegment(), Scan}), false},
+        {"other_app1_identifier", File({ExifSegment(With([](Exif& e) { e.Identifier = "Exig"; })), Scan}), false},
+        {"unknown_byte_order", File({ExifSegment(With([](Exif& e) { e.ByteOrder = 0x4D49; })), Scan}), false},
+        {"no_ifd1", File({ExifSegment(With([](Exif& e) { e.Ifd1Offset = 0; })), Scan}), false},
+        {"ifd1_at_65535", FileWithDistantIfd1(65535), true},
+        {"ifd1_at_65536", FileWithDistantIfd1(65536), false},
+        {"offset_tag_of_type_short",
+         File({ExifSegment(With([](Exif& e) { e.Ifd1[1].Type = TypeShort; })), Scan}), false},
+        {"length_tag_of_type_short",
+         File({ExifSegment(With([](Exif& e) { e.Ifd1[2].Type = TypeShort; })), Scan}), false},
+        {"length_tag_with_count_2",
+         File({ExifSegment(With([](Exif& e) { e.Ifd1[2].Count = 2; })), Scan}), false},
+        {"offset_not_at_start_of_image",
+         File({ExifSegment(With([](Exif& e) { e.Thumbnail[1] = 0xD9; })), Scan}), false},
+        // The walk stops at the entry that completes the pair; a bad entry
+        // after it changes nothing.
+        {"entries_after_the_pair_ignored",
+         File({ExifSegment(With([](Exif& e) { e.Ifd1.push_back({0x0202, TypeLong, 1, 5}); })), Scan}), true},
+        {"length_tag_first_entries_after_the_pair_ignored", File({ExifSegment(lengthFirst), Scan}), true},
+        {"missing_tag_completed_by_later_exif_block",
+         File({ExifSegment(offsetOnly), ExifSegment(lengthOnly), Scan}), true},
+        {"missing_tag_never_completed", File({ExifSegment(offsetOnly), Jfif, Scan}), false},
+        {"end_of_image_before_exif", File({Jfif, Eoi, ExifSegment()}), false},
+        {"start_of_scan_before_exif", File({Jfif, Scan, ExifSegment()}), false},
+        {"no_start_of_image", File({ExifSegment(), Scan}, false), false},
+        {"marker_without_ff", File({Bytes{0x00, 0xE1}, ExifSegment(), Scan}), false},
+    };
+}
+
+class FindExifThumbnailCase : public testing::TestWithParam<FindCase> {};
+
+TEST_P(FindExifThumbnailCase, FindsOnlyWhatTheWalkAllows)
+{
+    const FindCase& c = GetParam();
+    MemoryByteStream stream(c.File.data(), c.File.size());
+    const uint32_t length = FindExifThumbnail(stream);
+    if (!c.Found) {
+        EXPECT_EQ(length, 0u);
+        return;
+    }
+    // Found: the stream stands at the thumbnail, whose bytes follow exactly.
+    ASSERT_EQ(length, SmallJpeg().size());
+    Bytes thumbnail(length);
+    stream.Read(thumbnail.data(), length);
+    EXPECT_EQ(thumbnail, SmallJpeg());
+
+    RgbImage picture;
+    MemoryByteStream again(c.File.data(), c.File.size());
+    ASSERT_TRUE(LoadThumbnailFromStream(again, picture));
+    EXPECT_EQ(picture.Width, 16);
+    EXPECT_EQ(picture.Height, 12);
+    EXPECT_EQ(picture.Pixels.size(), std::size_t{16 * 12 * 3});
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FindExifThumbnailCase, testing::ValuesIn(FindCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ThumbnailByteReaders, ReadBothByteOrdersAndFailAtTheEnd)
+{
+    const Bytes bytes = {0x12, 0x34, 0x56, 0x78, 0x9A};
+    MemoryByteStream s(bytes.data(), bytes.size());
+    EXPECT_EQ(ReadWordBE(s), 0x1234);
+    s.Seek(0);
+    EXPECT_EQ(ReadWordLE(s), 0x3412);
+    s.Seek(0);
+    EXPECT_EQ(ReadLongBE(s), 0x12345678u);
+    EXPECT_EQ(s.Position(), 4u);
+    s.Seek(0);
+    EXPECT_EQ(ReadLongLE(s), 0x78563412u);
+    EXPECT_THROW(ReadWordBE(s), StreamReadError);  // one byte left
+    s.Seek(uint64_t{1} << 40);
+    EXPECT_THROW(ReadWordLE(s), StreamReadError);
+}
+
+TEST(FindExifThumbnail, LetsAStreamThatEndsInsideTheDirectoriesThrow)
+{
+    Bytes file = File({ExifSegment(), Scan});
+    file.resize(2 + 4 + 6 + 8 + 2 + 12 + 4 + 2 + 5);  // inside IFD1's first entry
+    MemoryByteStream stream(file.data(), file.size());
+    EXPECT_THROW(FindExifThumbnail(stream), StreamReadError);
+}
+
+// Each of these finds a thumbnail that cannot be shown; the picture keeps
+// what it held.
+TEST(LoadThumbnailFromStream, FailsWithoutTouchingThePicture)
+{
+    const std::size_t thumbStart = 2 + 4 + 6 + 8 + 2 + 12 + 4 + 2 + 3 * 12 + 4;
+    const Bytes good = File({ExifSegment(), Scan});
+    ASSERT_EQ(good[thumbStart], 0xFF);
+    ASSERT_EQ(good[thumbStart + 1], 0xD8);
+
+    Bytes endsInsideThumbnail = good;
+    endsInsideThumbnail.resize(thumbStart + SmallJpeg().size() / 2);
+    Bytes garbage = SmallJpeg();
+    std::fill(garbage.begin() + 2, garbage.end(), 0x5A);
+    Bytes cutOff = SmallJpeg();
+    cutOff.resize(cutOff.size() - 40);
+    Bytes badHuffman = SmallJpeg();
+    std::fill(badHuffman.end() - 60, badHuffman.end() - 2, 0xFF);
+    const Bytes hugeLength = File({ExifSegment(With([](Exif& e) { e.Ifd1[2].Value = 0xFFFFFFF0; }))});
+
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"file ends inside the thumbnail", endsInsideThumbnail},
+        {"length of 4 GiB in a small file", hugeLength},
+        {"no JPEG data after the start of image",
+         File({ExifSegment(With([&garbage](Exif& e) { e.Thumbnail = garbage; })), Scan})},
+        {"thumbnail cut off by its length",
+         File({ExifSegment(With([&cutOff](Exif& e) { e.Thumbnail = cutOff; })), Scan})},
+        {"damaged entropy data",
+         File({ExifSegment(With([&badHuffman](Exif& e) { e.Thumbnail = badHuffman; })), Scan})},
+        {"no thumbnail at all", File({Jfif, Scan})},
+        {"no bytes", Bytes{}},
+    };
+    for (const auto& [what, bytes] : cases) {
+        RgbImage picture;
+        picture.Width = 2;
+        picture.Height = 1;
+        picture.Pixels = {1, 2, 3, 4, 5, 6};
+        MemoryByteStream stream(bytes.data(), bytes.size());
+        EXPECT_FALSE(LoadThumbnailFromStream(stream, picture)) << what;
+        EXPECT_EQ(picture.Width, 2) << what;
+        EXPECT_EQ(picture.Pixels, (Bytes{1, 2, 3, 4, 5, 6})) << what;
+    }
+}
+
+TEST(LoadExifThumbnail, RaisesOnlyWhenTheFileCannotBeOpened)
+{
+    RgbImage picture;
+    const std::string missing = Corpus + "/no-such-picture.jpg";
+    try {
+        LoadExifThumbnail(missing, picture);
+        FAIL() << "no error for a missing file";
+    } catch (const FileOpenError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + missing + "\". No such file or directory");
+    }
+    try {
+        LoadExifThumbnail(Corpus, picture);
+        FAIL() << "no error for a folder";
+    } catch (const FileOpenError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + Corpus + "\". Is a directory");
+    }
+    // A file that opens but is no JPEG answers false.
+    EXPECT_FALSE(LoadExifThumbnail(Corpus + "/README.md", picture));
+    EXPECT_TRUE(picture.Empty());
+}
+
+// Every corpus thumbnail that exiftool finds is found and decodes to the size
+// exiftool reads from it, reading no more of the file than the directories
+// and the thumbnail; where exiftool finds none, neither does the extractor.
+TEST(LoadExifThumbnail, AgreesWithExiftoolOnTheCorpus)
+{
+    const auto reference = ExiftoolThumbnails(Corpus);
+    ASSERT_GE(reference.size(), 20u) << "exiftool (libimage-exiftool-perl) must be installed";
+    int found = 0;
+    for (const std::string& name : CorpusFiles(Corpus)) {
+        const std::string path = Corpus + "/" + name;
+        RgbImage picture;
+        FileByteStream stream(path);
+        const bool loaded = LoadThumbnailFromStream(stream, picture);
+        const auto it = reference.find(name);
+        const bool exiftoolFound = it != reference.end();
+        const bool expectedDifference =
+            std::find(OnlyExiftoolFindsAThumbnail.begin(), OnlyExiftoolFindsAThumbnail.end(), name) !=
+            OnlyExiftoolFindsAThumbnail.end();
+        if (expectedDifference) {
+            EXPECT_TRUE(exiftoolFound && !loaded) << name;
+            continue;
+        }
+        ASSERT_EQ(loaded, exiftoolFound) << name;
+        if (!loaded)
+            continue;
+        ++found;
+        EXPECT_EQ(picture.Width, it->second.Width) << name;
+        EXPECT_EQ(picture.Height, it->second.Height) << name;
+        EXPECT_LE(stream.BytesRead(), it->second.Bytes.size() + 512) << name;
+    }
+    EXPECT_GE(found, 20);
+}
+
+} // namespace
