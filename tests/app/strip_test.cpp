@@ -1,0 +1,142 @@
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "jpeg_decode.h"
+#include "list_order.h"
+#include "text.h"
+#include "windows/form4.h"
+
+namespace {
+
+QString Corpus(const char* name) { return QStringLiteral(SORTIVA_CORPUS_DIR "/") + QLatin1String(name); }
+
+// The full-size decode of the file as a QImage.
+QImage FullPicture(const QString& path) {
+    const RgbImage rgb = DecodeJpegFile(PathBytes(path));
+    QImage image(rgb.Width, rgb.Height, QImage::Format_RGB888);
+    for (int y = 0; y < rgb.Height; ++y) {
+        std::memcpy(image.scanLine(y), rgb.Pixels.data() + static_cast<std::size_t>(y) * rgb.Width * 3,
+                    static_cast<std::size_t>(rgb.Width) * 3);
+    }
+    return image;
+}
+
+double MeanDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i) {
+            sum += std::abs(static_cast<int>(p[i]) - static_cast<int>(q[i]));
+        }
+    }
+    return sum / (static_cast<double>(x.width()) * x.height() * 3);
+}
+
+}  // namespace
+
+class StripTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void thumbnailsMatchThePictureReducedToAtMost200_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("640x480") << Corpus("DSCN0010.jpg");
+        QTest::newRow("smaller than a cell") << Corpus("Canon_40D.jpg");
+        QTest::newRow("3648x2736") << Corpus("corrupted.jpg");
+        QTest::newRow("portrait or large") << Corpus("canon_hdr_NO.jpg");
+    }
+    void thumbnailsMatchThePictureReducedToAtMost200() {
+        QFETCH(QString, path);
+        TForm4 strip;
+        TThumbView* view = strip.JvThumbView1;
+        QSignalSpy settled(view, &TThumbView::ThumbnailsSettled);
+        QVERIFY(view->AddPath(path));
+        QCOMPARE(view->StateAt(0), TThumbView::TThumbState::Loading);
+        QVERIFY(settled.wait(20000));
+        QCOMPARE(view->StateAt(0), TThumbView::TThumbState::Shown);
+
+        const QImage thumb = view->ImageAt(0);
+        const QImage full = FullPicture(path);
+        const QSize expected = full.size().scaled(200, 200, Qt::KeepAspectRatio).boundedTo(full.size());
+        QVERIFY2(std::abs(thumb.width() - expected.width()) <= 1 && std::abs(thumb.height() - expected.height()) <= 1,
+                 qPrintable(QStringLiteral("%1x%2").arg(thumb.width()).arg(thumb.height())));
+        QVERIFY(thumb.width() <= 200 && thumb.height() <= 200);
+        // The reduced decode shows the same picture as the full one scaled down.
+        const QImage reference = full.scaled(thumb.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double difference = MeanDifference(thumb, reference);
+        QVERIFY2(difference < 8.0, qPrintable(QString::number(difference)));
+        QCOMPARE(view->item(0)->text(), QFileInfo(path).fileName());
+    }
+
+    void keepsPathsSortedWithoutRegardToCaseAndEachOnce() {
+        TForm4 strip;
+        TThumbView* view = strip.JvThumbView1;
+        const QStringList paths = {"/nowhere/img_3.jpg", "/nowhere/IMG_1.jpg", "/nowhere/img_2.jpg",
+                                   "/nowhere/img_1.jpg"};
+        for (const QString& path : paths) {
+            QVERIFY(view->AddPath(path));
+        }
+        QVERIFY(!view->AddPath(QStringLiteral("/nowhere/img_2.jpg")));
+        QCOMPARE(view->Count(), 4);
+        const QStringList held = view->Paths();
+        for (int i = 0; i + 1 < held.size(); ++i) {
+            QVERIFY(CompareStripPaths(PathBytes(held[i]), PathBytes(held[i + 1])) < 0);
+        }
+        QCOMPARE(held.mid(2), QStringList({"/nowhere/img_2.jpg", "/nowhere/img_3.jpg"}));
+        // A file that cannot be read gets a placeholder tile with its title.
+        QTRY_COMPARE(view->Pending(), 0);
+        for (int i = 0; i < view->Count(); ++i) {
+            QCOMPARE(view->StateAt(i), TThumbView::TThumbState::Failed);
+        }
+        QCOMPARE(view->item(3)->text(), QStringLiteral("img_3.jpg"));
+    }
+
+    void emptyingDropsTheLoadsUnderWay() {
+        QTemporaryDir dir;
+        TForm4 strip;
+        TThumbView* view = strip.JvThumbView1;
+        for (int i = 0; i < 40; ++i) {
+            const QString copy = dir.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+            QVERIFY(QFile::copy(Corpus("DSCN0010.jpg"), copy));
+            view->AddPath(copy);
+        }
+        view->Clear();
+        QCOMPARE(view->Count(), 0);
+        QCOMPARE(view->Pending(), 0);
+        // A late result must not bring anything back, even for a path that is
+        // added again at once.
+        view->AddPath(dir.filePath(QStringLiteral("p07.jpg")));
+        QTRY_COMPARE(view->Pending(), 0);
+        QTest::qWait(200);
+        QCOMPARE(view->Count(), 1);
+        QCOMPARE(view->StateAt(0), TThumbView::TThumbState::Shown);
+    }
+
+    void selectionByIndexAndSelectedFile() {
+        TForm4 strip;
+        TThumbView* view = strip.JvThumbView1;
+        QVERIFY(!view->SelectedFile().has_value());
+        QCOMPARE(view->SelectedIndex(), -1);
+        view->AddPath(QStringLiteral("/nowhere/a.jpg"));
+        view->AddPath(QStringLiteral("/nowhere/b.jpg"));
+        view->SetSelectedIndex(1);
+        QCOMPARE(view->SelectedIndex(), 1);
+        QCOMPARE(view->SelectedFile().value_or(QString()), QStringLiteral("/nowhere/b.jpg"));
+        view->SetSelectedIndex(-1);
+        QCOMPARE(view->SelectedIndex(), -1);
+        QVERIFY(!view->SelectedFile().has_value());
+    }
+};
+
+QTEST_MAIN(StripTest)
+#include "strip_test.moc"
