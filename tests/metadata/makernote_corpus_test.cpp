@@ -172,4 +172,41 @@ TEST(MakerNoteCorpus, EveryNoteOfTheEightMakersIsDecoded)
     EXPECT_EQ(decoded, 22);
 }
 
+// Every real note cut short at many lengths: the walk keeps what fits, says
+// what failed and leaves the EXIF data and its byte order as they were.
+TEST(MakerNoteCorpus, CutNotesStopCleanly)
+{
+    int runs = 0;
+    for (const auto& item : std::filesystem::directory_iterator(Corpus)) {
+        TimgData data;
+        data.ReadFile(item.path().string());
+        if (!data.ExifInfo || !data.ExifInfo->MakerNoteDecoded)
+            continue;
+        SCOPED_TRACE(item.path().filename().string());
+        const TImageInfo& full = *data.ExifInfo;
+        const std::size_t size = full.MakerNoteBytes.size();
+        for (std::size_t cut = 0; cut < size; cut += cut < 80 ? 1 : 1 + size / 40) {
+            TImageInfo info(&data, DecodeAll);
+            info.Buffer = full.Buffer;
+            info.BigEndian = full.BigEndian;
+            info.FromTiff = full.FromTiff;
+            info.CameraMake = full.CameraMake;
+            info.CameraModel = full.CameraModel;
+            info.ExifVersion = full.ExifVersion;
+            info.MakerNoteBytes = full.MakerNoteBytes.substr(0, cut);
+            info.MakerNotePosition = full.MakerNotePosition;
+            data.ErrorText = "<none>";
+            TmsInfo reader(info.FromTiff, &info);
+            ASSERT_TRUE(reader.ReadMakerNote(&info));
+            EXPECT_EQ(info.Buffer, full.Buffer);
+            EXPECT_EQ(info.BigEndian, full.BigEndian);
+            if (data.ErrorText != "<none>") {
+                EXPECT_EQ(data.ErrorText.rfind("Error Detected = ", 0), 0u) << cut;
+            }
+            ++runs;
+        }
+    }
+    EXPECT_GT(runs, 1000);
+}
+
 } // namespace
