@@ -101,6 +101,14 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
             // A 32-bit product that wraps, compared as signed.
             const auto size = static_cast<int32_t>(items * static_cast<uint32_t>(ItemSize(format)));
 
+            // Values are only taken for entries that will be stored: reading
+            // them cannot fail, so skipped entries need not copy them.
+            const TMakerRow* row = table.Find(tag);
+            if (row == nullptr || IsSkipRow(*row))
+                continue;
+            if (DecodeMode != DecodeTags && DecodeMode != DecodeAll)
+                continue;
+
             std::string raw;
             if (size <= 4) {
                 raw = BytesAt(Buffer, entry + 8, size);
@@ -114,12 +122,6 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
                 }
                 raw = BytesAt(exifData, pos, size);
             }
-
-            const TMakerRow* row = table.Find(tag);
-            if (row == nullptr || IsSkipRow(*row))
-                continue;
-            if (DecodeMode != DecodeTags && DecodeMode != DecodeAll)
-                continue;
 
             std::string value;
             const bool numbers = format != 2 && format != 7;
