@@ -1,7 +1,13 @@
 #include "form1.h"
 
+#include <climits>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -13,6 +19,7 @@
 #include <QScreen>
 
 #include "app_info.h"
+#include "copy_run.h"
 #include "guard.h"
 #include "list_order.h"
 #include "text.h"
@@ -20,6 +27,7 @@
 #include "windows/form2.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
+#include "window_font.h"
 
 namespace {
 
@@ -31,11 +39,29 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
+// The layout's sizes fit captions in an 8-point Windows font; a wider
+// desktop font gets the room its caption needs. Check boxes grow to the
+// right, labels (which end just before their field) to the left.
+void FitCaption(QWidget* control, bool growLeft) {
+    const int needed = control->sizeHint().width();
+    QRect place = control->geometry();
+    if (needed <= place.width()) {
+        return;
+    }
+    if (growLeft) {
+        place.setLeft(place.right() + 1 - needed);
+    } else {
+        place.setWidth(needed);
+    }
+    control->setGeometry(place);
+}
+
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& caption, QRect place, bool checked) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(QLatin1String(name));
     box->setGeometry(place);
     box->setChecked(checked);
+    FitCaption(box, false);
     return box;
 }
 
@@ -43,6 +69,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRe
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(place);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FitCaption(label, true);
     return label;
 }
 
@@ -66,12 +94,59 @@ QAction* MakeSeparator(QMenu* menu, const char* name) {
     return line;
 }
 
+// The numbered copy as the main window runs it: the controls read anew for
+// every file, the progress bar moved and the event loop let run between
+// chunks and before a second attempt.
+class WindowCopyHooks : public CopyRunHooks {
+public:
+    WindowCopyHooks(QWidget* owner, UiServices& ui, QCheckBox* compress, TSpinEdit* longSide, TSpinEdit* shortSide,
+                    QProgressBar* bar)
+        : owner_(owner), ui_(ui), compress_(compress), longSide_(longSide), shortSide_(shortSide), bar_(bar) {}
+
+    CopyControls ReadControls() override {
+        return {compress_->isChecked(), static_cast<int32_t>(longSide_->value()),
+                static_cast<int32_t>(shortSide_->value())};
+    }
+
+    // The bar's range is an int: sizes beyond it are scaled down by a power
+    // of two, so a file of any size fills the bar once.
+    void Progress(uint64_t total, uint64_t done) override {
+        int shift = 0;
+        while ((total >> shift) > static_cast<uint64_t>(INT_MAX)) {
+            ++shift;
+        }
+        const int maximum = std::max(1, static_cast<int>(total >> shift));
+        bar_->setMaximum(maximum);
+        bar_->setValue(std::min(maximum, static_cast<int>(std::min<uint64_t>(done >> shift, INT_MAX))));
+        QCoreApplication::processEvents();
+    }
+
+    void BeforeFallback() override { QCoreApplication::processEvents(); }
+
+    // Stands for the error dialog of the second attempt.
+    void FallbackFailed(const std::string& source, const std::string& destination,
+                        const std::string& reason) override {
+        ui_.ShowError(owner_, QString::fromLatin1(kProductName),
+                      QStringLiteral("Cannot copy %1 to %2: %3")
+                          .arg(DisplayText(source), DisplayText(destination), DisplayText(reason)));
+    }
+
+private:
+    QWidget* owner_;
+    UiServices& ui_;
+    QCheckBox* compress_;
+    TSpinEdit* longSide_;
+    TSpinEdit* shortSide_;
+    QProgressBar* bar_;
+};
+
 }  // namespace
 
 TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), Ui(ui) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("%1 %2").arg(QLatin1String(kProductName), QLatin1String(kProductVersion)));
     resize(kWidth, kHeight);
+    UseWindowFont(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
@@ -180,6 +255,11 @@ void TForm1::SetWindows(TForm3* form3, TForm2* form2, TForm4* form4) {
 void TForm1::Guarded(const std::function<void()>& handler) { RunGuarded(this, Ui, handler); }
 
 bool TForm1::event(QEvent* event) {
+    // The copy lets the event loop run; the window stays open until it ends.
+    if (event->type() == QEvent::Close && CopyRunning) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::WindowActivate) {
         Guarded([this] { FormActivate(); });
     }
@@ -205,7 +285,58 @@ void TForm1::FormActivate() {
     FirstActivation = false;
 }
 
-void TForm1::JvXPButton1Click() {}
+void TForm1::JvXPButton1Click() {
+    const std::optional<QString> folder = Ui.GetExistingDirectory(this, QStringLiteral("Select the target folder!"));
+    if (folder) {
+        // The items are taken once, before the first file.
+        std::vector<CopyItem> items;
+        for (int i = 0; i < ListView1->Count(); ++i) {
+            const TListItem* item = ListView1->Item(i);
+            items.push_back({item->CaptionBytes(), PathBytes(item->Number())});
+        }
+        std::vector<CopyFailure> failures;
+        {
+            // While the run lets the event loop run, nothing may start another
+            // run, change the list or close the window; the scaling fields and
+            // "Compress JPG after copy" stay live, as they are read per file.
+            QWidget* const commands[] = {JvXPButton1, JvXPButton2, JvXPButton4, ListView1};
+            struct RunScope {
+                TForm1& Form;
+                const QWidget* const (&Commands)[4];
+                RunScope(TForm1& form, QWidget* const (&commands)[4]) : Form(form), Commands(commands) {
+                    Form.CopyRunning = true;
+                    for (QWidget* w : commands) {
+                        w->setEnabled(false);
+                    }
+                    Form.ProgressBar1->setValue(0);
+                    Form.ProgressBar1->setVisible(true);
+                }
+                ~RunScope() {
+                    Form.ProgressBar1->setVisible(false);
+                    for (const QWidget* w : Commands) {
+                        const_cast<QWidget*>(w)->setEnabled(true);
+                    }
+                    Form.CopyRunning = false;
+                }
+            } scope(*this, commands);
+            WindowCopyHooks hooks(this, Ui, CheckBox2, SpinEdit1, SpinEdit2, ProgressBar1);
+            try {
+                failures = RunNumberedCopy(items, PathBytes(*folder), hooks);
+            } catch (const CopyRunAborted& aborted) {
+                // The system's text ends the run; files that failed before
+                // are named below it.
+                std::string text = aborted.what();
+                for (const CopyFailure& f : aborted.Failures) {
+                    text += "\n" + f.Path + ": " + f.Reason;
+                }
+                throw std::runtime_error(text);
+            }
+        }
+        Ui.ShowMessage(this, DisplayText(CopyFinishText(failures)));
+        return;
+    }
+    Ui.ShowMessage(this, QStringLiteral("Copy finish"));
+}
 
 void TForm1::JvXPButton3Click() {
     Ui.ShowMessage(this, QStringLiteral("%1 %2: number your photographs 1 to 6 and copy them into numbered folders.")
@@ -214,7 +345,14 @@ void TForm1::JvXPButton3Click() {
 
 void TForm1::JvXPButton4Click() { close(); }
 
-void TForm1::CheckBox2Click() {}
+void TForm1::CheckBox2Click() {
+    const bool checked = CheckBox2->isChecked();
+    if (checked) {
+        Ui.ShowMessage(this, QStringLiteral("Compress take a little while\r\nChange Picture height and width 0 --> disabled"));
+    }
+    SpinEdit1->setEnabled(checked);
+    SpinEdit2->setEnabled(checked);
+}
 
 TListItem* TForm1::AddListItem(const QString& path) {
     auto* item = new TListItem;

@@ -114,6 +114,8 @@ private:
     void PlaceStripWindow();
 
     bool FirstActivation = false;
+    // A numbered copy is under way (it lets the event loop run).
+    bool CopyRunning = false;
     // Whether the items stand in ascending caption order, so a new item can
     // go straight to its place instead of re-sorting the whole list.
     bool SortedByCaption = true;

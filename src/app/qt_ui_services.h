@@ -3,7 +3,7 @@
 #include "ui_services.h"
 
 // The real dialogs: QFileDialog, QMessageBox and QDesktopServices.
-class QtUiServices final : public UiServices {
+class QtUiServices : public UiServices {
 public:
     QStringList GetOpenFileNames(QWidget* owner, const QStringList& filters) override;
     std::optional<QString> GetExistingDirectory(QWidget* owner, const QString& caption) override;

@@ -198,10 +198,24 @@ private slots:
         QFETCH(QString, caption);
         auto* control = form1_->findChild<QWidget*>(name);
         QVERIFY(control != nullptr);
-        QCOMPARE(control->geometry(), place);
+        auto* check_box = qobject_cast<QCheckBox*>(control);
+        auto* label = qobject_cast<QLabel*>(control);
+        if (check_box != nullptr || (label != nullptr && !caption.isEmpty())) {
+            // A caption wider than its place in the desktop font widens it:
+            // check boxes to the right, labels to the left.
+            const QRect actual = control->geometry();
+            QCOMPARE(actual.top(), place.top());
+            QCOMPARE(actual.height(), place.height());
+            QCOMPARE(check_box != nullptr ? actual.left() : actual.right(),
+                     check_box != nullptr ? place.left() : place.right());
+            QVERIFY(actual.width() >= place.width());
+            QVERIFY(actual.width() >= control->sizeHint().width());
+        } else {
+            QCOMPARE(control->geometry(), place);
+        }
         if (auto* button = qobject_cast<QAbstractButton*>(control)) {
             QCOMPARE(button->text(), caption);
-        } else if (auto* label = qobject_cast<QLabel*>(control); label && !caption.isEmpty()) {
+        } else if (label != nullptr && !caption.isEmpty()) {
             QCOMPARE(label->text(), caption);
         }
     }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include "window_font.h"
 
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -11,6 +12,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("View"));
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(624, 454);
+    UseWindowFont(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }

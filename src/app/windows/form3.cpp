@@ -4,12 +4,14 @@
 #include <QPushButton>
 
 #include "text.h"
+#include "window_font.h"
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("More EXIF Infos"));
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(462, 288);
+    UseWindowFont(this);
     move(344, 276);
 
     Memo1 = new QPlainTextEdit(this);

@@ -1,4 +1,5 @@
 #include "form4.h"
+#include "window_font.h"
 
 TForm4::TForm4(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -10,6 +11,7 @@ TForm4::TForm4(QWidget* parent)
     // the keyboard.
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     setFixedSize(kWidth, kHeight);
+    UseWindowFont(this);
     move(62, 140);
 
     JvThumbView1 = new TThumbView(this);
