@@ -67,7 +67,7 @@ TEST(CliReport, PrintsEveryAdditionOnItsOwnLines)
     EXPECT_EQ(r.Out.find('\r'), std::string::npos);
     EXPECT_NE(r.Out.find("\n Comment Segment Available\ncomment in GIMP 2.4.5\n"), std::string::npos);
     EXPECT_NE(r.Out.find("\n -- Thumbnail Data ---- \nThumbnail Start = 472\n"), std::string::npos);
-    EXPECT_NE(Cli("report " + Corpus("Canon_40D.jpg")).Out.find("\n -- Maker Specific Data ---- \n"),
+    EXPECT_NE(Cli("report " + Corpus("Canon_PowerShot_S40.jpg")).Out.find("\n -- Maker Specific Data ---- \n"),
               std::string::npos);
     EXPECT_NE(r.Out.find("\n -- EXIF Summary -(long)---- \nFile Name: Nikon_D70.jpg\nFile Size: "), std::string::npos);
 }
