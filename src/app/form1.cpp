@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <stdexcept>
@@ -287,55 +288,52 @@ void TForm1::FormActivate() {
 
 void TForm1::JvXPButton1Click() {
     const std::optional<QString> folder = Ui.GetExistingDirectory(this, QStringLiteral("Select the target folder!"));
-    if (folder) {
-        // The items are taken once, before the first file.
-        std::vector<CopyItem> items;
-        for (int i = 0; i < ListView1->Count(); ++i) {
-            const TListItem* item = ListView1->Item(i);
-            items.push_back({item->CaptionBytes(), PathBytes(item->Number())});
-        }
-        std::vector<CopyFailure> failures;
-        {
-            // While the run lets the event loop run, nothing may start another
-            // run, change the list or close the window; the scaling fields and
-            // "Compress JPG after copy" stay live, as they are read per file.
-            QWidget* const commands[] = {JvXPButton1, JvXPButton2, JvXPButton4, ListView1};
-            struct RunScope {
-                TForm1& Form;
-                const QWidget* const (&Commands)[4];
-                RunScope(TForm1& form, QWidget* const (&commands)[4]) : Form(form), Commands(commands) {
-                    Form.CopyRunning = true;
-                    for (QWidget* w : commands) {
-                        w->setEnabled(false);
-                    }
-                    Form.ProgressBar1->setValue(0);
-                    Form.ProgressBar1->setVisible(true);
-                }
-                ~RunScope() {
-                    Form.ProgressBar1->setVisible(false);
-                    for (const QWidget* w : Commands) {
-                        const_cast<QWidget*>(w)->setEnabled(true);
-                    }
-                    Form.CopyRunning = false;
-                }
-            } scope(*this, commands);
-            WindowCopyHooks hooks(this, Ui, CheckBox2, SpinEdit1, SpinEdit2, ProgressBar1);
-            try {
-                failures = RunNumberedCopy(items, PathBytes(*folder), hooks);
-            } catch (const CopyRunAborted& aborted) {
-                // The system's text ends the run; files that failed before
-                // are named below it.
-                std::string text = aborted.what();
-                for (const CopyFailure& f : aborted.Failures) {
-                    text += "\n" + f.Path + ": " + f.Reason;
-                }
-                throw std::runtime_error(text);
-            }
-        }
-        Ui.ShowMessage(this, DisplayText(CopyFinishText(failures)));
+    if (!folder) {
+        // Cancelling the picker still ends like a run.
+        Ui.ShowMessage(this, QStringLiteral("Copy finish"));
         return;
     }
-    Ui.ShowMessage(this, QStringLiteral("Copy finish"));
+    // The items are taken once, before the first file.
+    std::vector<CopyItem> items;
+    for (int i = 0; i < ListView1->Count(); ++i) {
+        const TListItem* item = ListView1->Item(i);
+        items.push_back({item->CaptionBytes(), PathBytes(item->Number())});
+    }
+    std::vector<CopyFailure> failures;
+    {
+        // While the run lets the event loop run, nothing may start another
+        // run, change the list or close the window; the scaling fields and
+        // "Compress JPG after copy" stay live, as they are read per file.
+        QWidget* const commands[] = {JvXPButton1, JvXPButton2, JvXPButton4, ListView1};
+        const auto setRunning = [this, &commands](bool running) {
+            CopyRunning = running;
+            for (QWidget* command : commands) {
+                command->setEnabled(!running);
+            }
+            ProgressBar1->setValue(0);
+            ProgressBar1->setVisible(running);
+        };
+        // Undone on every way out, an error included.
+        struct Restore {
+            const decltype(setRunning)& Undo;
+            ~Restore() { Undo(false); }
+        };
+        setRunning(true);
+        const Restore restore{setRunning};
+        WindowCopyHooks hooks(this, Ui, CheckBox2, SpinEdit1, SpinEdit2, ProgressBar1);
+        try {
+            failures = RunNumberedCopy(items, PathBytes(*folder), hooks);
+        } catch (const CopyRunAborted& aborted) {
+            // The system's text ends the run; files that failed before are
+            // named below it.
+            std::string text = aborted.what();
+            for (const CopyFailure& f : aborted.Failures) {
+                text += "\n" + f.Path + ": " + f.Reason;
+            }
+            throw std::runtime_error(text);
+        }
+    }
+    Ui.ShowMessage(this, DisplayText(CopyFinishText(failures)));
 }
 
 void TForm1::JvXPButton3Click() {

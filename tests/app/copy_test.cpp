@@ -1,0 +1,251 @@
+#include <memory>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app_windows.h"
+#include "jpeg_decode.h"
+#include "jpeg_encode.h"
+#include "scripted_ui.h"
+#include "text.h"
+
+namespace {
+
+// JPEG bytes of a width x height picture.
+QByteArray Picture(int width, int height) {
+    RgbImage image;
+    image.Width = width;
+    image.Height = height;
+    image.Pixels.resize(static_cast<std::size_t>(width) * height * 3);
+    for (std::size_t i = 0; i < image.Pixels.size(); ++i) {
+        image.Pixels[i] = static_cast<uint8_t>(i * 13 / 7);
+    }
+    const std::vector<uint8_t> bytes = EncodeJpeg(image, ScaleSettings);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+const QString CompressNotice = QStringLiteral("Compress take a little while\r\nChange Picture height and width 0 --> disabled");
+
+}  // namespace
+
+class CopyTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScriptedUi> ui_;
+    std::unique_ptr<TApplicationWindows> windows_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    TForm1* form1_ = nullptr;
+    QString target_;
+
+    QString Source(const QString& name, const QByteArray& bytes) {
+        const QString path = dir_->filePath(QStringLiteral("sources/") + name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+
+    // Opens the paths into the list and gives them their numbers (the list
+    // sorts by path, so the numbers go by path too).
+    void OpenNumbered(const QList<QPair<QString, QString>>& pictures) {
+        QStringList paths;
+        for (const auto& p : pictures) {
+            paths << p.first;
+        }
+        ui_->AnswerOpen(paths);
+        QTest::mouseClick(form1_->JvXPButton2, Qt::LeftButton);
+        for (const auto& p : pictures) {
+            form1_->ListView1->clearSelection();
+            for (int i = 0; i < form1_->ListView1->Count(); ++i) {
+                if (form1_->ListView1->Item(i)->Caption() == p.first) {
+                    form1_->ListView1->Item(i)->setSelected(true);
+                }
+            }
+            form1_->SetSelectedNumber(p.second);
+        }
+    }
+
+    void CopyTo(const QString& folder) {
+        ui_->FolderAnswers.push_back(folder);
+        ui_->Boxes.clear();
+        QTest::mouseClick(form1_->JvXPButton1, Qt::LeftButton);
+    }
+
+    QStringList BoxTexts() const {
+        QStringList texts;
+        for (const auto& box : ui_->Boxes) {
+            texts << box.Text;
+        }
+        return texts;
+    }
+
+    static QSize DecodedSize(const QString& path) {
+        const RgbImage image = DecodeJpegFile(PathBytes(path));
+        return {image.Width, image.Height};
+    }
+
+    static int FrameMarker(const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        for (qsizetype i = 2; i + 1 < bytes.size(); ++i) {
+            const auto next = static_cast<uint8_t>(bytes[i + 1]);
+            if (static_cast<uint8_t>(bytes[i]) == 0xFF && (next == 0xC0 || next == 0xC2)) {
+                return next;
+            }
+        }
+        return 0;
+    }
+
+    void ExpectIdle() {
+        QVERIFY(!form1_->ProgressBar1->isVisible());
+        QVERIFY(form1_->JvXPButton1->isEnabled());
+        QVERIFY(form1_->JvXPButton2->isEnabled());
+        QVERIFY(form1_->ListView1->isEnabled());
+    }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        target_ = dir_->filePath(QStringLiteral("target"));
+        QVERIFY(QDir().mkpath(target_));
+        ui_ = std::make_unique<ScriptedUi>();
+        windows_ = std::make_unique<TApplicationWindows>(*ui_);
+        form1_ = windows_->Form1.get();
+        form1_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form1_));
+    }
+    void cleanup() {
+        windows_.reset();
+        ui_.reset();
+        dir_.reset();
+    }
+
+    void compressBoxWarnsWhenCheckedAndGatesTheFields() {
+        QVERIFY(!form1_->SpinEdit1->isEnabled());
+        QTest::mouseClick(form1_->CheckBox2, Qt::LeftButton);
+        QVERIFY(form1_->CheckBox2->isChecked());
+        QCOMPARE(BoxTexts(), QStringList{CompressNotice});
+        QVERIFY(form1_->SpinEdit1->isEnabled());
+        QVERIFY(form1_->SpinEdit2->isEnabled());
+        form1_->SpinEdit1->setValue(640);
+
+        ui_->Boxes.clear();
+        QTest::mouseClick(form1_->CheckBox2, Qt::LeftButton);
+        QVERIFY(!form1_->CheckBox2->isChecked());
+        QVERIFY(ui_->Boxes.isEmpty());
+        QVERIFY(!form1_->SpinEdit1->isEnabled());
+        QVERIFY(!form1_->SpinEdit2->isEnabled());
+        QCOMPARE(form1_->SpinEdit1->value(), 640);
+    }
+
+    void runCopiesRecompressesAndScalesIntoNumberedFolders() {
+        const QString landscape = Source(QStringLiteral("a/land.jpg"), Picture(300, 200));
+        const QString portrait = Source(QStringLiteral("b/port.jpg"), Picture(200, 300));
+        const QString square = Source(QStringLiteral("c/square.jpg"), Picture(150, 150));
+        OpenNumbered({{landscape, QStringLiteral("1")}, {portrait, QStringLiteral("1")}, {square, QStringLiteral("3")}});
+        QTest::mouseClick(form1_->CheckBox2, Qt::LeftButton);
+        form1_->SpinEdit1->setValue(64);
+        form1_->SpinEdit2->setValue(48);
+
+        // Inside the run the event loop turns: the bar shows and the
+        // commands are off.
+        bool barShown = false;
+        bool copyEnabled = true;
+        bool listEnabled = true;
+        QTimer::singleShot(0, form1_, [&] {
+            barShown = form1_->ProgressBar1->isVisible();
+            copyEnabled = form1_->JvXPButton1->isEnabled();
+            listEnabled = form1_->ListView1->isEnabled();
+        });
+        CopyTo(target_ + QStringLiteral("/"));
+
+        QCOMPARE(ui_->FolderCaptions.last(), QStringLiteral("Select the target folder!"));
+        QCOMPARE(BoxTexts(), QStringList{QStringLiteral("Copy finish")});
+        QVERIFY(barShown);
+        QVERIFY(!copyEnabled);
+        QVERIFY(!listEnabled);
+        ExpectIdle();
+        QCOMPARE(QDir(target_).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"1", "3"}));
+        QCOMPARE(DecodedSize(target_ + "/1/land.jpg"), QSize(64, 48));
+        QCOMPARE(DecodedSize(target_ + "/1/port.jpg"), QSize(48, 64));
+        QCOMPARE(DecodedSize(target_ + "/3/square.jpg"), QSize(48, 64));
+        QCOMPARE(FrameMarker(target_ + "/1/land.jpg"), 0xC0);
+    }
+
+    void oneFieldZeroRecompressesWithoutScaling() {
+        const QString picture = Source(QStringLiteral("p.jpg"), Picture(120, 80));
+        OpenNumbered({{picture, QStringLiteral("2")}});
+        QTest::mouseClick(form1_->CheckBox2, Qt::LeftButton);
+        form1_->SpinEdit1->setValue(64);
+        CopyTo(target_);
+        QCOMPARE(BoxTexts(), QStringList{QStringLiteral("Copy finish")});
+        QCOMPARE(DecodedSize(target_ + "/2/p.jpg"), QSize(120, 80));
+        QCOMPARE(FrameMarker(target_ + "/2/p.jpg"), 0xC2);
+    }
+
+    void cancelledPickerStillShowsCopyFinish() {
+        OpenNumbered({{Source(QStringLiteral("p.jpg"), Picture(16, 16)), QStringLiteral("1")}});
+        CopyTo(QString());
+        QCOMPARE(BoxTexts(), QStringList{QStringLiteral("Copy finish")});
+        QVERIFY(QDir(target_).isEmpty());
+        ExpectIdle();
+    }
+
+    void failedFilesAreNamedAfterCopyFinish() {
+        const QString kept = Source(QStringLiteral("kept.jpg"), Picture(16, 16));
+        const QString gone = Source(QStringLiteral("gone.jpg"), Picture(16, 16));
+        OpenNumbered({{kept, QStringLiteral("1")}, {gone, QStringLiteral("1")}});
+        QFile::remove(gone);
+        CopyTo(target_);
+
+        QCOMPARE(ui_->Boxes.size(), 2);
+        // The second attempt's error box, then the closing message.
+        QCOMPARE(ui_->Boxes[0].Kind, ScriptedUi::Box::Kind::Error);
+        QVERIFY2(ui_->Boxes[0].Text.contains(gone), qPrintable(ui_->Boxes[0].Text));
+        QCOMPARE(ui_->Boxes[1].Text,
+                 QStringLiteral("Copy finish\n%1: cannot open: No such file or directory").arg(gone));
+        QVERIFY(QFile::exists(target_ + "/1/kept.jpg"));
+        QCOMPARE(QDir(target_ + "/1").entryList(QDir::Files | QDir::Hidden), QStringList{"kept.jpg"});
+    }
+
+    void folderThatCannotBeCreatedEndsTheRunWithTheSystemText() {
+        QFile blocker(target_ + "/2");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        OpenNumbered({{Source(QStringLiteral("a.jpg"), Picture(16, 16)), QStringLiteral("1")},
+                      {Source(QStringLiteral("b.jpg"), Picture(16, 16)), QStringLiteral("2")},
+                      {Source(QStringLiteral("c.jpg"), Picture(16, 16)), QStringLiteral("1")}});
+        CopyTo(target_);
+        QCOMPARE(ui_->Boxes.size(), 1);
+        QCOMPARE(ui_->Boxes[0].Kind, ScriptedUi::Box::Kind::Error);
+        QCOMPARE(ui_->Boxes[0].Text, QStringLiteral("File exists"));
+        QCOMPARE(QDir(target_ + "/1").entryList(QDir::Files), QStringList{"a.jpg"});
+        ExpectIdle();
+    }
+
+    void negativeFieldsAreRefusedBeforeTheFirstFile() {
+        OpenNumbered({{Source(QStringLiteral("a.jpg"), Picture(16, 16)), QStringLiteral("1")}});
+        QTest::mouseClick(form1_->CheckBox2, Qt::LeftButton);
+        form1_->SpinEdit1->setValue(-64);
+        form1_->SpinEdit2->setValue(48);
+        CopyTo(target_);
+        QCOMPARE(ui_->Boxes.size(), 1);
+        QCOMPARE(ui_->Boxes[0].Kind, ScriptedUi::Box::Kind::Error);
+        QVERIFY2(ui_->Boxes[0].Text.contains(QStringLiteral("must not be negative")), qPrintable(ui_->Boxes[0].Text));
+        QVERIFY(QDir(target_).isEmpty());
+        ExpectIdle();
+    }
+};
+
+QTEST_MAIN(CopyTest)
+#include "copy_test.moc"
