@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,8 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+namespace fs = std::filesystem;
 
 const std::string Corpus = SORTIVA_CORPUS_DIR;
 
@@ -289,6 +295,59 @@ TEST(ThumbnailByteReaders, ReadBothByteOrdersAndFailAtTheEnd)
     EXPECT_THROW(ReadWordLE(s), StreamReadError);
 }
 
+// The file stream's block read-ahead gives the same bytes and the same read
+// errors as plain memory, and never reads past both the allowance and the
+// bytes asked for.
+TEST(FileByteStream, ReadsLikeMemoryWithinTheReadAheadAllowance)
+{
+    Bytes content(10000);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<uint8_t>(i * 7 % 251);
+    const fs::path path = fs::temp_directory_path() / ("sortiva-stream-" + std::to_string(::getpid()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+
+    FileByteStream file(path.string());
+    MemoryByteStream memory(content.data(), content.size());
+    std::mt19937 random(1234);
+    uint64_t allowedUpTo = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const uint64_t at = random() % 10100;
+        const std::size_t count = random() % 9 == 0 ? random() % 6000 : random() % 16;
+        if (random() % 3 == 0) {
+            const uint64_t end = at + random() % 8000;
+            file.Seek(at);
+            file.AllowReadAhead(end);
+            allowedUpTo = std::max(allowedUpTo, end);
+        }
+        file.Seek(at);
+        memory.Seek(at);
+        Bytes fromFile(count, 0);
+        Bytes fromMemory(count, 0);
+        bool fileFailed = false;
+        bool memoryFailed = false;
+        try {
+            file.Read(fromFile.data(), count);
+        } catch (const StreamReadError&) {
+            fileFailed = true;
+        }
+        try {
+            memory.Read(fromMemory.data(), count);
+        } catch (const StreamReadError&) {
+            memoryFailed = true;
+        }
+        ASSERT_EQ(fileFailed, memoryFailed) << "read " << count << " at " << at;
+        if (!fileFailed) {
+            ASSERT_EQ(fromFile, fromMemory) << "read " << count << " at " << at;
+            ASSERT_EQ(file.Position(), at + count);
+        }
+        ASSERT_LE(file.FurthestRead(), std::max<uint64_t>(allowedUpTo, at + count))
+            << "read " << count << " at " << at;
+        allowedUpTo = std::max<uint64_t>(allowedUpTo, at + count);
+    }
+    fs::remove(path);
+}
+
 TEST(FindExifThumbnail, LetsAStreamThatEndsInsideTheDirectoriesThrow)
 {
     Bytes file = File({ExifSegment(), Scan});
@@ -362,9 +421,23 @@ TEST(LoadExifThumbnail, RaisesOnlyWhenTheFileCannotBeOpened)
     EXPECT_TRUE(picture.Empty());
 }
 
+// Where the main image's entropy-coded data begins: just after the first
+// start-of-scan segment, by a plain walk of the segment chain.
+uint64_t MainImageStart(const Bytes& file)
+{
+    std::size_t pos = 2;
+    while (pos + 4 <= file.size() && file[pos] == 0xFF) {
+        const std::size_t length = std::size_t{file[pos + 2]} << 8 | file[pos + 3];
+        if (file[pos + 1] == 0xDA)
+            return pos + 2 + length;
+        pos += 2 + length;
+    }
+    return file.size();
+}
+
 // Every corpus thumbnail that exiftool finds is found and decodes to the size
-// exiftool reads from it, reading no more of the file than the directories
-// and the thumbnail; where exiftool finds none, neither does the extractor.
+// exiftool reads from it, without reading any of the main image; where
+// exiftool finds none, neither does the extractor.
 TEST(LoadExifThumbnail, AgreesWithExiftoolOnTheCorpus)
 {
     const auto reference = ExiftoolThumbnails(Corpus);
@@ -390,7 +463,7 @@ TEST(LoadExifThumbnail, AgreesWithExiftoolOnTheCorpus)
         ++found;
         EXPECT_EQ(picture.Width, it->second.Width) << name;
         EXPECT_EQ(picture.Height, it->second.Height) << name;
-        EXPECT_LE(stream.BytesRead(), it->second.Bytes.size() + 512) << name;
+        EXPECT_LE(stream.FurthestRead(), MainImageStart(ReadWholeFile(path))) << name;
     }
     EXPECT_GE(found, 20);
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -11,11 +12,12 @@
 
 void MemoryByteStream::Read(uint8_t* buffer, std::size_t count)
 {
+    if (count == 0)
+        return;
     // Pos may lie anywhere after a seek; compare without forming Pos + count.
     if (Pos > Size || count > Size - Pos)
         throw StreamReadError();
-    if (count > 0)
-        std::memcpy(buffer, Data + Pos, count);
+    std::memcpy(buffer, Data + Pos, count);
     Pos += count;
 }
 
@@ -48,21 +50,57 @@ FileByteStream::~FileByteStream()
     ::close(Fd);
 }
 
-void FileByteStream::Read(uint8_t* buffer, std::size_t count)
+// Reads up to count bytes at the file offset; fewer only at the end of the file.
+std::size_t FileByteStream::Fetch(uint64_t at, uint8_t* buffer, std::size_t count)
 {
     constexpr uint64_t MaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
     std::size_t done = 0;
     while (done < count) {
-        const uint64_t at = Pos + done;
-        if (at > MaxOffset)
+        if (at > MaxOffset || done > MaxOffset - at)
             throw StreamReadError();
-        const ssize_t got = ::pread(Fd, buffer + done, count - done, static_cast<off_t>(at));
+        const ssize_t got =
+            ::pread(Fd, buffer + done, count - done, static_cast<off_t>(at + done));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got < 0)
             throw StreamReadError();
+        if (got == 0)
+            break;
         done += static_cast<std::size_t>(got);
-        Total += static_cast<uint64_t>(got);
+    }
+    Total += done;
+    Furthest = std::max(Furthest, at + done);
+    return done;
+}
+
+void FileByteStream::Read(uint8_t* buffer, std::size_t count)
+{
+    if (count == 0)
+        return;
+    // What the block already holds at the position.
+    std::size_t done = 0;
+    if (Pos >= BlockStart && Pos - BlockStart < BlockFill) {
+        const std::size_t offset = static_cast<std::size_t>(Pos - BlockStart);
+        done = std::min(count, BlockFill - offset);
+        std::memcpy(buffer, Block + offset, done);
+    }
+    const std::size_t rest = count - done;
+    if (rest > 0) {
+        const uint64_t at = Pos + done;
+        if (rest <= BlockSize && ReadAheadEnd > at && ReadAheadEnd - at >= rest) {
+            // A new block, as far as the read-ahead allowance reaches.
+            BlockFill = 0;
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<uint64_t>(BlockSize, ReadAheadEnd - at));
+            const std::size_t got = Fetch(at, Block, want);
+            BlockStart = at;
+            BlockFill = got;
+            if (got < rest)
+                throw StreamReadError();
+            std::memcpy(buffer + done, Block, rest);
+        } else if (Fetch(at, buffer + done, rest) < rest) {
+            throw StreamReadError();
+        }
     }
     Pos += count;
 }

@@ -31,6 +31,11 @@ public:
     uint64_t Position() const { return Pos; }
     void Seek(uint64_t position) { Pos = position; }
 
+    // Says that the bytes from the position up to end belong to what is being
+    // read (a segment header, a segment), so the stream may fetch them ahead
+    // of the reads that ask for them. A hint only: reads outside still work.
+    virtual void AllowReadAhead(uint64_t end) { (void)end; }
+
 protected:
     uint64_t Pos = 0;
 };
@@ -48,8 +53,9 @@ private:
 };
 
 // A file opened for reading only, so every other reader and writer may keep
-// using it. Reads go to the file at the stream's position without read-ahead,
-// so BytesRead() tells exactly how much of the file was read.
+// using it. Small reads are served from one block fetched ahead, but never
+// beyond what AllowReadAhead permits; everything else is read exactly where
+// asked. BytesRead() and FurthestRead() tell what was taken from the file.
 class FileByteStream : public ByteStream {
 public:
     // Throws FileOpenError when the path cannot be opened as a file (a
@@ -60,10 +66,22 @@ public:
     FileByteStream& operator=(const FileByteStream&) = delete;
 
     void Read(uint8_t* buffer, std::size_t count) override;
+    void AllowReadAhead(uint64_t end) override { ReadAheadEnd = end; }
 
     uint64_t BytesRead() const { return Total; }
+    // One past the last file byte read.
+    uint64_t FurthestRead() const { return Furthest; }
 
 private:
+    std::size_t Fetch(uint64_t at, uint8_t* buffer, std::size_t count);
+
+    static constexpr std::size_t BlockSize = 4096;
+
     int Fd = -1;
     uint64_t Total = 0;
+    uint64_t Furthest = 0;
+    uint64_t ReadAheadEnd = 0;
+    uint64_t BlockStart = 0;
+    std::size_t BlockFill = 0;
+    uint8_t Block[BlockSize];
 };

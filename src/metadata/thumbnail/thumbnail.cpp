@@ -81,6 +81,7 @@ uint32_t FindExifThumbnail(ByteStream& stream)
     for (;;) {
         // Every segment is a marker, a big-endian length counting itself,
         // then length - 2 bytes of payload.
+        stream.AllowReadAhead(stream.Position() + 4);
         const uint16_t marker = ReadWordBE(stream);
         if ((marker >> 8) != 0xFF || marker == EndOfImage)
             return 0;
@@ -88,6 +89,9 @@ uint32_t FindExifThumbnail(ByteStream& stream)
         const uint16_t length = ReadWordBE(stream);
 
         if (marker == App1) {
+            // The directories and the thumbnail normally lie inside the
+            // segment; reading ahead within it never touches the main image.
+            stream.AllowReadAhead(lengthPosition + length);
             uint8_t identifier[6];
             ReadBytes(stream, identifier);
             if (!IsExifIdentifier(identifier))
