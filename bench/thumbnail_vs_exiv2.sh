@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Extracting the EXIF thumbnail: Sortiva against exiv2 -et, in one run, over
+# the corpus JPEGs taken PASSES times (default 8, that is 320 files):
+#   1. one process for all files:  thumbnail_bench --write-to DIR FILE...
+#                                  vs  exiv2 -et -f -l DIR FILE...
+#   2. one process per file:       sortiva-cli thumbnail FILE OUT
+#                                  vs  exiv2 -et -f -l DIR FILE
+# Both tools write every thumbnail they find to a file. They take turns, so
+# that the noise of a shared machine falls on both. Times are CPU time (user +
+# system, children included) and wall time; the ratio is taken on CPU time,
+# which a busy machine disturbs least. Target: Sortiva at least 3 times faster
+# at extracting (1.); in 2. starting a process costs both tools more than the
+# extraction itself, and the start of /bin/true is shown for scale.
+# thumbnail_bench run alone reports the time per file of extracting plus
+# decoding, and the bytes read per file.
+#
+# usage: bench/thumbnail_vs_exiv2.sh BUILD_DIR [PASSES]
+#   BUILD_DIR configured with -DSORTIVA_BUILD_BENCH=ON, with sortiva-cli and
+#   thumbnail_bench built.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:?usage: bench/thumbnail_vs_exiv2.sh BUILD_DIR [PASSES]}
+passes=${2:-8}
+cli="$build/src/cli/sortiva-cli"
+bench="$build/bench/thumbnail_bench"
+for tool in "$cli" "$bench"; do
+  [ -x "$tool" ] || { echo "missing $tool: build it first" >&2; exit 2; }
+done
+command -v exiv2 >/dev/null || { echo "exiv2 is not installed" >&2; exit 2; }
+
+corpus=(tests/corpus/*.jpg)
+files=()
+for ((p = 0; p < passes; p++)); do files+=("${corpus[@]}"); done
+n=${#files[@]}
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+mkdir -p "$out/sortiva" "$out/exiv2"
+
+ours_all() { "$bench" --write-to "$out/sortiva" "${files[@]}"; }
+theirs_all() { exiv2 -et -f -l "$out/exiv2" "${files[@]}"; }
+ours_each() { for f in "${corpus[@]}"; do name=${f##*/}; "$cli" thumbnail "$f" "$out/sortiva/${name%.jpg}-thumb.jpg"; done; }
+theirs_each() { for f in "${corpus[@]}"; do exiv2 -et -f -l "$out/exiv2" "$f"; done; }
+true_each() { for f in "${corpus[@]}"; do /bin/true; done; }
+
+# Prints "wall cpu" in seconds for one call of the function named $1.
+measure() {
+  local TIMEFORMAT='%3R %3U %3S'
+  { time "$1" >/dev/null 2>&1; } 2>&1 | awk '{ printf "%s %.3f\n", $1, $2 + $3 }'
+}
+declare -A wall cpu
+for name in ours_all theirs_all ours_each theirs_each true_each; do wall[$name]=0; cpu[$name]=0; done
+add() {  # name "wall cpu"
+  read -r w c <<<"$2"
+  wall[$1]=$(awk -v a="${wall[$1]}" -v b="$w" 'BEGIN { print a + b }')
+  cpu[$1]=$(awk -v a="${cpu[$1]}" -v b="$c" 'BEGIN { print a + b }')
+}
+rounds=3
+for ((r = 0; r < rounds; r++)); do
+  add ours_all "$(measure ours_all || true)"
+  add theirs_all "$(measure theirs_all || true)"
+done
+for ((p = 0; p < passes; p++)); do
+  add ours_each "$(measure ours_each || true)"
+  add theirs_each "$(measure theirs_each || true)"
+  add true_each "$(measure true_each || true)"
+done
+
+report() {  # label ours theirs count
+  awk -v label="$1" -v oc="${cpu[$2]}" -v ow="${wall[$2]}" -v tc="${cpu[$3]}" -v tw="${wall[$3]}" -v n="$4" 'BEGIN {
+    printf "%-26s sortiva %7.3f ms/file cpu (%7.3f wall)   exiv2 -et %7.3f ms/file cpu (%7.3f wall)   %5.1fx\n",
+      label, 1000 * oc / n, 1000 * ow / n, 1000 * tc / n, 1000 * tw / n, (oc > 0 ? tc / oc : 0) }'
+}
+echo "$n files: $passes passes over ${#corpus[@]} corpus JPEGs; Sortiva wrote $(ls "$out/sortiva" | wc -l) distinct thumbnails, exiv2 $(ls "$out/exiv2" | wc -l)"
+report "one process for all files" ours_all theirs_all $((n * rounds))
+report "one process per file" ours_each theirs_each "$n"
+awk -v c="${cpu[true_each]}" -v w="${wall[true_each]}" -v n="$n" \
+  'BEGIN { printf "%-26s /bin/true %5.3f ms/file cpu (%7.3f wall)\n", "  (process start alone)", 1000 * c / n, 1000 * w / n }'
