@@ -1,0 +1,233 @@
+// Fills the strip with 100 pictures of 12 megapixels and compares, in one
+// run, with decoding each picture at full size and scaling it down.
+//
+//   strip_fill [FOLDER]
+//
+// The pictures are made once in FOLDER (default: $TMPDIR/sortiva-strip-bench)
+// from corpus photos: decoded, scaled up smoothly to 4000 pixels wide, encoded
+// at quality 90, with the photo's EXIF segment put back. Reported: the time to
+// fill the strip, the event loop's longest gap meanwhile, the peak memory, and
+// the time of the full-size way on as many worker threads.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include "jpeg_decode.h"
+#include "jpeg_encode.h"
+#include "text.h"
+#include "windows/form4.h"
+
+namespace {
+
+constexpr int kPictures = 100;
+constexpr int kWidth = 4000;
+constexpr const char* kSources[] = {"DSCN0010.jpg",     "canon-ixus.jpg",     "fujifilm-dx10.jpg",
+                                    "kodak-dc210.jpg",  "olympus-c960.jpg",   "sanyo-vpcg250.jpg",
+                                    "sony-cybershot.jpg", "Konica_Minolta_DiMAGE_Z3.jpg"};
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+// The first APP1 segment holding "Exif", with its marker; empty when none.
+QByteArray ExifSegment(const QByteArray& jpeg) {
+    qsizetype pos = 2;
+    while (pos + 4 <= jpeg.size() && static_cast<uchar>(jpeg[pos]) == 0xFF) {
+        const int marker = static_cast<uchar>(jpeg[pos + 1]);
+        const int length = (static_cast<uchar>(jpeg[pos + 2]) << 8) | static_cast<uchar>(jpeg[pos + 3]);
+        if (marker == 0xDA || length < 2 || pos + 2 + length > jpeg.size()) {
+            break;
+        }
+        if (marker == 0xE1 && length >= 8 && jpeg.mid(pos + 4, 4) == "Exif") {
+            return jpeg.mid(pos, 2 + length);
+        }
+        pos += 2 + length;
+    }
+    return {};
+}
+
+QImage ToQImage(const RgbImage& rgb) {
+    QImage image(rgb.Width, rgb.Height, QImage::Format_RGB888);
+    for (int y = 0; y < rgb.Height; ++y) {
+        std::memcpy(image.scanLine(y), rgb.Pixels.data() + static_cast<std::size_t>(y) * rgb.Width * 3,
+                    static_cast<std::size_t>(rgb.Width) * 3);
+    }
+    return image;
+}
+
+RgbImage ToRgb(const QImage& source) {
+    const QImage image = source.convertToFormat(QImage::Format_RGB888);
+    RgbImage rgb;
+    rgb.Width = image.width();
+    rgb.Height = image.height();
+    rgb.Pixels.resize(static_cast<std::size_t>(rgb.Width) * rgb.Height * 3);
+    for (int y = 0; y < rgb.Height; ++y) {
+        std::memcpy(rgb.Pixels.data() + static_cast<std::size_t>(y) * rgb.Width * 3, image.constScanLine(y),
+                    static_cast<std::size_t>(rgb.Width) * 3);
+    }
+    return rgb;
+}
+
+bool MakePictures(const QString& folder, QStringList& paths) {
+    QDir().mkpath(folder);
+    constexpr int kSourceCount = static_cast<int>(std::size(kSources));
+    for (int i = 0; i < kPictures; ++i) {
+        const QString path = QDir(folder).filePath(QStringLiteral("photo_%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        paths << path;
+        if (QFile::exists(path)) {
+            continue;
+        }
+        const QString source = QStringLiteral(SORTIVA_CORPUS_DIR "/") + QLatin1String(kSources[i % kSourceCount]);
+        const QByteArray original = ReadAll(source);
+        QImage picture = ToQImage(DecodeJpeg(reinterpret_cast<const uint8_t*>(original.constData()),
+                                             static_cast<std::size_t>(original.size())));
+        // Each copy of a photo a little different: mirrored, and at its own quality.
+        if ((i / kSourceCount) % 2 == 1) {
+            picture = picture.mirrored(true, false);
+        }
+        const int height = kWidth * picture.height() / picture.width();
+        const QImage large = picture.scaled(kWidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const std::vector<uint8_t> encoded = EncodeJpeg(ToRgb(large), {88 + i % 5, false});
+        QByteArray out(reinterpret_cast<const char*>(encoded.data()), 2);
+        out += ExifSegment(original);
+        out += QByteArray(reinterpret_cast<const char*>(encoded.data()) + 2, static_cast<qsizetype>(encoded.size()) - 2);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return false;
+        }
+        std::fprintf(stderr, "made %d of %d pictures\r", i + 1, kPictures);
+    }
+    return true;
+}
+
+long PeakRssKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+// Measures the longest time the event loop went without running a 1 ms timer.
+class GapMeter {
+public:
+    GapMeter() {
+        timer_.setInterval(1);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, clock_.restart());
+        });
+    }
+    void Start() {
+        longest_ = 0;
+        clock_.start();
+        timer_.start();
+    }
+    qint64 Stop() {
+        timer_.stop();
+        return std::max(longest_, clock_.elapsed());
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                    : QDir::temp().filePath(QStringLiteral("sortiva-strip-bench"));
+    QStringList paths;
+    if (!MakePictures(folder, paths)) {
+        return 1;
+    }
+    qint64 bytes = 0;
+    for (const QString& path : paths) {  // both ways read from the page cache
+        bytes += ReadAll(path).size();
+    }
+    std::printf("%d pictures of %dx%d (12 MP), %.1f MiB in %s\n", kPictures, kWidth, kWidth * 3 / 4,
+                static_cast<double>(bytes) / (1024 * 1024), qPrintable(folder));
+
+    // The strip: added on the user-interface thread as Open does, decoded
+    // reduced on the strip's workers, shown as they come.
+    TForm4 strip;
+    strip.show();
+    TThumbView& view = *strip.JvThumbView1;
+    GapMeter meter;
+    QEventLoop loop;
+    QObject::connect(&view, &TThumbView::ThumbnailsSettled, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    meter.Start();
+    clock.start();
+    for (const QString& path : paths) {
+        view.AddPath(path);
+    }
+    if (view.Pending() > 0) {
+        loop.exec();
+    }
+    const qint64 strip_ms = clock.elapsed();
+    const qint64 gap_ms = meter.Stop();
+    const long peak_kib = PeakRssKiB();
+    int shown = 0;
+    for (int i = 0; i < view.Count(); ++i) {
+        shown += view.StateAt(i) == TThumbView::TThumbState::Shown ? 1 : 0;
+    }
+
+    // The full-size way: decode every picture whole and scale it down, on as
+    // many threads as the strip uses.
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+    clock.restart();
+    std::atomic<int> full_ok{0};
+    std::atomic<qint64> decode_ns{0};
+    for (const QString& path : paths) {
+        pool.start([&full_ok, &decode_ns, path] {
+            QElapsedTimer decode_clock;
+            decode_clock.start();
+            const QImage full = ToQImage(DecodeJpegFile(PathBytes(path)));
+            decode_ns += decode_clock.nsecsElapsed();
+            const QImage thumb = full.scaled(kThumbSide, kThumbSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            full_ok += thumb.isNull() ? 0 : 1;
+        });
+    }
+    pool.waitForDone();
+    const qint64 full_ms = clock.elapsed();
+
+    const double speedup = strip_ms > 0 ? static_cast<double>(full_ms) / static_cast<double>(strip_ms) : 0.0;
+    const double peak_mib = static_cast<double>(peak_kib) / 1024.0;
+    std::printf("strip (reduced decode):   %6lld ms  %5.1f ms/picture  %d of %d shown\n",
+                static_cast<long long>(strip_ms), static_cast<double>(strip_ms) / kPictures, shown, kPictures);
+    std::printf("full decode + scale down: %6lld ms  %5.1f ms/picture  (%d threads; decoding alone %.1f ms/picture)\n",
+                static_cast<long long>(full_ms), static_cast<double>(full_ms) / kPictures, pool.maxThreadCount(),
+                static_cast<double>(decode_ns.load()) / 1e6 / kPictures);
+    std::printf("speed-up %.1fx (target >= 5): %s\n", speedup, speedup >= 5.0 ? "met" : "MISSED");
+    std::printf("peak memory while filling the strip %.0f MiB (target < 200): %s\n", peak_mib,
+                peak_mib < 200.0 ? "met" : "MISSED");
+    std::printf("longest event-loop gap %lld ms (target <= 100): %s\n", static_cast<long long>(gap_ms),
+                gap_ms <= 100 ? "met" : "MISSED");
+    return shown == kPictures && full_ok == kPictures ? 0 : 1;
+}
