@@ -154,8 +154,10 @@ int WriteThumbnails(const std::string& folder, int count, char** files)
             continue;
         }
         const fs::path out = fs::path(folder) / (fs::path(files[i]).stem().string() + "-thumb.jpg");
-        std::ofstream(out, std::ios::binary)
-            .write(reinterpret_cast<const char*>(thumbnail.data()), static_cast<std::streamsize>(thumbnail.size()));
+        if (std::FILE* f = std::fopen(out.c_str(), "wb")) {
+            std::fwrite(thumbnail.data(), 1, thumbnail.size(), f);
+            std::fclose(f);
+        }
     }
     return missing == count ? 1 : 0;
 }

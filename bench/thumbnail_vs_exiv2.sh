@@ -8,7 +8,8 @@
 # Both tools write every thumbnail they find to a file. They take turns, so
 # that the noise of a shared machine falls on both. Times are CPU time (user +
 # system, children included) and wall time; the ratio is taken on CPU time,
-# which a busy machine disturbs least. Target: Sortiva at least 3 times faster
+# which a busy machine disturbs least. Case 1 runs five rounds and keeps the
+# fastest of each tool; case 2 adds up the passes. Target: Sortiva at least 3 times faster
 # at extracting (1.); in 2. starting a process costs both tools more than the
 # extraction itself, and the start of /bin/true is shown for scale.
 # thumbnail_bench run alone reports the time per file of extracting plus
@@ -54,10 +55,16 @@ add() {  # name "wall cpu"
   wall[$1]=$(awk -v a="${wall[$1]}" -v b="$w" 'BEGIN { print a + b }')
   cpu[$1]=$(awk -v a="${cpu[$1]}" -v b="$c" 'BEGIN { print a + b }')
 }
-rounds=3
-for ((r = 0; r < rounds; r++)); do
-  add ours_all "$(measure ours_all || true)"
-  add theirs_all "$(measure theirs_all || true)"
+keep_min() {  # name "wall cpu": the fastest round stands, the least disturbed one
+  read -r w c <<<"$2"
+  if [ "${cpu[$1]}" = 0 ] || awk -v a="$c" -v b="${cpu[$1]}" 'BEGIN { exit !(a < b) }'; then
+    wall[$1]=$w
+    cpu[$1]=$c
+  fi
+}
+for ((r = 0; r < 5; r++)); do
+  keep_min ours_all "$(measure ours_all || true)"
+  keep_min theirs_all "$(measure theirs_all || true)"
 done
 for ((p = 0; p < passes; p++)); do
   add ours_each "$(measure ours_each || true)"
@@ -71,7 +78,7 @@ report() {  # label ours theirs count
       label, 1000 * oc / n, 1000 * ow / n, 1000 * tc / n, 1000 * tw / n, (oc > 0 ? tc / oc : 0) }'
 }
 echo "$n files: $passes passes over ${#corpus[@]} corpus JPEGs; Sortiva wrote $(ls "$out/sortiva" | wc -l) distinct thumbnails, exiv2 $(ls "$out/exiv2" | wc -l)"
-report "one process for all files" ours_all theirs_all $((n * rounds))
+report "one process for all files" ours_all theirs_all "$n"
 report "one process per file" ours_each theirs_each "$n"
 awk -v c="${cpu[true_each]}" -v w="${wall[true_each]}" -v n="$n" \
   'BEGIN { printf "%-26s /bin/true %5.3f ms/file cpu (%7.3f wall)\n", "  (process start alone)", 1000 * c / n, 1000 * w / n }'

@@ -76,6 +76,14 @@ void Put32(Bytes& out, uint32_t v, bool little)
     Put16(out, static_cast<uint16_t>(little ? v >> 16 : v), little);
 }
 
+void PutEntry(Bytes& out, const Entry& entry, bool little)
+{
+    Put16(out, entry.Tag, little);
+    Put16(out, entry.Type, little);
+    Put32(out, entry.Count, little);
+    Put32(out, entry.Value, little);
+}
+
 // The TIFF block: header, IFD0 with one entry linking to IFD1, IFD1, then the
 // thumbnail. Offsets count from the block's first byte.
 Bytes TiffBlock(const Exif& e)
@@ -94,14 +102,12 @@ Bytes TiffBlock(const Exif& e)
     Put32(out, 1, le);
     Put32(out, e.Ifd1Offset.value_or(ifd1), le);
     Put16(out, static_cast<uint16_t>(e.Ifd1.size()), le);
-    for (const Entry& entry : e.Ifd1) {
-        Put16(out, entry.Tag, le);
-        Put16(out, entry.Type, le);
-        Put32(out, entry.Count, le);
-        const uint32_t v = entry.Value == ThumbAt     ? thumb
-                           : entry.Value == ThumbSize ? static_cast<uint32_t>(e.Thumbnail.size())
-                                                      : entry.Value;
-        Put32(out, v, le);
+    for (Entry entry : e.Ifd1) {
+        if (entry.Value == ThumbAt)
+            entry.Value = thumb;
+        else if (entry.Value == ThumbSize)
+            entry.Value = static_cast<uint32_t>(e.Thumbnail.size());
+        PutEntry(out, entry, le);
     }
     Put32(out, 0, le);
     out.insert(out.end(), e.Thumbnail.begin(), e.Thumbnail.end());
@@ -169,13 +175,8 @@ Bytes FileWithDistantIfd1(uint32_t offset)
     Bytes ifd1;
     const uint32_t thumb = offset + 2 + 2 * 12 + 4;
     Put16(ifd1, 2, true);
-    for (const auto& [tag, value] : {std::pair<uint16_t, uint32_t>{0x0201, thumb},
-                                     std::pair<uint16_t, uint32_t>{0x0202, static_cast<uint32_t>(SmallJpeg().size())}}) {
-        Put16(ifd1, tag, true);
-        Put16(ifd1, TypeLong, true);
-        Put32(ifd1, 1, true);
-        Put32(ifd1, value, true);
-    }
+    PutEntry(ifd1, {0x0201, TypeLong, 1, thumb}, true);
+    PutEntry(ifd1, {0x0202, TypeLong, 1, static_cast<uint32_t>(SmallJpeg().size())}, true);
     Put32(ifd1, 0, true);
     file.resize(base + offset, 0);
     file.insert(file.end(), ifd1.begin(), ifd1.end());
