@@ -183,6 +183,11 @@ std::string CopyInChunks(const std::string& source, const std::string& destinati
                 continue;
             if (n < 0)
                 return "copy failed: " + SystemText(errno);
+            // Some file systems answer 0 before the end; reading tells.
+            if (n == 0 && done < static_cast<uint64_t>(st.st_size)) {
+                kernelCopy = false;
+                continue;
+            }
         } else {
             if (buffer.empty())
                 buffer.resize(ChunkSize);

@@ -1,0 +1,273 @@
+// The numbered copy against the tools a user would otherwise script:
+//   1. 20 pictures of 12 megapixels copied and recompressed, against
+//      "djpeg -ppm | cjpeg -progressive -quality 47" run on each file in turn;
+//   2. 1 GiB of pictures copied plainly, against cp;
+//   3. the peak memory of the recompressing run, against 3 bytes per pixel of
+//      the largest picture plus 64 MiB.
+// Every run is measured in a child process (so its peak memory is its own);
+// each pair runs alternately a few times and the best times are compared,
+// which keeps a busy machine from favouring either side.
+//
+// Usage: copy_bench [WORK_DIR]   (default: a new folder under $TMPDIR or /tmp)
+// Exit 0 when all three targets are met, 1 otherwise.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "copy_run.h"
+#include "jpeg_decode.h"
+#include "jpeg_encode.h"
+#include "stretch.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int PictureCount = 20;
+constexpr int LongSide = 4000;  // 4000 x 3000 = 12 megapixels
+constexpr int ShortSide = 3000;
+constexpr uint64_t PlainCopyBytes = uint64_t{1} << 30;
+constexpr int Rounds = 5;
+// The plain copy takes about a second and varies most with the machine's
+// other work, so it gets more rounds.
+constexpr int PlainRounds = 9;
+
+struct Measure {
+    double Seconds = 0;
+    long MaxRssKiB = 0;
+    int Status = -1;
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs argv as a child and measures its wall time and its own peak memory.
+Measure Spawn(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    Measure m;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+        std::perror(args[0]);
+        return m;
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    m.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.MaxRssKiB = usage.ru_maxrss;
+    m.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return m;
+}
+
+Measure Shell(const std::string& script)
+{
+    return Spawn({"/bin/sh", "-c", script});
+}
+
+std::string Quoted(const fs::path& p)
+{
+    std::string out = "'";
+    for (char c : p.string())
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Camera-like pictures: a corpus picture stretched to 12 megapixels with a
+// little sensor noise, so that the JPEG data is as dense as a camera's.
+std::vector<fs::path> MakePictures(const fs::path& dir)
+{
+    const char* bases[] = {"30-type_error.jpg", "35-empty.jpg", "87_OSError.jpg", "canon_hdr_NO.jpg",
+                           "fujifilm-dx10.jpg"};
+    std::vector<fs::path> pictures;
+    uint32_t noise = 1;
+    for (int i = 0; i < PictureCount; ++i) {
+        const fs::path path = dir / ("picture" + std::to_string(i) + ".jpg");
+        pictures.push_back(path);
+        if (fs::exists(path))
+            continue;
+        const RgbImage base = DecodeJpegFile((fs::path(SORTIVA_CORPUS_DIR) / bases[i % 5]).string());
+        const bool portrait = base.Height > base.Width;
+        RgbImage big = StretchPixels(base, portrait ? ShortSide : LongSide, portrait ? LongSide : ShortSide);
+        for (uint8_t& v : big.Pixels) {
+            noise = noise * 1664525u + 1013904223u;
+            v = static_cast<uint8_t>(std::clamp(int(v) + int(noise >> 29) - 4, 0, 255));
+        }
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        EncodeJpegToStream(big, {92, false}, out);
+        std::fclose(out);
+    }
+    return pictures;
+}
+
+// The child: one numbered copy run, every picture numbered 1.
+class FixedControls : public CopyRunHooks {
+public:
+    explicit FixedControls(bool compress) : controls_{compress, 0, 0} {}
+    CopyControls ReadControls() override { return controls_; }
+
+private:
+    CopyControls controls_;
+};
+
+int ChildRun(int argc, char** argv)
+{
+    FixedControls hooks(std::string(argv[2]) == "compress");
+    std::vector<CopyItem> items;
+    for (int i = 4; i < argc; ++i)
+        items.push_back({argv[i], "1"});
+    const auto failures = RunNumberedCopy(items, argv[3], hooks);
+    for (const CopyFailure& f : failures)
+        std::fprintf(stderr, "%s: %s\n", f.Path.c_str(), f.Reason.c_str());
+    return failures.empty() ? 0 : 1;
+}
+
+// Before every measurement both sides' outputs are removed and earlier
+// writes flushed, so that neither run pays for the other's page cache or
+// write-back.
+void Fresh(const std::vector<fs::path>& dirs)
+{
+    for (const fs::path& dir : dirs) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    sync();
+}
+
+struct Pair {
+    Measure Ours, Theirs;
+};
+
+bool Report(const char* what, const Pair& best, double target)
+{
+    const double ratio = best.Ours.Seconds / best.Theirs.Seconds;
+    const bool ok = ratio <= target && best.Ours.Status == 0 && best.Theirs.Status == 0;
+    std::printf("%-34s sortiva %7.3f s   peer %7.3f s   ratio %.3f (target <= %.2f)  %s\n", what, best.Ours.Seconds,
+                best.Theirs.Seconds, ratio, target, ok ? "met" : "MISSED");
+    return ok;
+}
+
+void KeepBest(Measure& best, const Measure& m)
+{
+    if (best.Status != 0 || (m.Status == 0 && m.Seconds < best.Seconds))
+        best = m;
+    best.MaxRssKiB = std::max(best.MaxRssKiB, m.MaxRssKiB);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && std::string(argv[1]) == "--child")
+        return ChildRun(argc, argv);
+
+    fs::path work;
+    if (argc >= 2) {
+        work = argv[1];
+        fs::create_directories(work);
+    } else {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = (fs::path(tmp ? tmp : "/tmp") / "sortiva-copy-bench-XXXXXX").string();
+        work = mkdtemp(pattern.data());
+    }
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    const fs::path pictures = work / "pictures";
+    fs::create_directories(pictures);
+    std::printf("Preparing %d pictures of %d x %d in %s\n", PictureCount, LongSide, ShortSide, pictures.c_str());
+    const std::vector<fs::path> sources = MakePictures(pictures);
+    bool allMet = true;
+
+    // 1. Recompression.
+    {
+        const fs::path ours = work / "ours";
+        const fs::path theirs = work / "theirs";
+        std::vector<std::string> child{self, "--child", "compress", ours.string()};
+        std::string pipeline;
+        for (const fs::path& s : sources) {
+            child.push_back(s.string());
+            pipeline += "djpeg -ppm " + Quoted(s) + " | cjpeg -progressive -quality 47 > " +
+                        Quoted(theirs / s.filename()) + " || exit 1\n";
+        }
+        Pair best;
+        for (int round = 0; round < Rounds; ++round) {
+            Fresh({ours, theirs});
+            KeepBest(best.Ours, Spawn(child));
+            Fresh({ours, theirs});
+            KeepBest(best.Theirs, Shell(pipeline));
+        }
+        allMet &= Report("recompress 20 x 12 MP", best, 1.1);
+        // The pipeline's output of the last round is still there; one more
+        // run of ours, untimed, to compare with it byte for byte.
+        fs::remove_all(ours);
+        fs::create_directories(ours);
+        Spawn(child);
+        for (const fs::path& s : sources) {
+            if (ReadAll(ours / "1" / s.filename()) != ReadAll(theirs / s.filename())) {
+                std::printf("  output differs from the pipeline for %s\n", s.filename().c_str());
+                allMet = false;
+            }
+        }
+        const uint64_t maxPixels = uint64_t{LongSide} * ShortSide;
+        const double limitMiB = (3.0 * maxPixels) / (1 << 20) + 64;
+        const double peakMiB = best.Ours.MaxRssKiB / 1024.0;
+        const bool memoryOk = peakMiB < limitMiB;
+        std::printf("%-34s peak %.1f MiB   limit %.1f MiB  %s\n", "memory of the recompressing run", peakMiB,
+                    limitMiB, memoryOk ? "met" : "MISSED");
+        allMet &= memoryOk;
+        fs::remove_all(ours);
+        fs::remove_all(theirs);
+    }
+
+    // 2. Plain copy of 1 GiB: hard links to the pictures, so that the sources
+    //    take no extra disk space but are files of their own names.
+    {
+        const fs::path many = work / "many";
+        fs::remove_all(many);
+        fs::create_directories(many);
+        std::vector<std::string> child{self, "--child", "plain", (work / "ours").string()};
+        uint64_t bytes = 0;
+        for (int i = 0; bytes < PlainCopyBytes; ++i) {
+            const fs::path& s = sources[static_cast<std::size_t>(i) % sources.size()];
+            const fs::path link = many / ("copy" + std::to_string(i) + ".jpg");
+            fs::create_hard_link(s, link);
+            child.push_back(link.string());
+            bytes += fs::file_size(s);
+        }
+        const std::string cp = "cp " + Quoted(many) + "/*.jpg " + Quoted(work / "theirs" / "1");
+        Pair best;
+        for (int round = 0; round < PlainRounds; ++round) {
+            Fresh({work / "ours", work / "theirs" / "1"});
+            KeepBest(best.Ours, Spawn(child));
+            Fresh({work / "ours", work / "theirs" / "1"});
+            KeepBest(best.Theirs, Shell(cp));
+        }
+        std::printf("plain copy: %zu files, %.2f GiB\n", child.size() - 4, bytes / double(1 << 30));
+        allMet &= Report("plain copy 1 GiB", best, 1.2);
+        fs::remove_all(work / "ours");
+        fs::remove_all(work / "theirs");
+        fs::remove_all(many);
+    }
+    if (argc < 2)
+        fs::remove_all(work);
+    return allMet ? 0 : 1;
+}
