@@ -466,15 +466,6 @@ void TForm1::ListView1Click(QObject* sender) { JPGInfo1Click(sender); }
 
 void TForm1::ListView1DblClick() { Form2->show(); }
 
-void TForm1::JPGInfo1Click(QObject* /*sender*/) {}
-
-void TForm1::MoreExifInfos1Click() {
-    for (TListItem* item : ListView1->SelectedInListOrder()) {
-        Form3->show();
-        Form3->AddReportLine("Filename: " + item->CaptionBytes());
-    }
-}
-
 void TForm1::Viewpictureexternal1Click() {
     for (TListItem* item : ListView1->SelectedInListOrder()) {
         Ui.OpenDocument(item->Caption());

@@ -93,6 +93,9 @@ public:
     void Clearselectedonly1Click();
     void JPGInfo1Click(QObject* sender);
     void MoreExifInfos1Click();
+    // The info text of the picture at path as the strip's tooltip text;
+    // nothing for an empty path.
+    void ShowStripInfo(const QString& path);
     void Viewpictureexternal1Click();
 
     // The filters of the file-open dialog, the first preselected.

@@ -21,7 +21,7 @@ void AddHighlight(const char* label, const std::string& value, const ReportSink&
 
 } // namespace
 
-void ReportFile(const std::string& path, const ReportSink& add)
+void ReportFile(const std::string& path, const ReportSink& add, const ReportEnd& end)
 {
     TimgData reading(DecodeAll);
     reading.DecodeMode = DecodeAll;
@@ -78,22 +78,30 @@ void ReportFile(const std::string& path, const ReportSink& add)
     if (!exif)
         return;
     TImageInfo& info = *reading.ExifInfo;
-    add(" ");
-    add(" -- EXIF Summary -(short)--- ");
-    add(info.ShortSummary());
-    add(" ");
-    add(" -- EXIF Summary -(long)---- ");
-    add(info.LongSummary());
-    add("");
-    AddHighlight(" ** Widest Aperture is ", info.TagValue("MaxApertureValue"), add);
-    AddHighlight(" ** Response Time is ", info.TagValue("ShutterSpeedValue"), add);
-    AddHighlight(" ** Light Meter mode is ", info.TagValue("MeteringMode"), add);
+    try {
+        add(" ");
+        add(" -- EXIF Summary -(short)--- ");
+        add(info.ShortSummary());
+        add(" ");
+        add(" -- EXIF Summary -(long)---- ");
+        add(info.LongSummary());
+        add("");
+        AddHighlight(" ** Widest Aperture is ", info.TagValue("MaxApertureValue"), add);
+        AddHighlight(" ** Response Time is ", info.TagValue("ShutterSpeedValue"), add);
+        AddHighlight(" ** Light Meter mode is ", info.TagValue("MeteringMode"), add);
+    } catch (...) {
+        if (end)
+            end();
+        throw;
+    }
+    if (end)
+        end();
 }
 
-void ReportPicture(const std::string& path, const ReportSink& add)
+void ReportPicture(const std::string& path, const ReportSink& add, const ReportEnd& end)
 {
     add("Filename: " + path);
-    ReportFile(path, add);
+    ReportFile(path, add, end);
 }
 
 std::vector<std::string> ReportAdditions(const std::string& path)

@@ -8,15 +8,22 @@
 // CR LF and then shows as several lines).
 using ReportSink = std::function<void(const std::string& addition)>;
 
+// Runs where a report that reached its summary block ends: after the block,
+// or, when the block fails, before its error goes on. The report window
+// scrolls to its first line there.
+using ReportEnd = std::function<void()>;
+
 // Reads path afresh and passes the blocks of its full report to add: the
 // EXIF data, maker data, thumbnail, comment, IPTC and summary blocks.
 // Throws DecodeFailure when the thumbnail directory cannot be decoded; the
-// additions made before that have been passed on already.
-void ReportFile(const std::string& path, const ReportSink& add);
+// additions made before that have been passed on already. end (when given)
+// runs only for a file with an EXIF block whose report got as far as the
+// summary block.
+void ReportFile(const std::string& path, const ReportSink& add, const ReportEnd& end = {});
 
 // "Filename: " + path, then ReportFile: what "More Exif Infos" appends for
 // one picture. Throws like ReportFile.
-void ReportPicture(const std::string& path, const ReportSink& add);
+void ReportPicture(const std::string& path, const ReportSink& add, const ReportEnd& end = {});
 
 // ReportPicture collected into a list. Throws like ReportFile (the partial
 // list is then lost; use ReportPicture to keep it).

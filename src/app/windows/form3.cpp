@@ -1,7 +1,12 @@
 #include "form3.h"
 
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "text.h"
 #include "window_font.h"
@@ -21,6 +26,13 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The report lines up its values in columns of blanks.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(font().pixelSize() > 0 ? font().pixelSize() : 11);
+    Memo1->setFont(fixed);
+    // The text is only ever appended to or cut at its start; an undo history
+    // would hold every report a second time.
+    Memo1->setUndoRedoEnabled(false);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -28,10 +40,70 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 }
 
+qsizetype TForm3::TextSize() const {
+    // The document counts one paragraph separator after its last line.
+    return Memo1->document()->characterCount() - 1;
+}
+
+void TForm3::StartReport() {
+    if (open_start_ >= 0) {
+        EndReport();
+    }
+    // An empty text still has one (empty) line, which the first addition
+    // fills instead of adding a line after it.
+    const QTextDocument* text = Memo1->document();
+    open_start_ = text->isEmpty() ? 0 : text->blockCount();
+}
+
 void TForm3::AddReportLine(std::string_view text) {
     QString lines = DisplayText(text);
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Memo1->appendPlainText(lines);
 }
+
+void TForm3::EndReport() {
+    if (open_start_ < 0) {
+        return;
+    }
+    const QTextDocument* text = Memo1->document();
+    const int lines = text->isEmpty() ? 0 : text->blockCount() - open_start_;
+    open_start_ = -1;
+    if (lines > 0) {
+        report_blocks_.push_back(lines);
+    }
+
+    while (TextSize() > ReportTextLimit && report_blocks_.size() > 1) {
+        RemoveFirstBlocks(report_blocks_.front());
+        report_blocks_.pop_front();
+    }
+    if (TextSize() <= ReportTextLimit || report_blocks_.empty()) {
+        return;
+    }
+    // One report alone is too long: its first lines go, the last one stays
+    // whatever its length.
+    qsizetype excess = TextSize() - ReportTextLimit;
+    int drop = 0;
+    for (QTextBlock block = text->firstBlock(); excess > 0 && block != text->lastBlock(); block = block.next()) {
+        excess -= block.length();  // the line with its separator
+        ++drop;
+    }
+    RemoveFirstBlocks(drop);
+    report_blocks_.front() -= drop;
+}
+
+void TForm3::RemoveFirstBlocks(int count) {
+    if (count <= 0) {
+        return;
+    }
+    QTextCursor cursor(Memo1->document());
+    cursor.movePosition(QTextCursor::Start);
+    if (!cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, count)) {
+        // Every line goes.
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    }
+    cursor.removeSelectedText();
+}
+
+void TForm3::ScrollToFirstLine() { Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->minimum()); }
 
 void TForm3::Button1Click() { hide(); }
