@@ -1,4 +1,5 @@
 // sortiva-cli info FILE...: the info text of each file, a blank line between.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,15 @@
 #include "command.h"
 
 namespace {
+
+// Each reading allocates and frees the same few segment-sized blocks; keeping
+// freed memory in the heap for the next file spares giving it back to the
+// system and faulting it in again, which costs more than the reading itself.
+void KeepFreedMemory()
+{
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
 
 // The info text's CR LF line ends become LF.
 void PrintText(const std::string& text)
@@ -28,17 +38,19 @@ int RunInfo(const std::vector<std::string>& files)
 {
     if (files.empty())
         return CliUsage();
+    KeepFreedMemory();
     int status = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (i > 0)
             std::fputs("\n", stdout);
+        const CameraSummary summary = ReadCameraSummary(files[i]);
         // A missing or unreadable file shows the empty info text, as in the
         // windows, and makes the run fail.
-        if (::access(files[i].c_str(), R_OK) != 0) {
+        if (summary.Make.empty() && summary.Model.empty() && ::access(files[i].c_str(), R_OK) != 0) {
             std::fprintf(stderr, "sortiva-cli: cannot read %s\n", files[i].c_str());
             status = 1;
         }
-        PrintText(FormatCameraSummary(ReadCameraSummary(files[i])));
+        PrintText(FormatCameraSummary(summary));
     }
     return status;
 }

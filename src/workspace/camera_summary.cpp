@@ -21,10 +21,11 @@ CameraSummary ReadCameraSummary(const std::string& path)
     s.ExposureBias = exif.TagValue("ExposureBiasValue");
     s.MeteringMode = exif.TagValue("MeteringMode");
     s.ImageSize = exif.TagValue("ExifImageLength") + " x " + exif.TagValue("ExifImageWidth");
-    // The maker tags from the first: the last "Compression Rate" wins.
-    TTagEntry tag;
-    while (exif.NextTag(1, tag)) {
-        if (tag.Description == "Compression Rate")
+    // The maker tags from the first: the last "Compression Rate" wins. (The
+    // list is read in place, as NextTag(1) would deliver it, without copying
+    // every maker tag.)
+    for (const TTagEntry& tag : exif.TagList) {
+        if (tag.Group == 1 && tag.Description == "Compression Rate")
             s.CompressionRate = tag.Value;
     }
     s.ColorSpace = exif.TagValue("ColorSpace");

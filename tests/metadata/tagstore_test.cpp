@@ -54,7 +54,6 @@ TEST(TagStore, GrowsInStepsOfTwentyFive)
         info.AddTag(Tag(1, "T", "v"));
     EXPECT_EQ(info.TagCount, 30);
     EXPECT_EQ(info.TagCapacity, 50);
-    EXPECT_GE(info.TagList.capacity(), 50u);
     EXPECT_EQ(info.ThumbTagCapacity, 25);
 }
 

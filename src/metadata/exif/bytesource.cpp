@@ -4,27 +4,49 @@
 #include <cerrno>
 #include <cstring>
 
-#include "exif/endind.h"
+#include <unistd.h>
 
-TFileSource::TFileSource(const std::string& path)
-{
-    // "e": close on exec, so no child process inherits the descriptor.
-    file_ = std::fopen(path.c_str(), "rbe");
-    if (!file_)
-        throw DecodeFailure(std::strerror(errno));
-}
+#include "exif/endind.h"
 
 TFileSource::~TFileSource()
 {
-    std::fclose(file_);
+    ::close(fd_);
+}
+
+std::size_t TFileSource::ReadFile(char* out, std::size_t count)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd_, out, count);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            throw DecodeFailure(std::strerror(errno));
+    }
 }
 
 std::size_t TFileSource::Read(char* out, std::size_t count)
 {
-    const std::size_t got = std::fread(out, 1, count, file_);
-    if (got < count && std::ferror(file_))
-        throw DecodeFailure(std::strerror(errno));
-    return got;
+    std::size_t done = 0;
+    while (done < count) {
+        if (at_ == end_) {
+            if (count - done >= sizeof buffer_) {
+                const std::size_t got = ReadFile(out + done, count - done);
+                if (got == 0)
+                    break;
+                done += got;
+                continue;
+            }
+            at_ = 0;
+            end_ = ReadFile(buffer_, sizeof buffer_);
+            if (end_ == 0)
+                break;
+        }
+        const std::size_t n = std::min(count - done, end_ - at_);
+        std::memcpy(out + done, buffer_ + at_, n);
+        at_ += n;
+        done += n;
+    }
+    return done;
 }
 
 std::size_t TMemorySource::Read(char* out, std::size_t count)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 // Where the segment walk takes its bytes from: an open file or bytes in
@@ -23,18 +22,24 @@ public:
     }
 };
 
-// A file opened read-only; reads only as far as the walk asks.
+// An open file, read through a small buffer; reads only as far as the walk
+// asks. Requests larger than the buffer go straight to their destination.
 class TFileSource : public TByteSource {
 public:
-    // Throws DecodeFailure with the system's text when the file cannot be opened.
-    explicit TFileSource(const std::string& path);
+    // Takes over the descriptor fd and closes it when done.
+    explicit TFileSource(int fd) : fd_(fd) {}
     ~TFileSource() override;
     TFileSource(const TFileSource&) = delete;
     TFileSource& operator=(const TFileSource&) = delete;
     std::size_t Read(char* out, std::size_t count) override;
 
 private:
-    std::FILE* file_ = nullptr;
+    // Reads up to count bytes from the file; 0 at its end.
+    std::size_t ReadFile(char* out, std::size_t count);
+
+    int fd_;
+    char buffer_[8192];
+    std::size_t at_ = 0, end_ = 0;  // the unread bytes of buffer_
 };
 
 // Bytes in memory (kept by reference: they must outlive the source).

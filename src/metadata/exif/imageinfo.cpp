@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "exif/formatting.h"
 #include "exif/imgdata.h"
@@ -66,6 +67,22 @@ bool Reports(int32_t mode)
 
 } // namespace
 
+// The same row as LookupTagEntry, found without copying it: rows 0..249 of
+// ExifTagTable are sorted by id, row n of GpsTagTable holds id n.
+const TTagEntry& DictionaryRow(uint16_t tag, int kind)
+{
+    const TTagEntry& unknown = ExifTagTable[ExifTagTableSize - 1];
+    if (kind == DirImage || kind == DirThumbnail) {
+        const TTagEntry* end = ExifTagTable + ExifTagTableSize - 1;
+        const TTagEntry* row =
+            std::lower_bound(static_cast<const TTagEntry*>(ExifTagTable), end, tag, [](const TTagEntry& r, uint16_t id) { return r.Tag < id; });
+        return row != end && row->Tag == tag ? *row : unknown;
+    }
+    if (kind == DirGps)
+        return tag < GpsTagTableSize ? GpsTagTable[tag] : unknown;
+    return unknown;
+}
+
 TImageInfo::TImageInfo(TimgData* parent, int32_t decodeMode) : Parent(parent), DecodeMode(decodeMode)
 {
     PrepareTagTables();
@@ -124,14 +141,14 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
         const int32_t valuePos = size <= 4 ? entry + 8 : AddWrap(base, Get32(entry + 8));
         std::string raw = ValueBytes(data, valuePos, size);
 
-        TTagEntry row;
+        const TTagEntry* row = &EmptyTagEntry;
         std::string text;
         if (Formats(DecodeMode)) {
-            row = LookupTagEntry(tag, kind);
-            text = ExifValueText(row, tag, format, raw, BigEndian);
+            row = &DictionaryRow(tag, kind);
+            text = ExifValueText(*row, tag, format, raw, BigEndian);
             if (kind != DirThumbnail && Reports(DecodeMode)) {
                 ReportText += "\r\n";
-                ReportText += row.Description;
+                ReportText += row->Description;
                 ReportText += NameValueSeparator;
                 ReportText += text;
             }
@@ -181,17 +198,19 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
             break;
         }
 
-        if (Stores(DecodeMode)) {
+        // AddTag drops rows without an id, so only those are copied.
+        if (Stores(DecodeMode) && row->Tag != 0) {
             try {
-                row.Value = std::move(text);
-                row.ByteCount = static_cast<uint32_t>(raw.size());
-                row.RawValue = std::move(raw);
-                row.Position = static_cast<uint32_t>(valuePos);
-                row.Format = format;
+                TTagEntry entry = *row;
+                entry.Value = std::move(text);
+                entry.ByteCount = static_cast<uint32_t>(raw.size());
+                entry.RawValue = std::move(raw);
+                entry.Position = static_cast<uint32_t>(valuePos);
+                entry.Format = format;
                 if (kind == DirThumbnail)
-                    AddThumbTag(row);
+                    AddThumbTag(std::move(entry));
                 else
-                    AddTag(row);
+                    AddTag(std::move(entry));
             } catch (const std::exception&) {
                 // The entry is lost; the walk goes on.
             }
@@ -244,9 +263,9 @@ void TImageInfo::Derive35mmFocalLength()
     entry.RawValue.clear();
     entry.FormatString = "%s mm";
     entry.Format = 10;
-    AddTag(entry);
     ReportText += "\r\n";
     ReportText += entry.Description;
     ReportText += NameValueSeparator;
     ReportText += entry.Value;
+    AddTag(std::move(entry));
 }

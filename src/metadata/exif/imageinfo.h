@@ -8,6 +8,10 @@
 #include "exif/tags.h"
 
 class TimgData;
+
+// The tag dictionary's row for tag in a directory of the given kind, or the
+// "Unknown" row (Tag 0): what LookupTagEntry returns, without the copy.
+const TTagEntry& DictionaryRow(uint16_t tag, int kind);
 struct TMakerTable;
 struct TMakerLayout;
 
@@ -37,7 +41,9 @@ public:
 
     // Tags of the image, EXIF, interoperability and GPS directories, the
     // derived 35 mm focal length (Group 0) and the maker-note tags (Group 1).
-    // Entries 0..TagCount-1 are in use; TagCapacity grows in steps of 25.
+    // Entries 0..TagCount-1 are in use (TagList.size() == TagCount).
+    // TagCapacity is the capacity by the list's growth rule, steps of 25
+    // whenever at most one slot is free; the storage may hold more.
     std::vector<TTagEntry> TagList;
     int32_t TagCount = 0;
     int32_t TagCapacity = 0;
@@ -87,7 +93,9 @@ public:
     // Tag store. AddTag and AddThumbTag drop an entry whose Tag is 0 and
     // return the index of the last stored entry (-1 for an empty list).
     int32_t AddTag(const TTagEntry& entry);
+    int32_t AddTag(TTagEntry&& entry);
     int32_t AddThumbTag(const TTagEntry& entry);
+    int32_t AddThumbTag(TTagEntry&& entry);
     // Stores a maker-note text item (Group 1) when the mode stores tags;
     // swallows any failure.
     void AddTextTag(const std::string& name, const std::string& value, uint16_t type);

@@ -1,6 +1,8 @@
 #include "exif/imgdata.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -74,20 +76,36 @@ TimgData::FileKind TimgData::KindOf(const std::string& fileName)
 bool TimgData::ReadFile(const std::string& fileName)
 {
     ClearData();
-    // Only a regular file counts as existing: a directory is no picture, and
-    // opening a FIFO or a device would block or read without end.
+    // Opened first and then asked for its entry, which spares looking the
+    // path up twice. Only a regular file counts as existing: a directory is
+    // no picture, and a FIFO or a device could block or never end (the open
+    // does not wait for a FIFO's writer).
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
-    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (fd < 0 ? ::stat(fileName.c_str(), &st) != 0 : ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
     FileName = fileName;
     FileDateTime = LocalDayCount(st.st_mtime);
     FileSize = ClampToInt32(st.st_size);
     ErrorText = "Not an EXIF file";
     const FileKind kind = KindOf(fileName);
-    if (kind == FileKind::None)
+    if (kind == FileKind::None || fd < 0) {
+        if (fd >= 0)
+            ::close(fd);
+        else if (kind != FileKind::None)
+            ErrorText = "Illegal Exif construction";  // exists, but cannot be opened
         return false;
+    }
     try {
-        TFileSource source(fileName);
+        TFileSource source(fd);
         return ReadFrom(source, kind);
     } catch (const std::exception&) {
         ErrorText = "Illegal Exif construction";

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "exif/filedate.h"
 #include "exif/formatting.h"
@@ -15,13 +16,19 @@ namespace {
 // The lists grow by this many entries whenever at most one slot is free.
 constexpr int32_t GrowthStep = 25;
 
-void Store(std::vector<TTagEntry>& list, int32_t& count, int32_t& capacity, const TTagEntry& entry)
+// Room for the tags of a typical picture at the first store.
+constexpr std::size_t InitialStorage = 64;
+
+// capacity follows the growth rule; the vector beneath grows by doubling, so
+// that storing n tags moves O(n) entries rather than O(n^2 / 25).
+template <typename Entry>
+void Store(std::vector<TTagEntry>& list, int32_t& count, int32_t& capacity, Entry&& entry)
 {
-    if (count >= capacity - 1) {
+    if (count >= capacity - 1)
         capacity += GrowthStep;
-        list.reserve(static_cast<std::size_t>(capacity));
-    }
-    list.push_back(entry);
+    if (list.capacity() == 0)
+        list.reserve(InitialStorage);
+    list.push_back(std::forward<Entry>(entry));
     ++count;
 }
 
@@ -84,10 +91,24 @@ int32_t TImageInfo::AddTag(const TTagEntry& entry)
     return TagCount - 1;
 }
 
+int32_t TImageInfo::AddTag(TTagEntry&& entry)
+{
+    if (entry.Tag != 0)
+        Store(TagList, TagCount, TagCapacity, std::move(entry));
+    return TagCount - 1;
+}
+
 int32_t TImageInfo::AddThumbTag(const TTagEntry& entry)
 {
     if (entry.Tag != 0)
         Store(ThumbTagList, ThumbTagCount, ThumbTagCapacity, entry);
+    return ThumbTagCount - 1;
+}
+
+int32_t TImageInfo::AddThumbTag(TTagEntry&& entry)
+{
+    if (entry.Tag != 0)
+        Store(ThumbTagList, ThumbTagCount, ThumbTagCapacity, std::move(entry));
     return ThumbTagCount - 1;
 }
 
@@ -105,7 +126,7 @@ void TImageInfo::AddTextTag(const std::string& name, const std::string& value, u
         item.Value = value;
         item.RawValue = value;
         item.ByteCount = static_cast<uint32_t>(value.size());
-        Store(TagList, TagCount, TagCapacity, item);
+        Store(TagList, TagCount, TagCapacity, std::move(item));
     } catch (const std::exception&) {
         // A text item that cannot be stored is left out.
     }
