@@ -2,12 +2,11 @@
 
 #include "exif/imgdata.h"
 
-CameraSummary ReadCameraSummary(const std::string& path)
+namespace {
+
+CameraSummary SummaryOf(const TimgData& reading)
 {
     CameraSummary s;
-    TimgData reading(DecodeAll);
-    reading.DecodeMode = DecodeAll;
-    reading.ReadFile(path);
     if (!reading.ContainsExif() || !reading.ExifInfo)
         return s;
     TImageInfo& exif = *reading.ExifInfo;
@@ -32,6 +31,23 @@ CameraSummary ReadCameraSummary(const std::string& path)
     s.XResolution = exif.TagValue("XResolution");
     s.YResolution = exif.TagValue("YResolution");
     return s;
+}
+
+} // namespace
+
+CameraSummary ReadCameraSummary(const std::string& path)
+{
+    TimgData reading(DecodeAll);
+    reading.DecodeMode = DecodeAll;
+    reading.ReadFile(path);
+    return SummaryOf(reading);
+}
+
+CameraSummary ReadCameraSummaryData(const std::string& fileName, const std::string& bytes)
+{
+    TimgData reading(DecodeAll);
+    reading.ReadData(fileName, bytes);
+    return SummaryOf(reading);
 }
 
 std::string FormatCameraSummary(const CameraSummary& s)

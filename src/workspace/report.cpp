@@ -19,13 +19,9 @@ void AddHighlight(const char* label, const std::string& value, const ReportSink&
         add(label + value);
 }
 
-} // namespace
-
-void ReportFile(const std::string& path, const ReportSink& add, const ReportEnd& end)
+// The report of a finished reading.
+void Report(TimgData& reading, const ReportSink& add, const ReportEnd& end)
 {
-    TimgData reading(DecodeAll);
-    reading.DecodeMode = DecodeAll;
-    reading.ReadFile(path);
     const bool exif = reading.ContainsExif() && reading.ExifInfo;
 
     add(" ");
@@ -96,6 +92,24 @@ void ReportFile(const std::string& path, const ReportSink& add, const ReportEnd&
     }
     if (end)
         end();
+}
+
+} // namespace
+
+void ReportFile(const std::string& path, const ReportSink& add, const ReportEnd& end)
+{
+    TimgData reading(DecodeAll);
+    reading.DecodeMode = DecodeAll;
+    reading.ReadFile(path);
+    Report(reading, add, end);
+}
+
+void ReportData(const std::string& fileName, const std::string& bytes, const ReportSink& add,
+                const ReportEnd& end)
+{
+    TimgData reading(DecodeAll);
+    reading.ReadData(fileName, bytes);
+    Report(reading, add, end);
 }
 
 void ReportPicture(const std::string& path, const ReportSink& add, const ReportEnd& end)

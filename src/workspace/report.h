@@ -21,6 +21,11 @@ using ReportEnd = std::function<void()>;
 // summary block.
 void ReportFile(const std::string& path, const ReportSink& add, const ReportEnd& end = {});
 
+// ReportFile for a file's bytes in memory; fileName's extension chooses JPEG
+// or TIFF as for a file. Throws like ReportFile.
+void ReportData(const std::string& fileName, const std::string& bytes, const ReportSink& add,
+                const ReportEnd& end = {});
+
 // "Filename: " + path, then ReportFile: what "More Exif Infos" appends for
 // one picture. Throws like ReportFile.
 void ReportPicture(const std::string& path, const ReportSink& add, const ReportEnd& end = {});
