@@ -1,5 +1,6 @@
 // The segment walk of TimgData: outcomes, the segment rules, TIFF reading.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -94,22 +95,41 @@ TEST(ReadFile, AMissingFileLeavesEverythingEmpty)
     EXPECT_EQ(d.FileName, "");
     EXPECT_EQ(d.FileSize, 0);
     TempDir dir;
+    // Neither a folder nor a FIFO is a picture; the FIFO must not block.
     fs::create_directory(dir.Path() + "/folder.jpg");
     EXPECT_FALSE(d.ReadFile(dir.Path() + "/folder.jpg"));
+    EXPECT_EQ(d.ErrorText, "");
+    ASSERT_EQ(mkfifo((dir.Path() + "/pipe.jpg").c_str(), 0600), 0);
+    EXPECT_FALSE(d.ReadFile(dir.Path() + "/pipe.jpg"));
     EXPECT_EQ(d.ErrorText, "");
 }
 
 TEST(ReadFile, AFileThatCannotBeOpenedIsAnIllegalConstruction)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root opens every file";
     TempDir dir;
-    const std::string p = dir.Write("locked.jpg", Jpeg({ExifWithMake()}));
-    chmod(p.c_str(), 0);
-    TimgData d;
-    EXPECT_FALSE(d.ReadFile(p));
+    const std::string jpeg = dir.Write("locked.jpg", Jpeg({ExifWithMake()}));
+    const std::string png = dir.Write("locked.png", Jpeg({ExifWithMake()}));
+    // No descriptor left to open it with: fails for every user, root too.
+    const int next = dup(0);
+    ASSERT_GE(next, 0);
+    close(next);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(next);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    TimgData d, other;
+    const bool read = d.ReadFile(jpeg);
+    const bool readPng = other.ReadFile(png);
+    setrlimit(RLIMIT_NOFILE, &old);
+
+    EXPECT_FALSE(read);
     EXPECT_EQ(d.ErrorText, "Illegal Exif construction");
-    EXPECT_EQ(d.FileName, p);
+    EXPECT_EQ(d.FileName, jpeg);
+    EXPECT_GT(d.FileSize, 0);
+    // The extension is judged before the file is needed.
+    EXPECT_FALSE(readPng);
+    EXPECT_EQ(other.ErrorText, "Not an EXIF file");
 }
 
 TEST(ReadFile, TakesNameSizeAndLocalDateFromTheFile)
@@ -262,28 +282,32 @@ TEST(SegmentWalk, KeepsAtMostTwentySegments)
 TEST(TiffFile, ReadsItsFirstDirectoryRightAfterTheHeaderInItsOwnByteOrder)
 {
     Tiff t(true);
-    t.Pad(16, '\x55');  // keeps the header's own offset pointing elsewhere
-    const uint32_t dir = t.Directory({t.Ascii(0x010F, "NIKON"), t.Short(0x0100, {3008})}, 0x40);
-    t.SetFirstDirectory(dir);
-    // Place a second copy at offset 8, where the reader looks.
-    Tiff at8(true);
-    at8.Directory({at8.Ascii(0x010F, "NIKON"), at8.Short(0x0100, {3008})}, 0x40);
+    t.Directory({t.Ascii(0x010F, "NIKON"), t.Short(0x0100, {3008})}, 0x40);
     TimgData d;
-    ASSERT_TRUE(d.ReadData("a.NEF", at8.Bytes()));
+    ASSERT_TRUE(d.ReadData("a.NEF", t.Bytes()));
+    EXPECT_EQ(d.ErrorText, "<none>");
     EXPECT_TRUE(d.BigEndian);
     EXPECT_TRUE(d.ExifInfo->BigEndian);
     EXPECT_TRUE(d.ExifInfo->FromTiff);
-    EXPECT_FALSE(d.FromTiff);
+    EXPECT_FALSE(d.FromTiff);  // true only while reading
     EXPECT_EQ(d.ExifInfo->CameraMake, "NIKON");
     EXPECT_EQ(d.ExifInfo->Width, 3008);
-    EXPECT_EQ(d.ExifInfo->ThumbStart, 0);
+    EXPECT_EQ(d.ExifInfo->ThumbStart, 0);  // the link 0x40 is not recorded
     EXPECT_FALSE(d.ContainsThumbnail());
     EXPECT_EQ(d.ExifSection->Data.size(), 256000u);
-    // The header's offset is not used: 16 filler bytes at offset 8 are read
-    // as the directory (count 0x5555 too large for nothing but the limit).
-    TimgData other;
-    EXPECT_TRUE(other.ReadData("b.tif", t.Bytes()));
-    EXPECT_EQ(other.ExifInfo->CameraMake, "");
+}
+
+TEST(TiffFile, IgnoresTheHeadersFirstDirectoryOffset)
+{
+    // The real directory lies at 24; offset 8 holds 16 bytes of 0x55, read as
+    // a directory of 0x5555 entries, too large for the limit.
+    Tiff t;
+    t.Pad(16, '\x55');
+    t.SetFirstDirectory(t.Directory({t.Ascii(0x010F, "Elsewhere")}));
+    TimgData d;
+    EXPECT_TRUE(d.ReadData("b.tif", t.Bytes()));
+    EXPECT_EQ(d.ExifInfo->CameraMake, "");
+    EXPECT_EQ(d.ExifInfo->TagCount, 0);
 }
 
 TEST(TiffFile, ValuesAreFoundAtTheirTiffOffsets)
