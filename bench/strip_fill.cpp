@@ -15,6 +15,9 @@
 #include <fstream>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -117,6 +120,15 @@ bool MakePictures(const QString& folder, QStringList& paths) {
     return true;
 }
 
+// User and system time of the whole process so far, in milliseconds: less
+// swayed than wall time by other work on a shared machine.
+double CpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 long PeakRssKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -182,6 +194,7 @@ int main(int argc, char** argv) {
     QObject::connect(&view, &TThumbView::ThumbnailsSettled, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
     meter.Start();
+    double cpu_start = CpuMs();
     clock.start();
     for (const QString& path : paths) {
         view.AddPath(path);
@@ -190,6 +203,7 @@ int main(int argc, char** argv) {
         loop.exec();
     }
     const qint64 strip_ms = clock.elapsed();
+    const double strip_cpu_ms = CpuMs() - cpu_start;
     const qint64 gap_ms = meter.Stop();
     const long peak_kib = PeakRssKiB();
     int shown = 0;
@@ -201,30 +215,39 @@ int main(int argc, char** argv) {
     // many threads as the strip uses.
     QThreadPool pool;
     pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+    cpu_start = CpuMs();
     clock.restart();
     std::atomic<int> full_ok{0};
     std::atomic<qint64> decode_ns{0};
     for (const QString& path : paths) {
         pool.start([&full_ok, &decode_ns, path] {
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);  // as the strip's workers
             QElapsedTimer decode_clock;
             decode_clock.start();
-            const QImage full = ToQImage(DecodeJpegFile(PathBytes(path)));
+            const RgbImage rgb = DecodeJpegFile(PathBytes(path));
             decode_ns += decode_clock.nsecsElapsed();
+            // Scaled straight from the decoded pixels, without a copy.
+            const QImage full(rgb.Pixels.data(), rgb.Width, rgb.Height, rgb.Width * 3, QImage::Format_RGB888);
             const QImage thumb = full.scaled(kThumbSide, kThumbSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             full_ok += thumb.isNull() ? 0 : 1;
         });
     }
     pool.waitForDone();
     const qint64 full_ms = clock.elapsed();
+    const double full_cpu_ms = CpuMs() - cpu_start;
 
     const double speedup = strip_ms > 0 ? static_cast<double>(full_ms) / static_cast<double>(strip_ms) : 0.0;
     const double peak_mib = static_cast<double>(peak_kib) / 1024.0;
-    std::printf("strip (reduced decode):   %6lld ms  %5.1f ms/picture  %d of %d shown\n",
-                static_cast<long long>(strip_ms), static_cast<double>(strip_ms) / kPictures, shown, kPictures);
-    std::printf("full decode + scale down: %6lld ms  %5.1f ms/picture  (%d threads; decoding alone %.1f ms/picture)\n",
-                static_cast<long long>(full_ms), static_cast<double>(full_ms) / kPictures, pool.maxThreadCount(),
-                static_cast<double>(decode_ns.load()) / 1e6 / kPictures);
-    std::printf("speed-up %.1fx (target >= 5): %s\n", speedup, speedup >= 5.0 ? "met" : "MISSED");
+    std::printf("strip (reduced decode):   %6lld ms wall  %6.0f ms CPU  %5.1f ms/picture  %d of %d shown\n",
+                static_cast<long long>(strip_ms), strip_cpu_ms, static_cast<double>(strip_ms) / kPictures, shown,
+                kPictures);
+    std::printf("full decode + scale down: %6lld ms wall  %6.0f ms CPU  %5.1f ms/picture  (%d threads; decoding "
+                "alone %.1f ms/picture)\n",
+                static_cast<long long>(full_ms), full_cpu_ms, static_cast<double>(full_ms) / kPictures,
+                pool.maxThreadCount(), static_cast<double>(decode_ns.load()) / 1e6 / kPictures);
+    const double cpu_speedup = strip_cpu_ms > 0 ? full_cpu_ms / strip_cpu_ms : 0.0;
+    std::printf("speed-up %.1fx in wall time, %.1fx in CPU time (target >= 5): %s\n", speedup, cpu_speedup,
+                std::min(speedup, cpu_speedup) >= 5.0 ? "met" : "MISSED");
     std::printf("peak memory while filling the strip %.0f MiB (target < 200): %s\n", peak_mib,
                 peak_mib < 200.0 ? "met" : "MISSED");
     std::printf("longest event-loop gap %lld ms (target <= 100): %s\n", static_cast<long long>(gap_ms),

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
@@ -33,6 +36,17 @@ enum Role {
     ImageRole,
     ErrorRole,
 };
+
+// Thumbnails are background work: their threads yield to the user-interface
+// thread, which then keeps answering while every core decodes. Linux keeps a
+// nice value per thread; raising it needs no privilege.
+void LowerThisThreadsPriority() {
+    thread_local bool lowered = false;
+    if (!lowered) {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+        lowered = true;
+    }
+}
 
 QImage ToQImage(const RgbImage& rgb) {
     QImage image(rgb.Width, rgb.Height, QImage::Format_RGB888);
@@ -136,6 +150,7 @@ void TThumbLoader::Request(const QString& path) {
         if (generation_.load() != generation) {
             return;
         }
+        LowerThisThreadsPriority();
         QImage image;
         QString error;
         try {
