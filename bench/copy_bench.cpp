@@ -4,9 +4,9 @@
 //   2. 1 GiB of pictures copied plainly, against cp;
 //   3. the peak memory of the recompressing run, against 3 bytes per pixel of
 //      the largest picture plus 64 MiB.
-// Every run is measured in a child process (so its peak memory is its own);
-// each pair runs alternately a few times and the best times are compared,
-// which keeps a busy machine from favouring either side.
+// Every run is measured in a child process (so its peak memory is its own).
+// The two sides run alternately for several rounds; the verdict is the median
+// of the per-round ratios, which a busy machine sways least.
 //
 // Usage: copy_bench [WORK_DIR]   (default: a new folder under $TMPDIR or /tmp)
 // Exit 0 when all three targets are met, 1 otherwise.
@@ -154,24 +154,56 @@ void Fresh(const std::vector<fs::path>& dirs)
     sync();
 }
 
-struct Pair {
-    Measure Ours, Theirs;
+// Both sides' measurements of every round. A round runs ours, then the
+// peer, about a second apart, so the ratio within a round sees nearly the
+// same load on the machine; the verdict takes the median of these ratios.
+struct RoundTimes {
+    std::vector<Measure> Ours, Theirs;
+
+    void Add(const Measure& ours, const Measure& theirs)
+    {
+        Ours.push_back(ours);
+        Theirs.push_back(theirs);
+    }
+    bool AllSucceeded() const
+    {
+        return std::all_of(Ours.begin(), Ours.end(), [](const Measure& m) { return m.Status == 0; }) &&
+               std::all_of(Theirs.begin(), Theirs.end(), [](const Measure& m) { return m.Status == 0; });
+    }
+    static double Best(const std::vector<Measure>& runs)
+    {
+        double best = runs.front().Seconds;
+        for (const Measure& m : runs)
+            best = std::min(best, m.Seconds);
+        return best;
+    }
+    double MedianRatio() const
+    {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < Ours.size(); ++i)
+            ratios.push_back(Ours[i].Seconds / Theirs[i].Seconds);
+        std::sort(ratios.begin(), ratios.end());
+        return ratios[ratios.size() / 2];
+    }
+    long PeakKiB() const
+    {
+        long peak = 0;
+        for (const Measure& m : Ours)
+            peak = std::max(peak, m.MaxRssKiB);
+        return peak;
+    }
 };
 
-bool Report(const char* what, const Pair& best, double target)
+bool Report(const char* what, const RoundTimes& rounds, double target)
 {
-    const double ratio = best.Ours.Seconds / best.Theirs.Seconds;
-    const bool ok = ratio <= target && best.Ours.Status == 0 && best.Theirs.Status == 0;
-    std::printf("%-34s sortiva %7.3f s   peer %7.3f s   ratio %.3f (target <= %.2f)  %s\n", what, best.Ours.Seconds,
-                best.Theirs.Seconds, ratio, target, ok ? "met" : "MISSED");
+    const double ratio = rounds.MedianRatio();
+    const bool ok = ratio <= target && rounds.AllSucceeded();
+    std::printf("%-24s best: sortiva %7.3f s, peer %7.3f s (ratio %.3f); median ratio of %zu rounds %.3f "
+                "(target <= %.2f)  %s\n",
+                what, RoundTimes::Best(rounds.Ours), RoundTimes::Best(rounds.Theirs),
+                RoundTimes::Best(rounds.Ours) / RoundTimes::Best(rounds.Theirs), rounds.Ours.size(), ratio, target,
+                ok ? "met" : "MISSED");
     return ok;
-}
-
-void KeepBest(Measure& best, const Measure& m)
-{
-    if (best.Status != 0 || (m.Status == 0 && m.Seconds < best.Seconds))
-        best = m;
-    best.MaxRssKiB = std::max(best.MaxRssKiB, m.MaxRssKiB);
 }
 
 } // namespace
@@ -208,14 +240,14 @@ int main(int argc, char** argv)
             pipeline += "djpeg -ppm " + Quoted(s) + " | cjpeg -progressive -quality 47 > " +
                         Quoted(theirs / s.filename()) + " || exit 1\n";
         }
-        Pair best;
+        RoundTimes rounds;
         for (int round = 0; round < Rounds; ++round) {
             Fresh({ours, theirs});
-            KeepBest(best.Ours, Spawn(child));
+            const Measure o = Spawn(child);
             Fresh({ours, theirs});
-            KeepBest(best.Theirs, Shell(pipeline));
+            rounds.Add(o, Shell(pipeline));
         }
-        allMet &= Report("recompress 20 x 12 MP", best, 1.1);
+        allMet &= Report("recompress 20 x 12 MP", rounds, 1.1);
         // The pipeline's output of the last round is still there; one more
         // run of ours, untimed, to compare with it byte for byte.
         fs::remove_all(ours);
@@ -229,9 +261,9 @@ int main(int argc, char** argv)
         }
         const uint64_t maxPixels = uint64_t{LongSide} * ShortSide;
         const double limitMiB = (3.0 * maxPixels) / (1 << 20) + 64;
-        const double peakMiB = best.Ours.MaxRssKiB / 1024.0;
+        const double peakMiB = rounds.PeakKiB() / 1024.0;
         const bool memoryOk = peakMiB < limitMiB;
-        std::printf("%-34s peak %.1f MiB   limit %.1f MiB  %s\n", "memory of the recompressing run", peakMiB,
+        std::printf("%-24s peak %.1f MiB   limit %.1f MiB  %s\n", "memory, recompressing", peakMiB,
                     limitMiB, memoryOk ? "met" : "MISSED");
         allMet &= memoryOk;
         fs::remove_all(ours);
@@ -254,15 +286,15 @@ int main(int argc, char** argv)
             bytes += fs::file_size(s);
         }
         const std::string cp = "cp " + Quoted(many) + "/*.jpg " + Quoted(work / "theirs" / "1");
-        Pair best;
+        RoundTimes rounds;
         for (int round = 0; round < PlainRounds; ++round) {
             Fresh({work / "ours", work / "theirs" / "1"});
-            KeepBest(best.Ours, Spawn(child));
+            const Measure o = Spawn(child);
             Fresh({work / "ours", work / "theirs" / "1"});
-            KeepBest(best.Theirs, Shell(cp));
+            rounds.Add(o, Shell(cp));
         }
         std::printf("plain copy: %zu files, %.2f GiB\n", child.size() - 4, bytes / double(1 << 30));
-        allMet &= Report("plain copy 1 GiB", best, 1.2);
+        allMet &= Report("plain copy 1 GiB", rounds, 1.2);
         fs::remove_all(work / "ours");
         fs::remove_all(work / "theirs");
         fs::remove_all(many);
