@@ -251,6 +251,7 @@ void TForm1::SetWindows(TForm3* form3, TForm2* form2, TForm4* form4) {
     Form3 = form3;
     Form2 = form2;
     Form4 = form4;
+    WireStripWindow();
 }
 
 void TForm1::Guarded(const std::function<void()>& handler) { RunGuarded(this, Ui, handler); }

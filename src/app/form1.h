@@ -115,6 +115,9 @@ private:
     // by caption.
     TListItem* AddListItem(const QString& path);
     void PlaceStripWindow();
+    // Connects the strip's click and pointer-move events to its handlers,
+    // under this window's error guard.
+    void WireStripWindow();
 
     bool FirstActivation = false;
     // A numbered copy is under way (it lets the event loop run).

@@ -1,19 +1,50 @@
-// The main window's picture viewers: the preview of the embedded thumbnail,
-// the view window, the strip of thumbnails and the desktop's own viewer.
+// The main window's picture viewers: the preview of the thumbnail embedded
+// in the EXIF block, the view window, the strip of thumbnails and the
+// desktop's own viewer.
 #include "form1.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QPixmap>
 
+#include "rgbimage.h"
+#include "thumbnail.h"
 #include "ui_services.h"
 #include "windows/form2.h"
 #include "windows/form4.h"
 
-void TForm1::ListView1Click(QObject* sender) { JPGInfo1Click(sender); }
+void TForm1::ListView1Click(QObject* sender) {
+    JPGInfo1Click(sender);
+    if (!CheckBox1->isChecked()) {
+        return;
+    }
+    for (const TListItem* item : ListView1->SelectedInListOrder()) {
+        // A file that cannot be opened throws: the guard shows why, and
+        // "Preview" stays checked.
+        RgbImage thumbnail;
+        if (!LoadExifThumbnail(item->CaptionBytes(), thumbnail)) {
+            Ui.ShowError(this, QStringLiteral("ERROR"), QStringLiteral("Can not preview picture. Is not a EXIF JPG"));
+            CheckBox1->setChecked(false);
+            return;
+        }
+        // At its own size from the top-left corner; the label clips it. Each
+        // replaces the one before, and nothing else ever clears it.
+        Image1->setPixmap(QPixmap::fromImage(ImageFromRgb(thumbnail)));
+    }
+}
 
-void TForm1::ListView1DblClick() { Form2->show(); }
+void TForm1::ListView1DblClick() {
+    Form2->show();
+    Form2->raise();
+    Form2->activateWindow();
+    for (const TListItem* item : ListView1->SelectedInListOrder()) {
+        Form2->LoadPicture(item->Caption());
+    }
+}
 
 void TForm1::CheckBox3Click() {
     if (!CheckBox3->isChecked()) {
+        // The strip has no close box: this is the only way to hide it.
         Form4->hide();
         return;
     }
@@ -26,8 +57,19 @@ void TForm1::CheckBox3Click() {
     Form4->update();
 }
 
+void TForm1::WireStripWindow() {
+    if (Form4 == nullptr) {
+        return;
+    }
+    Form4->ShowStripInfo = [this](const QString& path) { ShowStripInfo(path); };
+    TThumbView* view = Form4->JvThumbView1;
+    connect(view, &TThumbView::Click, this, [this, view] { Guarded([this, view] { Form4->JvThumbView1Click(view); }); });
+    connect(view, &TThumbView::PointerMoved, this, [this] { Guarded([this] { Form4->JvThumbView1MouseMove(); }); });
+}
+
 void TForm1::Viewpictureexternal1Click() {
-    for (TListItem* item : ListView1->SelectedInListOrder()) {
+    // The desktop opens each file; what it makes of it is not examined.
+    for (const TListItem* item : ListView1->SelectedInListOrder()) {
         Ui.OpenDocument(item->Caption());
     }
 }

@@ -1,4 +1,11 @@
 #include "form4.h"
+
+#include <algorithm>
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QToolTip>
+
 #include "window_font.h"
 
 TForm4::TForm4(QWidget* parent)
@@ -18,4 +25,64 @@ TForm4::TForm4(QWidget* parent)
     JvThumbView1->setObjectName(QStringLiteral("JvThumbView1"));
     JvThumbView1->setGeometry(8, 16, 201, 457);
     JvThumbView1->setFixedSize(201, 457);
+    JvThumbView1->installEventFilter(this);
+}
+
+void TForm4::JvThumbView1Click(QObject* /*sender*/) {
+    HintAnchorY = QCursor::pos().y();
+    JvThumbView1->SetShowHint(true);
+    if (JvThumbView1->SelectedIndex() < 0) {
+        JvThumbView1->SetShowHint(false);
+    }
+    const QString path = JvThumbView1->SelectedFile().value_or(QString());
+    if (ShowStripInfo) {
+        ShowStripInfo(path);
+    }
+    JvThumbView1->SetSelectedIndex(-1);
+}
+
+void TForm4::JvThumbView1MouseMove() {
+    if (!JvThumbView1->ShowHint()) {
+        return;
+    }
+    // In 64 bits: the anchor plus or minus the band must not overflow.
+    const int64_t y = QCursor::pos().y();
+    const int64_t anchor = HintAnchorY;
+    if (y > anchor + kHintBand || y < anchor - kHintBand) {
+        JvThumbView1->SetShowHint(false);
+        QToolTip::hideText();
+    }
+}
+
+bool TForm4::eventFilter(QObject* watched, QEvent* event) {
+    // The arrow keys, Home and End move the selection by the selected
+    // thumbnail, not by the list's current item, which a click leaves behind:
+    // after a click has cleared the selection, any of them starts again at
+    // the first thumbnail (Home and End where they say). One column, so Left
+    // and Right step as Up and Down do.
+    if (watched != JvThumbView1 || event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const int count = JvThumbView1->Count();
+    const int selected = JvThumbView1->SelectedIndex();
+    int next = 0;
+    switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left: next = selected < 0 ? 0 : selected - 1; break;
+        case Qt::Key_Down:
+        case Qt::Key_Right: next = selected < 0 ? 0 : selected + 1; break;
+        case Qt::Key_Home: next = 0; break;
+        case Qt::Key_End: next = count - 1; break;
+        default: return QWidget::eventFilter(watched, event);
+    }
+    if (count > 0) {
+        next = std::clamp(next, 0, count - 1);
+        JvThumbView1->SetSelectedIndex(next);
+        JvThumbView1->scrollToItem(JvThumbView1->item(next));
+    }
+    return true;
 }

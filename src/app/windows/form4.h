@@ -1,18 +1,46 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
+#include <QString>
 #include <QWidget>
 
 #include "thumbview.h"
 
 // The strip window "All picture": the thumbnails of the listed pictures,
-// beside the main window. It has no title-bar buttons and a fixed size.
+// beside the main window. It has no title-bar buttons, and neither it nor
+// its view can change size; moving it is allowed.
 class TForm4 : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 230;
     static constexpr int kHeight = 518;
+    // How far (in screen pixels, up or down) the pointer may move from the
+    // click before the info tooltip goes off.
+    static constexpr int kHintBand = 100;
 
     explicit TForm4(QWidget* parent = nullptr);
 
     TThumbView* JvThumbView1;
+
+    // The pointer's vertical screen position at the last click in the strip.
+    int32_t HintAnchorY = 0;
+
+    // Makes the info text of the picture at path the view's tooltip text;
+    // nothing for an empty path. The main window sets it: its info display
+    // builds the text.
+    std::function<void(const QString& path)> ShowStripInfo;
+
+    // A click in the view, after the view has selected the thumbnail under
+    // the pointer (or none): the selected picture's info becomes the tooltip,
+    // on while the pointer stays near the click, and the selection is
+    // cleared. sender is the view.
+    void JvThumbView1Click(QObject* sender);
+    // The pointer moved over the view: the tooltip goes off once the pointer
+    // is more than kHintBand pixels above or below the click.
+    void JvThumbView1MouseMove();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -1,0 +1,600 @@
+// The picture viewers through the real windows, offscreen, with scripted
+// dialogs: the preview of the embedded thumbnail, the view window, the
+// strip's click tooltip and keys, and the desktop's viewer.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "app_windows.h"
+#include "jpeg_decode.h"
+#include "jpeg_encode.h"
+#include "qt_ui_services.h"
+#include "scripted_ui.h"
+#include "text.h"
+#include "thumbnail.h"
+
+namespace {
+
+QString Corpus(const char* name) { return QStringLiteral(SORTIVA_CORPUS_DIR "/") + QLatin1String(name); }
+
+QByteArray ToBytes(const std::vector<uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// A picture whose every pixel differs from its neighbours, so a shifted or
+// scaled copy never matches.
+RgbImage Pattern(int width, int height) {
+    RgbImage image;
+    image.Width = width;
+    image.Height = height;
+    image.Pixels.resize(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = image.Pixels.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+            p[0] = static_cast<uint8_t>(x * 255 / std::max(1, width - 1));
+            p[1] = static_cast<uint8_t>(y * 255 / std::max(1, height - 1));
+            p[2] = static_cast<uint8_t>((x * 7 + y * 13) & 0xFF);
+        }
+    }
+    return image;
+}
+
+// Left half red, right half blue.
+RgbImage RedBlue(int width, int height) {
+    RgbImage image;
+    image.Width = width;
+    image.Height = height;
+    image.Pixels.resize(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = image.Pixels.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+            p[0] = x < width / 2 ? 255 : 0;
+            p[2] = x < width / 2 ? 0 : 255;
+        }
+    }
+    return image;
+}
+
+void PutLE16(QByteArray& out, int value) {
+    out.append(static_cast<char>(value & 0xFF));
+    out.append(static_cast<char>((value >> 8) & 0xFF));
+}
+void PutLE32(QByteArray& out, uint32_t value) {
+    PutLE16(out, static_cast<int>(value & 0xFFFF));
+    PutLE16(out, static_cast<int>(value >> 16));
+}
+void PutEntry(QByteArray& out, int tag, int type, uint32_t count, uint32_t value) {
+    PutLE16(out, tag);
+    PutLE16(out, type);
+    PutLE32(out, count);
+    PutLE32(out, value);
+}
+
+// A JPEG file: the main picture, and an EXIF block (little-endian) whose
+// IFD0 holds the orientation when it is not 0 and whose IFD1 points at the
+// thumbnail when there is one.
+QByteArray ExifJpeg(const RgbImage& main, int orientation, const QByteArray& thumbnail) {
+    QByteArray tiff("II*\0", 4);
+    PutLE32(tiff, 8);
+    const int ifd0Entries = orientation != 0 ? 1 : 0;
+    const uint32_t ifd1 = 8 + 2 + 12 * ifd0Entries + 4;
+    PutLE16(tiff, ifd0Entries);
+    if (orientation != 0) {
+        PutEntry(tiff, 0x0112, 3, 1, static_cast<uint32_t>(orientation));
+    }
+    PutLE32(tiff, thumbnail.isEmpty() ? 0 : ifd1);
+    if (!thumbnail.isEmpty()) {
+        const uint32_t thumbAt = ifd1 + 2 + 24 + 4;
+        PutLE16(tiff, 2);
+        PutEntry(tiff, 0x0201, 4, 1, thumbAt);
+        PutEntry(tiff, 0x0202, 4, 1, static_cast<uint32_t>(thumbnail.size()));
+        PutLE32(tiff, 0);
+        tiff.append(thumbnail);
+    }
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray file("\xFF\xD8\xFF\xE1", 4);
+    const int length = static_cast<int>(payload.size()) + 2;
+    file.append(static_cast<char>(length >> 8));
+    file.append(static_cast<char>(length & 0xFF));
+    file.append(payload);
+    file.append(ToBytes(EncodeJpeg(main, ScaleSettings)).mid(2));
+    return file;
+}
+
+QImage Decoded(const QByteArray& jpeg) {
+    return ImageFromRgb(
+        DecodeJpeg(reinterpret_cast<const uint8_t*>(jpeg.constData()), static_cast<std::size_t>(jpeg.size())));
+}
+
+QImage ThumbnailOf(const QString& path) {
+    RgbImage rgb;
+    if (!LoadExifThumbnail(PathBytes(path), rgb)) {
+        return {};
+    }
+    return ImageFromRgb(rgb);
+}
+
+QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB888); }
+
+double MeanDifference(const QImage& a, const QImage& b) {
+    const QImage x = Rgb(a);
+    const QImage y = Rgb(b);
+    if (x.size() != y.size()) {
+        return 255;
+    }
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i) {
+            sum += std::abs(static_cast<int>(p[i]) - static_cast<int>(q[i]));
+        }
+    }
+    return sum / (static_cast<double>(x.width()) * x.height() * 3);
+}
+
+bool IsRed(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; }
+bool IsBlue(QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60; }
+
+// The smallest rectangle holding every pixel that is red (or blue).
+QRect RedArea(const QImage& image, bool orBlue = false) {
+    QRect area;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (IsRed(image.pixel(x, y)) || (orBlue && IsBlue(image.pixel(x, y)))) {
+                area |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return area;
+}
+
+// Receives what QDesktopServices would hand to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Urls;
+public slots:
+    void Open(const QUrl& url) { Urls << url; }
+};
+
+}  // namespace
+
+class ViewersTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScriptedUi> ui_;
+    std::unique_ptr<TApplicationWindows> windows_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    TForm1* form1_ = nullptr;
+
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir_->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            qFatal("cannot write %s", qPrintable(path));
+        }
+        return path;
+    }
+    QString CopyOf(const char* corpusName, const QString& name) {
+        const QString path = dir_->filePath(name);
+        QFile::copy(Corpus(corpusName), path);
+        return path;
+    }
+    QString SavedByQt(const QString& name, const QImage& image, const char* format) {
+        const QString path = dir_->filePath(name);
+        if (!image.save(path, format)) {
+            qFatal("cannot save %s", qPrintable(path));
+        }
+        return path;
+    }
+    QImage Solid(int width, int height, QColor color) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(color);
+        return image;
+    }
+
+    void Open(const QStringList& paths) {
+        ui_->AnswerOpen(paths);
+        QTest::mouseClick(form1_->JvXPButton2, Qt::LeftButton);
+    }
+    // Selects the rows (list order) and raises the list's click, as a
+    // click that left this selection does.
+    void ClickWithSelection(std::initializer_list<int> rows) {
+        form1_->ListView1->clearSelection();
+        for (int row : rows) {
+            form1_->ListView1->Item(row)->setSelected(true);
+        }
+        emit form1_->ListView1->Clicked();
+    }
+    void DoubleClickWithSelection(std::initializer_list<int> rows) {
+        form1_->ListView1->clearSelection();
+        for (int row : rows) {
+            form1_->ListView1->Item(row)->setSelected(true);
+        }
+        emit form1_->ListView1->DoubleClicked();
+    }
+    QImage Preview() const { return Rgb(form1_->Image1->pixmap().toImage()); }
+    TForm2& View() const { return *windows_->Form2; }
+    QImage Shown() const { return View().Image1->pixmap().toImage(); }
+    QStringList Errors() const {
+        QStringList texts;
+        for (const ScriptedUi::Box& box : ui_->Boxes) {
+            if (box.Kind == ScriptedUi::Box::Kind::Error) {
+                texts << box.Caption + QStringLiteral(": ") + box.Text;
+            }
+        }
+        return texts;
+    }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        ui_ = std::make_unique<ScriptedUi>();
+        windows_ = std::make_unique<TApplicationWindows>(*ui_);
+        form1_ = windows_->Form1.get();
+    }
+    void cleanup() {
+        windows_.reset();
+        ui_.reset();
+        dir_.reset();
+    }
+
+    void previewShowsEachThumbnailAndStopsAtTheFirstFileWithout() {
+        // In list order: with a thumbnail, without, with.
+        const QString first = CopyOf("DSCN0010.jpg", QStringLiteral("a.jpg"));
+        const QString without = CopyOf("kodak-dc210.jpg", QStringLiteral("b.jpg"));
+        const QString third = CopyOf("canon-ixus.jpg", QStringLiteral("c.jpg"));
+        QVERIFY(ThumbnailOf(without).isNull());
+        Open({third, without, first});
+        QCOMPARE(form1_->ListView1->Item(1)->Caption(), without);
+
+        // "Preview" unchecked: the info tooltip only.
+        ClickWithSelection({0});
+        QVERIFY(form1_->ListView1->toolTip().contains(QStringLiteral("Camara Settings")));
+        QVERIFY(form1_->Image1->pixmap().isNull());
+
+        // A real click on the first item, "Preview" checked.
+        form1_->CheckBox1->setChecked(true);
+        form1_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form1_));
+        const QRect firstRow = form1_->ListView1->visualItemRect(form1_->ListView1->Item(0));
+        QTest::mouseClick(form1_->ListView1->viewport(), Qt::LeftButton, {}, firstRow.center());
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(first)));
+        QVERIFY(ui_->Boxes.isEmpty());
+
+        // All three: the first shown, the box, "Preview" off, the third never
+        // loaded.
+        ClickWithSelection({0, 1, 2});
+        QCOMPARE(Errors(), QStringList({"ERROR: Can not preview picture. Is not a EXIF JPG"}));
+        QVERIFY(!form1_->CheckBox1->isChecked());
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(first)));
+
+        // Unchecked again, a click loads nothing; checking it alone neither.
+        ClickWithSelection({2});
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(first)));
+        form1_->CheckBox1->setChecked(true);
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(first)));
+        ClickWithSelection({0, 2});
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(third)));
+        // Nothing clears it: not "Clear all" either.
+        form1_->Deleteall1->trigger();
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(third)));
+        QCOMPARE(ui_->Boxes.size(), 1);
+    }
+
+    void previewDrawsTheThumbnailFromTheTopLeftClippedAt137x97() {
+        const QByteArray thumbnail = ToBytes(EncodeJpeg(Pattern(160, 120), ScaleSettings));
+        const QString path = Write(QStringLiteral("thumb160.jpg"), ExifJpeg(Pattern(32, 24), 0, thumbnail));
+        Open({path});
+        form1_->CheckBox1->setChecked(true);
+        ClickWithSelection({0});
+        const QImage expected = Decoded(thumbnail);
+        QCOMPARE(Preview(), Rgb(expected));
+        QCOMPARE(form1_->Image1->size(), QSize(137, 97));
+        const QImage onScreen = Rgb(form1_->Image1->grab().toImage());
+        QCOMPARE(onScreen, Rgb(expected.copy(0, 0, 137, 97)));
+
+        // A smaller one sits in the top-left corner.
+        const QByteArray small = ToBytes(EncodeJpeg(RedBlue(40, 30), ScaleSettings));
+        const QString smallPath = Write(QStringLiteral("thumb40.jpg"), ExifJpeg(Pattern(16, 16), 0, small));
+        form1_->Deleteall1->trigger();
+        Open({smallPath});
+        ClickWithSelection({0});
+        const QImage drawn = form1_->Image1->grab().toImage();
+        QCOMPARE(RedArea(drawn, true), QRect(0, 0, 40, 30));
+    }
+
+    void previewOfAFileThatCannotBeOpenedKeepsPreviewChecked() {
+        const QString good = CopyOf("DSCN0010.jpg", QStringLiteral("a.jpg"));
+        const QString gone = CopyOf("canon-ixus.jpg", QStringLiteral("b.jpg"));
+        Open({good, gone});
+        form1_->CheckBox1->setChecked(true);
+        ClickWithSelection({0});
+        QVERIFY(QFile::remove(gone));
+        ClickWithSelection({0, 1});
+        QCOMPARE(ui_->Boxes.size(), 1);
+        QCOMPARE(ui_->Boxes[0].Caption, QStringLiteral("Sortiva"));
+        QVERIFY2(ui_->Boxes[0].Text.startsWith(QStringLiteral("Cannot open file \"%1\". ").arg(gone)),
+                 qPrintable(ui_->Boxes[0].Text));
+        QVERIFY(form1_->CheckBox1->isChecked());
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(good)));
+    }
+
+    void viewWindowShowsTheLastSelectedPictureFittedAndCentred() {
+        const QString a = CopyOf("DSCN0010.jpg", QStringLiteral("a.jpg"));   // 640 x 480
+        const QString b = CopyOf("Canon_40D.jpg", QStringLiteral("b.jpg"));  // 100 x 68
+        const QString c = CopyOf("canon-ixus.jpg", QStringLiteral("c.jpg")); // 640 x 480
+        Open({c, a, b});
+        QVERIFY(!View().isVisible());
+        DoubleClickWithSelection({0, 1, 2});
+        QVERIFY(View().isVisible());
+        QVERIFY(ui_->Boxes.isEmpty());
+        const QImage full = Decoded([&] {
+            QFile file(c);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        }());
+        QCOMPARE(Shown().size(), QSize(460, 345));
+        const QImage reference = full.scaled(460, 345, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QVERIFY(MeanDifference(Shown(), reference) < 6.0);
+
+        // A smaller picture keeps its own size, centred.
+        DoubleClickWithSelection({1});
+        QCOMPARE(form1_->ListView1->Item(1)->Caption(), b);
+        QCOMPARE(View().Picture().size(), QSize(100, 68));
+        QCOMPARE(Shown().size(), QSize(100, 68));
+        QCOMPARE(View().Image1->alignment(), Qt::AlignCenter);
+
+        // None selected: the window comes up with the picture it had.
+        View().Button1->click();
+        QVERIFY(!View().isVisible());
+        DoubleClickWithSelection({});
+        QVERIFY(View().isVisible());
+        QCOMPARE(View().Picture().size(), QSize(100, 68));
+    }
+
+    void viewWindowChoosesTheReaderByExtension_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");  // "bmp", "ico", "jpeg" or literal bytes
+        QTest::addColumn<QSize>("size");          // shown size; empty when it fails
+        QTest::addColumn<QString>("error");
+        QTest::newRow("bmp larger, shrunk with aspect") << "wide.bmp" << QByteArray("bmp") << QSize(601, 120) << "";
+        QTest::newRow("BMP in capitals") << "small.BMP" << QByteArray("bmp-small") << QSize(50, 40) << "";
+        QTest::newRow("ico") << "icon.ico" << QByteArray("ico") << QSize(32, 32) << "";
+        QTest::newRow("JPEG in capitals") << "photo.JPEG" << QByteArray("jpeg") << QSize(460, 345) << "";
+        QTest::newRow("png") << "picture.png" << QByteArray("png") << QSize()
+                             << "Unknown picture file extension (.png)";
+        QTest::newRow("PNG keeps its case") << "picture.PNG" << QByteArray("png") << QSize()
+                                            << "Unknown picture file extension (.PNG)";
+        QTest::newRow("no extension") << "picture" << QByteArray("jpeg") << QSize()
+                                      << "Unknown picture file extension (.)";
+        QTest::newRow("bmp holding a JPEG") << "photo.bmp" << QByteArray("jpeg") << QSize() << "Cannot load picture";
+        QTest::newRow("jpg holding text") << "text.jpg" << QByteArray("hello") << QSize() << "Not a JPEG file";
+        QTest::newRow("emf") << "drawing.emf" << QByteArray("emf") << QSize()
+                             << "this system has no reader for .emf pictures";
+        QTest::newRow("WMF") << "drawing.WMF" << QByteArray("wmf") << QSize()
+                             << "this system has no reader for .WMF pictures";
+    }
+    void viewWindowChoosesTheReaderByExtension() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QSize, size);
+        QFETCH(QString, error);
+        QString path;
+        if (content == "bmp") {
+            path = SavedByQt(name, Solid(1000, 200, Qt::red), "BMP");
+        } else if (content == "bmp-small") {
+            path = SavedByQt(name, Solid(50, 40, Qt::red), "BMP");
+        } else if (content == "ico") {
+            path = SavedByQt(name, Solid(32, 32, Qt::red), "ICO");
+        } else if (content == "png") {
+            path = SavedByQt(name, Solid(20, 20, Qt::red), "PNG");
+        } else if (content == "jpeg") {
+            path = CopyOf("DSCN0010.jpg", name);
+        } else {
+            path = Write(name, content);
+        }
+        // A picture shown before stays when the new one fails.
+        const QString before = CopyOf("Canon_40D.jpg", QStringLiteral("before.jpg"));
+        Open({before, path});
+        const int row = form1_->ListView1->Item(0)->Caption() == before ? 0 : 1;
+        DoubleClickWithSelection({row});
+        DoubleClickWithSelection({1 - row});
+        QVERIFY(View().isVisible());
+        if (error.isEmpty()) {
+            QVERIFY2(ui_->Boxes.isEmpty(), qPrintable(Errors().join('\n')));
+            QCOMPARE(Shown().size(), size);
+            if (content != "jpeg") {
+                // Centred in the 601 x 345 area.
+                const QImage drawn = View().Image1->grab().toImage();
+                QCOMPARE(RedArea(drawn), QRect((601 - size.width()) / 2, (345 - size.height()) / 2, size.width(),
+                                               size.height()));
+            }
+        } else {
+            QCOMPARE(ui_->Boxes.size(), 1);
+            QVERIFY2(ui_->Boxes[0].Text.contains(error), qPrintable(ui_->Boxes[0].Text));
+            QCOMPARE(View().Picture().size(), QSize(100, 68));
+        }
+    }
+
+    void viewWindowTurnsJpegsUprightByTheirExifOrientation() {
+        // Stored: left half red, right half blue, to be turned a quarter
+        // clockwise: upright, red on top.
+        const QString turned = Write(QStringLiteral("turned.jpg"), ExifJpeg(RedBlue(64, 32), 6, {}));
+        const QString plain = Write(QStringLiteral("plain.jpg"), ExifJpeg(RedBlue(64, 32), 1, {}));
+        Open({turned, plain});
+        const int turnedRow = form1_->ListView1->Item(0)->Caption() == turned ? 0 : 1;
+        DoubleClickWithSelection({turnedRow});
+        QImage picture = View().Picture();
+        QCOMPARE(picture.size(), QSize(32, 64));
+        QVERIFY(IsRed(picture.pixel(16, 8)));
+        QVERIFY(IsBlue(picture.pixel(16, 56)));
+        DoubleClickWithSelection({1 - turnedRow});
+        picture = View().Picture();
+        QCOMPARE(picture.size(), QSize(64, 32));
+        QVERIFY(IsRed(picture.pixel(8, 16)));
+
+        // A camera's portrait shot (2048 x 1536 stored, "Rotate 90 CW").
+        const QString portrait = CopyOf("canon_hdr_NO.jpg", QStringLiteral("portrait.jpg"));
+        form1_->Deleteall1->trigger();
+        Open({portrait});
+        DoubleClickWithSelection({0});
+        QVERIFY(View().Picture().height() > View().Picture().width());
+        QCOMPARE(Shown().height(), 345);
+        QVERIFY(std::abs(Shown().width() - 259) <= 1);
+    }
+
+    void exifOrientationPutsTheFirstRowAndColumnWhereTheCodeSays_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QPoint>("firstPixel");    // where stored (0, 0) lands, in a 3 x 2 picture
+        QTest::addColumn<QPoint>("endOfFirstRow"); // where stored (2, 0) lands
+        // Corners of the upright picture: 3 x 2 for codes 1 to 4, 2 x 3 for 5 to 8.
+        QTest::newRow("1 as stored") << 1 << QPoint(0, 0) << QPoint(2, 0);
+        QTest::newRow("2 mirrored") << 2 << QPoint(2, 0) << QPoint(0, 0);
+        QTest::newRow("3 half turn") << 3 << QPoint(2, 1) << QPoint(0, 1);
+        QTest::newRow("4 upside down mirrored") << 4 << QPoint(0, 1) << QPoint(2, 1);
+        QTest::newRow("5 row 0 left, column 0 top") << 5 << QPoint(0, 0) << QPoint(0, 2);
+        QTest::newRow("6 row 0 right, column 0 top") << 6 << QPoint(1, 0) << QPoint(1, 2);
+        QTest::newRow("7 row 0 right, column 0 bottom") << 7 << QPoint(1, 2) << QPoint(1, 0);
+        QTest::newRow("8 row 0 left, column 0 bottom") << 8 << QPoint(0, 2) << QPoint(0, 0);
+        QTest::newRow("0 unknown") << 0 << QPoint(0, 0) << QPoint(2, 0);
+        QTest::newRow("9 unknown") << 9 << QPoint(0, 0) << QPoint(2, 0);
+    }
+    void exifOrientationPutsTheFirstRowAndColumnWhereTheCodeSays() {
+        QFETCH(int, code);
+        QFETCH(QPoint, firstPixel);
+        QFETCH(QPoint, endOfFirstRow);
+        QImage stored(3, 2, QImage::Format_RGB32);
+        stored.fill(Qt::white);
+        stored.setPixel(0, 0, qRgb(255, 0, 0));
+        stored.setPixel(2, 0, qRgb(0, 0, 255));
+        const QImage upright = ApplyExifOrientation(stored, code);
+        QCOMPARE(upright.size(), code >= 5 && code <= 8 ? QSize(2, 3) : QSize(3, 2));
+        QCOMPARE(upright.pixel(firstPixel), qRgb(255, 0, 0));
+        QCOMPARE(upright.pixel(endOfFirstRow), qRgb(0, 0, 255));
+    }
+
+    void stripClickShowsTheInfoWhileThePointerStaysWithin100Pixels() {
+        const QString a = Corpus("DSCN0010.jpg");
+        const QString b = Corpus("Canon_40D.jpg");
+        Open({a, b});
+        TForm4& strip = *windows_->Form4;
+        TThumbView* view = strip.JvThumbView1;
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QTRY_COMPARE(view->Pending(), 0);
+        QCOMPARE(view->Paths(), QStringList({b, a}));
+
+        struct Case {
+            int clickY;   // in the viewport, within the first cell
+            int moveBy;   // from the click, screen pixels
+            bool hintOn;  // after the move
+        };
+        for (const Case& step : {Case{30, 100, true}, Case{30, 101, false}, Case{150, -100, true},
+                                 Case{150, -101, false}}) {
+            const QPoint local(60, step.clickY);
+            const QPoint global = view->viewport()->mapToGlobal(local);
+            QCursor::setPos(global);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, local);
+            QCOMPARE(strip.HintAnchorY, global.y());
+            QVERIFY(view->ShowHint());
+            QVERIFY(view->HintText().contains(QStringLiteral("Canon / Canon EOS 40D")));
+            QCOMPARE(view->SelectedIndex(), -1);
+
+            // Sideways moves play no part.
+            const QPoint moved(global.x() + 37, global.y() + step.moveBy);
+            QCursor::setPos(moved);
+            QTest::mouseMove(view->viewport(), view->viewport()->mapFromGlobal(moved));
+            QCOMPARE(view->ShowHint(), step.hintOn);
+        }
+
+        // A click on the second cell takes its info; one on empty space
+        // switches the tooltip off and keeps the text.
+        const QPoint second(60, 204 + 30);
+        QCursor::setPos(view->viewport()->mapToGlobal(second));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second);
+        QVERIFY(view->HintText().contains(QStringLiteral("NIKON")));
+        const QPoint empty(60, 430);
+        QCursor::setPos(view->viewport()->mapToGlobal(empty));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, empty);
+        QVERIFY(!view->ShowHint());
+        QVERIFY(view->HintText().contains(QStringLiteral("NIKON")));
+        QCOMPARE(view->SelectedIndex(), -1);
+        QVERIFY(ui_->Boxes.isEmpty());
+    }
+
+    void stripKeysMoveTheSelectionAndItsSizeIsFixed() {
+        QStringList paths;
+        for (int i = 0; i < 5; ++i) {
+            paths << CopyOf("Canon_40D.jpg", QStringLiteral("p%1.jpg").arg(i));
+        }
+        Open(paths);
+        TForm4& strip = *windows_->Form4;
+        TThumbView* view = strip.JvThumbView1;
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        view->setFocus();
+        struct Step {
+            Qt::Key key;
+            int selected;
+        };
+        for (const Step& step : {Step{Qt::Key_Down, 0}, Step{Qt::Key_Down, 1}, Step{Qt::Key_Right, 2},
+                                 Step{Qt::Key_End, 4}, Step{Qt::Key_Right, 4}, Step{Qt::Key_Up, 3},
+                                 Step{Qt::Key_Left, 2}, Step{Qt::Key_Home, 0}, Step{Qt::Key_Left, 0}}) {
+            QTest::keyClick(view, step.key);
+            QCOMPARE(view->SelectedIndex(), step.selected);
+        }
+        // The selected thumbnail is scrolled into sight.
+        QTest::keyClick(view, Qt::Key_End);
+        QVERIFY(view->viewport()->rect().intersects(view->visualItemRect(view->item(4))));
+
+        strip.resize(400, 700);
+        view->resize(300, 600);
+        QCOMPARE(strip.size(), QSize(230, 518));
+        QCOMPARE(view->size(), QSize(201, 457));
+        strip.move(5, 6);
+        QCOMPARE(strip.pos(), QPoint(5, 6));
+    }
+
+    void viewPictureExternalAsksTheDesktopForEachSelectedFileEveryTime() {
+        const QString a = CopyOf("Canon_40D.jpg", QStringLiteral("a.jpg"));
+        const QString b = CopyOf("Canon_40D.jpg", QStringLiteral("b.jpg"));
+        const QString c = CopyOf("Canon_40D.jpg", QStringLiteral("c.jpg"));
+        Open({a, b, c});
+        form1_->ListView1->Item(0)->setSelected(true);
+        form1_->ListView1->Item(2)->setSelected(true);
+        form1_->Viewpictureexternal1->trigger();
+        form1_->Viewpictureexternal1->trigger();
+        QCOMPARE(ui_->OpenedDocuments, QStringList({a, c, a, c}));
+
+        // The real services hand the desktop a file URL of exactly the path,
+        // whatever characters it holds.
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+        QtUiServices real;
+        const QString odd = dir_->filePath(QStringLiteral("a #1?;&$(x) %20.jpg"));
+        real.OpenDocument(odd);
+        real.OpenDocument(a);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.Urls.size(), 2);
+        QCOMPARE(catcher.Urls[0].toLocalFile(), odd);
+        QCOMPARE(catcher.Urls[1].toLocalFile(), a);
+    }
+};
+
+QTEST_MAIN(ViewersTest)
+#include "viewers_test.moc"
