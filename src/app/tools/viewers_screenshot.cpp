@@ -1,0 +1,123 @@
+// Makes the README's pictures of the viewers: the preview of the embedded
+// thumbnail with the strip and its info tooltip, and the view window. The
+// real windows and handlers; only "Open" answers with the given pictures.
+// Run under Xvfb (scripts/viewer-screenshots.sh).
+#include <cstdio>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "app_windows.h"
+#include "qt_ui_services.h"
+
+namespace {
+
+class ScreenshotUi : public QtUiServices {
+public:
+    explicit ScreenshotUi(QStringList pictures) : pictures_(std::move(pictures)) {}
+    QStringList GetOpenFileNames(QWidget*, const QStringList&) override { return pictures_; }
+
+private:
+    QStringList pictures_;
+};
+
+void Wait(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool Grab(const QRect& area, const QString& path) {
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    if (shot.isNull() || !shot.save(path)) {
+        std::fprintf(stderr, "could not grab or write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+void SelectOnly(TListView& list, const QString& path) {
+    list.clearSelection();
+    for (int i = 0; i < list.Count(); ++i) {
+        if (list.Item(i)->Caption() == path) {
+            list.Item(i)->setSelected(true);
+            list.setCurrentItem(list.Item(i));
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: %s PREVIEW.png VIEW.png PREVIEWED VIEWED PICTURE...\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    const QString previewShot = QString::fromLocal8Bit(argv[1]);
+    const QString viewShot = QString::fromLocal8Bit(argv[2]);
+    const QString previewed = QString::fromLocal8Bit(argv[3]);
+    const QString viewed = QString::fromLocal8Bit(argv[4]);
+    QStringList pictures;
+    for (int i = 5; i < argc; ++i) {
+        pictures << QString::fromLocal8Bit(argv[i]);
+    }
+    ScreenshotUi ui(pictures);
+    TApplicationWindows windows(ui);
+    TForm1& main_window = *windows.Form1;
+    main_window.show();
+    main_window.activateWindow();
+    Wait(300);
+    main_window.JvXPButton2->click();
+    TThumbView& strip = *windows.Form4->JvThumbView1;
+    QElapsedTimer timer;
+    timer.start();
+    while (strip.Pending() > 0 && timer.elapsed() < 30000) {
+        Wait(50);
+    }
+
+    // "Preview" ticked and a picture clicked in the list.
+    main_window.CheckBox1->setChecked(true);
+    SelectOnly(*main_window.ListView1, previewed);
+    emit main_window.ListView1->Clicked();
+
+    // A click near the top of the strip's first thumbnail, the pointer
+    // resting there.
+    const int thumb = 0;
+    strip.scrollToTop();
+    const QPoint local = strip.visualItemRect(strip.item(thumb)).topLeft() + QPoint(60, 40);
+    const QPoint global = strip.viewport()->mapToGlobal(local);
+    QCursor::setPos(global);
+    strip.SetSelectedIndex(thumb);
+    emit strip.Click();
+    Wait(200);
+    QHelpEvent rest(QEvent::ToolTip, local, global);
+    QApplication::sendEvent(strip.viewport(), &rest);
+    Wait(500);
+    QRect both = windows.Form4->frameGeometry().united(main_window.frameGeometry());
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->inherits("QTipLabel")) {
+            both |= top->frameGeometry();
+        }
+    }
+    both.adjust(-6, -6, 6, 6);
+    if (!Grab(both, previewShot)) {
+        return 1;
+    }
+
+    SelectOnly(*main_window.ListView1, viewed);
+    emit main_window.ListView1->DoubleClicked();
+    Wait(500);
+    if (!Grab(windows.Form2->frameGeometry(), viewShot)) {
+        return 1;
+    }
+    return 0;
+}
