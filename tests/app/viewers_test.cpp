@@ -1,7 +1,8 @@
 // The picture viewers through the real windows, offscreen, with scripted
 // dialogs: the preview of the embedded thumbnail, the view window, the
 // strip's click tooltip and keys, and the desktop's viewer.
-#include <cstring>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
