@@ -34,8 +34,12 @@ void TForm1::ListView1Click(QObject* sender) {
 }
 
 void TForm1::ListView1DblClick() {
+    // Shown, or brought up from behind the other windows.
+    const bool wasShown = Form2->isVisible();
     Form2->show();
-    Form2->raise();
+    if (wasShown) {
+        Form2->raise();
+    }
     Form2->activateWindow();
     for (const TListItem* item : ListView1->SelectedInListOrder()) {
         Form2->LoadPicture(item->Caption());
