@@ -103,7 +103,32 @@ bool TImageInfo::HasThumbnail() const
 void TImageInfo::DecodeDirectory(int32_t pos, int32_t base, int32_t limit, int32_t kind)
 {
     walked_.clear();
+    entriesSpent_ = 0;
+    decodedSpent_ = 0;
+    valueBytesLeft_ = MaxValueBytesPerDataByte * static_cast<int64_t>(ExifData().size());
+    tagsBeforeWalk_ = TagCount + ThumbTagCount;
     Walk(pos, base, limit, kind, 0);
+}
+
+bool TImageInfo::SpendEntry()
+{
+    if (entriesSpent_ >= MaxEntriesPerWalk)
+        return false;
+    ++entriesSpent_;
+    return true;
+}
+
+bool TImageInfo::SpendDecoding(std::size_t valueBytes)
+{
+    // valueBytes is at most the size of the EXIF data, far below 2^63.
+    if (decodedSpent_ >= MaxDecodedPerWalk || TagCount + ThumbTagCount - tagsBeforeWalk_ >= MaxDecodedPerWalk ||
+        static_cast<int64_t>(valueBytes) > valueBytesLeft_) {
+        entriesSpent_ = MaxEntriesPerWalk;
+        return false;
+    }
+    ++decodedSpent_;
+    valueBytesLeft_ -= static_cast<int64_t>(valueBytes);
+    return true;
 }
 
 void TImageInfo::DecodeThumbnailDirectory()
@@ -131,6 +156,9 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
     }
     const std::string& data = ExifData();
     for (int32_t i = 0; i < count; ++i) {
+        // Once the budget is spent every walk up the chain ends here too.
+        if (!SpendEntry())
+            return;
         const int32_t entry = pos + 2 + 12 * i;
         const uint16_t tag = Get16(entry);
         const uint16_t format = Get16(entry + 2);
@@ -140,6 +168,8 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
             continue;
         const int32_t valuePos = size <= 4 ? entry + 8 : AddWrap(base, Get32(entry + 8));
         std::string raw = ValueBytes(data, valuePos, size);
+        if (!SpendDecoding(raw.size()))
+            return;
 
         const TTagEntry* row = &EmptyTagEntry;
         std::string text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,17 @@ inline constexpr uint16_t TextItemTag = 0xFFFF;
 // Deepest level of directory links that the walk follows (the first
 // directory is level 0).
 inline constexpr int MaxDirectoryDepth = 16;
+
+// What one walk may spend, EXIF and maker-note directories together: entries
+// looked at, entries decoded (formatted or stored, text items of the maker
+// formatters included) and value bytes copied per byte of the EXIF data. Past
+// any of them it stops, keeping what it decoded. Real files stay far below (a
+// few hundred entries, values that add up to less than the EXIF data), but a
+// hostile file whose directories and values overlap could otherwise have the
+// same bytes decoded and copied again and again, into gigabytes.
+inline constexpr int32_t MaxEntriesPerWalk = 16384;
+inline constexpr int32_t MaxDecodedPerWalk = 2048;
+inline constexpr int64_t MaxValueBytesPerDataByte = 2;
 
 // The decoded EXIF block of one file: a TIFF structure of linked directories.
 // Positions are 1-based into Buffer; an offset stored in the structure becomes
@@ -129,4 +141,14 @@ private:
     // Directory positions walked in the current walk; a link to one of them
     // is not followed again.
     std::vector<int32_t> walked_;
+
+    // What the current walk has spent of its budget; false once it is gone.
+    // (DecodeDirectory sets the budget; a maker directory walked on its own
+    // is limited by its entries only.)
+    bool SpendEntry();
+    bool SpendDecoding(std::size_t valueBytes);
+    int32_t entriesSpent_ = 0;
+    int32_t decodedSpent_ = 0;
+    int64_t valueBytesLeft_ = INT64_MAX;
+    int32_t tagsBeforeWalk_ = 0;
 };

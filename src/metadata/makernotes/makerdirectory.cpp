@@ -91,6 +91,9 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
         const int32_t dir = layout.DirectoryStart + 1;
         const int count = Get16(dir);
         for (int i = 0; i < count; ++i) {
+            // The maker note spends from the budget of the walk it is part of.
+            if (!SpendEntry())
+                break;
             const int32_t entry = dir + 2 + EntrySize * i;
             const uint16_t tag = Get16(entry);
             const uint16_t format = Get16(entry + 2);
@@ -122,6 +125,8 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
                 }
                 raw = BytesAt(exifData, pos, size);
             }
+            if (!SpendDecoding(raw.size()))
+                break;
 
             std::string value;
             const bool numbers = format != 2 && format != 7;
