@@ -1,0 +1,224 @@
+// The worst case over the hostile files of the malformed-file tests: time per
+// file of the reader (one reading, everything decoded) and of the thumbnail
+// extractor (search, copy, decode), each the fastest of several rounds so
+// that a busy machine does not decide; the info text and report are shown
+// beside them. Memory is the peak of the heap during one reading, counted at
+// operator new. The decoder's refusals (thousands of scans, a huge frame) are
+// timed the same way.
+//
+//   malformed_bench [ROUNDS]    (default 20; run a release build)
+//
+// Targets: at most 5 ms per file for the reader and for the extractor, and
+// below 20 MiB of heap for one reading. Exit 1 when one is missed.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+
+#include "../tests/metadata/malformed_files.h"
+#include "camera_summary.h"
+#include "exif/endind.h"
+#include "exif/imgdata.h"
+#include "jpeg_decode.h"
+#include "jpeg_encode.h"
+#include "report.h"
+#include "thumbnail.h"
+
+namespace {
+
+// Heap in use and its peak since the last reset, through operator new.
+std::atomic<std::size_t> heapNow{0};
+std::atomic<std::size_t> heapPeak{0};
+
+void CountAllocation(std::size_t n)
+{
+    const std::size_t now = heapNow += n;
+    std::size_t peak = heapPeak.load();
+    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
+    }
+}
+
+} // namespace
+
+// Each block carries its size in front, so delete knows what to give back.
+void* operator new(std::size_t n)
+{
+    void* p = std::malloc(n + 16);
+    if (!p)
+        throw std::bad_alloc();
+    *static_cast<std::size_t*>(p) = n;
+    CountAllocation(n);
+    return static_cast<char*>(p) + 16;
+}
+
+void operator delete(void* p) noexcept
+{
+    if (!p)
+        return;
+    void* block = static_cast<char*>(p) - 16;
+    heapNow -= *static_cast<std::size_t*>(block);
+    std::free(block);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+
+void* operator new[](std::size_t n)
+{
+    return operator new(n);
+}
+
+void operator delete[](void* p) noexcept
+{
+    operator delete(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The fastest of rounds runs of work, in milliseconds.
+double Fastest(int rounds, const std::function<void()>& work)
+{
+    double best = 1e300;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+// Peak heap above what was in use before, for one run of work.
+std::size_t PeakHeap(const std::function<void()>& work)
+{
+    heapPeak = heapNow.load();
+    const std::size_t before = heapNow;
+    work();
+    return heapPeak - before;
+}
+
+void ReadOnce(const malformed::File& f)
+{
+    TimgData reading(DecodeAll);
+    reading.ReadData(f.FileName, f.Bytes);
+}
+
+void ExtractOnce(const std::string& bytes)
+{
+    MemoryByteStream stream(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    RgbImage picture;
+    LoadThumbnailFromStream(stream, picture);
+}
+
+void ReportOnce(const malformed::File& f)
+{
+    FormatCameraSummary(ReadCameraSummaryData(f.FileName, f.Bytes));
+    try {
+        ReportData(f.FileName, f.Bytes, [](const std::string&) {});
+    } catch (const DecodeFailure&) {
+    }
+}
+
+std::vector<uint8_t> ProgressiveGrey()
+{
+    RgbImage grey;
+    grey.Width = grey.Height = 8;
+    grey.Pixels.assign(8 * 8 * 3, 100);
+    return EncodeJpeg(grey, {90, true});
+}
+
+// The malformed decoder inputs: 5000 repeated scans, a 60000 x 60000 frame.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> DecoderCases()
+{
+    std::vector<uint8_t> scans = ProgressiveGrey();
+    scans.resize(scans.size() - 2);  // drop the end of image
+    // A DC refinement scan of all three components: 1 bit per block.
+    const uint8_t scan[] = {0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x00,
+                            0x03, 0x00, 0x00, 0x00, 0x10, 0x00};
+    for (int i = 0; i < 5000; ++i)
+        scans.insert(scans.end(), std::begin(scan), std::end(scan));
+    scans.insert(scans.end(), {0xFF, 0xD9});
+
+    std::vector<uint8_t> huge = ProgressiveGrey();
+    for (std::size_t i = 0; i + 8 < huge.size(); ++i) {
+        if (huge[i] == 0xFF && huge[i + 1] == 0xC2) {
+            huge[i + 5] = huge[i + 7] = 60000 >> 8;
+            huge[i + 6] = huge[i + 8] = 60000 & 0xFF;
+            break;
+        }
+    }
+    return {{"progressive file with 5000 scans", scans}, {"frame of 60000 x 60000 pixels", huge}};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const std::vector<malformed::File> files = malformed::Files();
+
+    std::printf("%-66s %9s %9s %9s %10s\n", "file", "read ms", "thumb ms", "report ms", "heap KiB");
+    double worstRead = 0, worstThumb = 0;
+    std::size_t worstHeap = 0;
+    std::string worstReadFile, worstThumbFile, worstHeapFile;
+    for (const malformed::File& f : files) {
+        const double read = Fastest(rounds, [&] { ReadOnce(f); });
+        const double thumb = Fastest(rounds, [&] { ExtractOnce(f.Bytes); });
+        const double report = Fastest(std::max(1, rounds / 4), [&] { ReportOnce(f); });
+        const std::size_t heap = PeakHeap([&] { ReadOnce(f); });
+        std::printf("%-66s %9.3f %9.3f %9.3f %10.1f\n", f.What.c_str(), read, thumb, report, heap / 1024.0);
+        if (read > worstRead) {
+            worstRead = read;
+            worstReadFile = f.What;
+        }
+        if (thumb > worstThumb) {
+            worstThumb = thumb;
+            worstThumbFile = f.What;
+        }
+        if (heap > worstHeap) {
+            worstHeap = heap;
+            worstHeapFile = f.What;
+        }
+    }
+
+    double worstDecode = 0;
+    for (const auto& [what, jpeg] : DecoderCases()) {
+        std::string message = "decoded";
+        const double ms = Fastest(std::max(1, rounds / 4), [&] {
+            try {
+                DecodeJpeg(jpeg.data(), jpeg.size());
+            } catch (const ImagingError& e) {
+                message = e.what();
+            }
+        });
+        worstDecode = std::max(worstDecode, ms);
+        std::printf("decoder, %-40s %9.3f ms: %s\n", what.c_str(), ms, message.c_str());
+    }
+
+    const bool readOk = worstRead <= 5.0, thumbOk = worstThumb <= 5.0, heapOk = worstHeap < (20u << 20);
+    const bool decodeOk = worstDecode < 1000.0;
+    std::printf("\n%zu hostile files, fastest of %d rounds each\n", files.size(), rounds);
+    std::printf("reader:    worst %.3f ms per file (%s), target 5 ms: %s\n", worstRead, worstReadFile.c_str(),
+                readOk ? "met" : "MISSED");
+    std::printf("extractor: worst %.3f ms per file (%s), target 5 ms: %s\n", worstThumb, worstThumbFile.c_str(),
+                thumbOk ? "met" : "MISSED");
+    std::printf("memory:    peak heap of one reading %.2f MiB (%s), target below 20 MiB: %s\n",
+                worstHeap / 1048576.0, worstHeapFile.c_str(), heapOk ? "met" : "MISSED");
+    std::printf("decoder:   refusals within %.3f ms, target 1 s: %s\n", worstDecode, decodeOk ? "met" : "MISSED");
+    return readOk && thumbOk && heapOk && decodeOk ? 0 : 1;
+}
