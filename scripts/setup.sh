@@ -8,6 +8,7 @@ SORTIVA_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libimage-exiftool-perl exiv2 libexiv2-dev
   xvfb xauth locales
+  clang libclang-rt-14-dev
 )
 # A locale with a decimal comma, for the number-format tests.
 SORTIVA_COMMA_LOCALE=de_DE.UTF-8
