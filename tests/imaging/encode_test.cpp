@@ -1,4 +1,3 @@
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../common/case_name.h"
 #include "jpeg_encode.h"
 
 namespace {
@@ -109,13 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EncodeCase{"recompression", RecompressSettings, "-quality 47 -progressive -baseline", 0xC2},
                     EncodeCase{"scaling", ScaleSettings, "-quality 90 -baseline", 0xC0},
                     EncodeCase{"low quality keeps baseline tables", {5, false}, "-quality 5 -baseline", 0xC0}),
-    [](const auto& info) {
-        std::string name = info.param.Description;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    [](const auto& info) { return CaseName(info.param.Description); });
 
 TEST(EncodeJpeg, StreamOutputEqualsMemoryOutput)
 {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "../common/case_name.h"
 #include "exif/imageinfo.h"
 #include "exif/imgdata.h"
 #include "makernotes/msinfo.h"
@@ -246,12 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                    NikonPlainNote(true), NikonPlainLines},
         TNikonCase{"little-endian block", []{ TPicture p = Nikon("NIKON", "0220"); p.Big = false; return p; }(),
                    NikonNewerNote(false, ""), NikonNewerLines}),
-    [](const auto& info) {
-        std::string name;
-        for (const char c : std::string(info.param.Description))
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    [](const auto& info) { return CaseName(info.param.Description); });
 
 TEST(MakerNote, MakesThatNoLayoutHasAreNotDecoded)
 {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../common/case_name.h"
+
 namespace {
 
 // Switches the collation and character set for one test and restores them.
@@ -119,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ColumnCase{"number ascending", ColumnSortKey(1, false), 1},
                       ColumnCase{"number descending", ColumnSortKey(1, true), -1},
                       ColumnCase{"a missing sub-item column counts as empty", 3, 0},
-                      ColumnCase{"key zero names no column", 0, 0}));
+                      ColumnCase{"key zero names no column", 0, 0}),
+    [](const auto& info) { return CaseName(info.param.description); });
 
 TEST(CompareByColumn, EqualNumbersCompareEqualAndMissingSubItemsSortFirst) {
     LocaleScope locale(kGermanLocale);
