@@ -1,14 +1,13 @@
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "cli_run.h"
 
 namespace {
 
@@ -16,54 +15,32 @@ namespace fs = std::filesystem;
 
 const fs::path Corpus = SORTIVA_CORPUS_DIR;
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct Result {
-    int Exit = -1;
-    std::string Out, Err;
-};
-
 class CopyCli : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "sortiva-copycli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Root = pattern;
         Target = Root / "target";
         fs::create_directory(Target);
     }
-    void TearDown() override { fs::remove_all(Root); }
 
-    // Runs sortiva-cli copy with the arguments (quoted for the shell here,
-    // all of them test-made paths).
-    Result Copy(const std::vector<std::string>& args)
+    // Runs sortiva-cli copy with the arguments.
+    CliResult Copy(std::vector<std::string> args)
     {
-        std::string command = std::string("'") + SORTIVA_CLI + "' copy";
-        for (const std::string& a : args)
-            command += " '" + a + "'";
-        command += " >'" + (Root / "out").string() + "' 2>'" + (Root / "err").string() + "'";
-        const int status = std::system(command.c_str());
-        Result r;
-        r.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.Out = ReadAll(Root / "out");
-        r.Err = ReadAll(Root / "err");
-        return r;
+        args.insert(args.begin(), "copy");
+        return RunCli(args, Root);
     }
 
-    fs::path Root, Target;
+    TempFolder Folder{"sortiva-copycli"};
+    const fs::path& Root = Folder.Path();
+    fs::path Target;
 };
 
 TEST_F(CopyCli, CopiesRecompressesAndScalesLikeTheWindow)
 {
     const fs::path a = Corpus / "DSCN0010.jpg";   // 640 x 480
     const fs::path b = Corpus / "Canon_40D.jpg";
-    const Result r = Copy({"--target", Target.string() + "/", "--compress", "--height", "64", "--width", "48",
-                           "2:" + a.string(), "5:" + b.string()});
+    const CliResult r = Copy({"--target", Target.string() + "/", "--compress", "--height", "64", "--width", "48",
+                              "2:" + a.string(), "5:" + b.string()});
     EXPECT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out, "Copy finish\n");
     EXPECT_EQ(r.Err, "[1/2] " + a.string() + " -> " + Target.string() + "/2/DSCN0010.jpg\n" +
@@ -81,7 +58,7 @@ TEST_F(CopyCli, PlainCopyAndFailureLines)
 {
     const fs::path a = Corpus / "Nikon_D70.jpg";
     const std::string missing = (Root / "missing.jpg").string();
-    const Result r = Copy({"--target", Target.string(), "1:" + missing, "1:" + a.string()});
+    const CliResult r = Copy({"--target", Target.string(), "1:" + missing, "1:" + a.string()});
     EXPECT_EQ(r.Exit, 1);
     EXPECT_EQ(r.Out, "Copy finish\n" + missing + ": cannot open: No such file or directory\n");
     EXPECT_EQ(ReadAll(Target / "1" / "Nikon_D70.jpg"), ReadAll(a));
@@ -90,7 +67,7 @@ TEST_F(CopyCli, PlainCopyAndFailureLines)
 TEST_F(CopyCli, RunsThatCannotStartOrGoOnFail)
 {
     const fs::path a = Corpus / "Nikon_D70.jpg";
-    Result r = Copy({"--target", Target.string(), "--compress", "--height", "-5", "--width", "4", "1:" + a.string()});
+    CliResult r = Copy({"--target", Target.string(), "--compress", "--height", "-5", "--width", "4", "1:" + a.string()});
     EXPECT_EQ(r.Exit, 1);
     EXPECT_NE(r.Err.find("must not be negative"), std::string::npos) << r.Err;
     EXPECT_TRUE(fs::is_empty(Target));
@@ -115,7 +92,7 @@ TEST_F(CopyCli, BadArgumentsGiveTheUsage)
         {"--target"},
     };
     for (const auto& args : cases) {
-        const Result r = Copy(args);
+        const CliResult r = Copy(args);
         EXPECT_EQ(r.Exit, 2) << args.back();
         EXPECT_NE(r.Err.find("usage:"), std::string::npos);
     }

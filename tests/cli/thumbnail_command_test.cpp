@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "../thumbnail/exiftool_reference.h"
+#include "cli_run.h"
 
 namespace {
 
@@ -16,38 +15,17 @@ namespace fs = std::filesystem;
 
 const std::string Corpus = SORTIVA_CORPUS_DIR;
 
-struct Outcome {
-    int ExitCode = -1;
-    std::string Errors;
-};
-
 class ThumbnailCommand : public testing::Test {
 protected:
-    void SetUp() override
+    // Runs sortiva-cli thumbnail with the given arguments.
+    CliResult Run(std::vector<std::string> args)
     {
-        std::string pattern = (fs::temp_directory_path() / "sortiva-cli-thumb-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
-    // Runs sortiva-cli thumbnail with the given arguments, each quoted.
-    Outcome Run(const std::vector<std::string>& args)
-    {
-        std::string command = std::string("'") + SORTIVA_CLI + "' thumbnail";
-        for (const std::string& a : args)
-            command += " '" + a + "'";
-        const fs::path errors = Dir / "stderr.txt";
-        command += " 2>'" + errors.string() + "'";
-        const int status = std::system(command.c_str());
-        Outcome outcome;
-        outcome.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        const std::vector<uint8_t> text = ReadWholeFile(errors);
-        outcome.Errors.assign(text.begin(), text.end());
-        return outcome;
+        args.insert(args.begin(), "thumbnail");
+        return RunCli(args, Dir);
     }
 
-    fs::path Dir;
+    TempFolder Folder{"sortiva-cli-thumb"};
+    const fs::path& Dir = Folder.Path();
 };
 
 // The bytes written equal exiftool's ThumbnailImage for every corpus file
@@ -60,19 +38,19 @@ TEST_F(ThumbnailCommand, WritesTheSameBytesAsExiftoolForTheCorpus)
     int compared = 0;
     for (const std::string& name : CorpusFiles(Corpus)) {
         const fs::path out = Dir / (name + ".thumb");
-        const Outcome outcome = Run({Corpus + "/" + name, out.string()});
+        const CliResult outcome = Run({Corpus + "/" + name, out.string()});
         const auto it = reference.find(name);
         const bool onlyExiftool =
             std::find(OnlyExiftoolFindsAThumbnail.begin(), OnlyExiftoolFindsAThumbnail.end(), name) !=
             OnlyExiftoolFindsAThumbnail.end();
         if (it == reference.end() || onlyExiftool) {
             EXPECT_TRUE(it != reference.end() || !onlyExiftool) << name;
-            EXPECT_EQ(outcome.ExitCode, 1) << name;
-            EXPECT_NE(outcome.Errors.find("has no EXIF thumbnail"), std::string::npos) << name;
+            EXPECT_EQ(outcome.Exit, 1) << name;
+            EXPECT_NE(outcome.Err.find("has no EXIF thumbnail"), std::string::npos) << name;
             EXPECT_FALSE(fs::exists(out)) << name;
             continue;
         }
-        ASSERT_EQ(outcome.ExitCode, 0) << name << ": " << outcome.Errors;
+        ASSERT_EQ(outcome.Exit, 0) << name << ": " << outcome.Err;
         EXPECT_TRUE(ReadWholeFile(out) == it->second.Bytes) << name;
         ++compared;
     }
@@ -81,22 +59,22 @@ TEST_F(ThumbnailCommand, WritesTheSameBytesAsExiftoolForTheCorpus)
 
 TEST_F(ThumbnailCommand, ReportsBadArgumentsAndFilesThatCannotBeUsed)
 {
-    const Outcome noOut = Run({Corpus + "/Canon_40D.jpg"});
-    EXPECT_EQ(noOut.ExitCode, 2);
-    EXPECT_NE(noOut.Errors.find("thumbnail FILE OUT"), std::string::npos);
+    const CliResult noOut = Run({Corpus + "/Canon_40D.jpg"});
+    EXPECT_EQ(noOut.Exit, 2);
+    EXPECT_NE(noOut.Err.find("thumbnail FILE OUT"), std::string::npos);
 
     const std::string missing = (Dir / "missing.jpg").string();
-    const Outcome notThere = Run({missing, (Dir / "a.jpg").string()});
-    EXPECT_EQ(notThere.ExitCode, 1);
-    EXPECT_NE(notThere.Errors.find("Cannot open file \"" + missing + "\". No such file or directory"),
+    const CliResult notThere = Run({missing, (Dir / "a.jpg").string()});
+    EXPECT_EQ(notThere.Exit, 1);
+    EXPECT_NE(notThere.Err.find("Cannot open file \"" + missing + "\". No such file or directory"),
               std::string::npos)
-        << notThere.Errors;
+        << notThere.Err;
 
     const std::string unwritable = (Dir / "no-folder" / "t.jpg").string();
-    const Outcome cannotWrite = Run({Corpus + "/Canon_40D.jpg", unwritable});
-    EXPECT_EQ(cannotWrite.ExitCode, 1);
-    EXPECT_NE(cannotWrite.Errors.find("Cannot create file \"" + unwritable + "\""), std::string::npos)
-        << cannotWrite.Errors;
+    const CliResult cannotWrite = Run({Corpus + "/Canon_40D.jpg", unwritable});
+    EXPECT_EQ(cannotWrite.Exit, 1);
+    EXPECT_NE(cannotWrite.Err.find("Cannot create file \"" + unwritable + "\""), std::string::npos)
+        << cannotWrite.Err;
 }
 
 } // namespace

@@ -2,13 +2,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "../common/case_name.h"
+#include "../common/temp_folder.h"
 #include "jpeg_encode.h"
 
 namespace {
@@ -36,29 +36,18 @@ RgbImage TestPicture(int width, int height)
     return image;
 }
 
-std::vector<uint8_t> ReadAll(const fs::path& path)
+std::vector<uint8_t> ReadBytes(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = ReadAll(path);
+    return {bytes.begin(), bytes.end()};
 }
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "sortiva-encode-XXXXXX").string();
-        Path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(Path); }
-    fs::path Path;
-};
 
 // The same pixels through Debian's cjpeg: libjpeg with its own defaults.
 std::vector<uint8_t> EncodeWithCjpeg(const RgbImage& image, const std::string& options)
 {
-    TempDir dir;
-    const fs::path ppm = dir.Path / "in.ppm";
-    const fs::path jpg = dir.Path / "out.jpg";
+    const TempFolder dir("sortiva-encode");
+    const fs::path ppm = dir.Path() / "in.ppm";
+    const fs::path jpg = dir.Path() / "out.jpg";
     {
         std::ofstream out(ppm, std::ios::binary);
         out << "P6\n" << image.Width << ' ' << image.Height << "\n255\n";
@@ -68,7 +57,7 @@ std::vector<uint8_t> EncodeWithCjpeg(const RgbImage& image, const std::string& o
     const std::string command = "cjpeg " + options + " -outfile '" + jpg.string() + "' '" + ppm.string() + "'";
     if (std::system(command.c_str()) != 0)
         return {};
-    return ReadAll(jpg);
+    return ReadBytes(jpg);
 }
 
 // The start-of-frame marker tells baseline (C0) from progressive (C2).
@@ -114,13 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EncodeJpeg, StreamOutputEqualsMemoryOutput)
 {
     const RgbImage image = TestPicture(40, 30);
-    TempDir dir;
-    const fs::path path = dir.Path / "out.jpg";
+    const TempFolder dir("sortiva-encode");
+    const fs::path path = dir.Path() / "out.jpg";
     std::FILE* out = std::fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
     EncodeJpegToStream(image, RecompressSettings, out);
     ASSERT_EQ(std::fclose(out), 0);
-    EXPECT_EQ(ReadAll(path), EncodeJpeg(image, RecompressSettings));
+    EXPECT_EQ(ReadBytes(path), EncodeJpeg(image, RecompressSettings));
 }
 
 TEST(EncodeJpeg, WriteFailureThrowsLibjpegMessage)

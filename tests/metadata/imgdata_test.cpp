@@ -8,8 +8,8 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
+#include "../common/temp_folder.h"
 #include "exif/filedate.h"
 #include "exif/imgdata.h"
 #include "exif_fixture.h"
@@ -26,26 +26,6 @@ std::string ExifWithMake(const std::string& make = "Canon")
     t.Directory({t.Ascii(0x010F, make), t.Ascii(0x0110, "Model X")});
     return App1Exif(t.Bytes());
 }
-
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/sortiva-reader-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string Write(const std::string& name, const std::string& bytes) const
-    {
-        const std::string p = path_ + "/" + name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 struct Outcome {
     const char* Description;
@@ -94,19 +74,19 @@ TEST(ReadFile, AMissingFileLeavesEverythingEmpty)
     EXPECT_EQ(d.ErrorText, "");
     EXPECT_EQ(d.FileName, "");
     EXPECT_EQ(d.FileSize, 0);
-    TempDir dir;
+    const TempFolder dir("sortiva-reader");
     // Neither a folder nor a FIFO is a picture; the FIFO must not block.
-    fs::create_directory(dir.Path() + "/folder.jpg");
-    EXPECT_FALSE(d.ReadFile(dir.Path() + "/folder.jpg"));
+    fs::create_directory(dir.Path().string() + "/folder.jpg");
+    EXPECT_FALSE(d.ReadFile(dir.Path().string() + "/folder.jpg"));
     EXPECT_EQ(d.ErrorText, "");
-    ASSERT_EQ(mkfifo((dir.Path() + "/pipe.jpg").c_str(), 0600), 0);
-    EXPECT_FALSE(d.ReadFile(dir.Path() + "/pipe.jpg"));
+    ASSERT_EQ(mkfifo((dir.Path().string() + "/pipe.jpg").c_str(), 0600), 0);
+    EXPECT_FALSE(d.ReadFile(dir.Path().string() + "/pipe.jpg"));
     EXPECT_EQ(d.ErrorText, "");
 }
 
 TEST(ReadFile, AFileThatCannotBeOpenedIsAnIllegalConstruction)
 {
-    TempDir dir;
+    const TempFolder dir("sortiva-reader");
     const std::string jpeg = dir.Write("locked.jpg", Jpeg({ExifWithMake()}));
     const std::string png = dir.Write("locked.png", Jpeg({ExifWithMake()}));
     // No descriptor left to open it with: fails for every user, root too.
@@ -134,7 +114,7 @@ TEST(ReadFile, AFileThatCannotBeOpenedIsAnIllegalConstruction)
 
 TEST(ReadFile, TakesNameSizeAndLocalDateFromTheFile)
 {
-    TempDir dir;
+    const TempFolder dir("sortiva-reader");
     const std::string bytes = Jpeg({ExifWithMake()});
     const std::string p = dir.Write("dated.jpg", bytes);
     std::tm local{};

@@ -1,37 +1,11 @@
 // The info text: ReadCameraSummary and FormatCameraSummary.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-
+#include "../common/temp_folder.h"
 #include "../metadata/exif_fixture.h"
 #include "camera_summary.h"
 
-namespace fs = std::filesystem;
 using namespace fixture;
-
-namespace {
-
-// A folder of this test program's own, removed when it ends.
-const fs::path& Folder()
-{
-    static const struct Owned {
-        fs::path Path = fs::temp_directory_path() / ("sortiva-summary-" + std::to_string(::getpid()));
-        Owned() { fs::create_directories(Path); }
-        ~Owned() { fs::remove_all(Path); }
-    } folder;
-    return folder.Path;
-}
-
-std::string WriteTemp(const std::string& name, const std::string& bytes)
-{
-    const fs::path p = Folder() / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-}
-
-} // namespace
 
 TEST(CameraSummary, LaysOutSixteenLinesWithTheirOwnLabels)
 {

@@ -6,14 +6,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../common/temp_folder.h"
 #include "copy_run.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
@@ -23,17 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path Corpus = SORTIVA_CORPUS_DIR;
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A picture of the given size as JPEG bytes, with some structure so that the
 // encoders have something to do.
@@ -103,6 +91,39 @@ std::vector<std::string> Listing(const fs::path& folder)
     return names;
 }
 
+// While it lives, every file this process writes is limited to the given
+// size (RLIMIT_FSIZE), and a write past it fails with EFBIG rather than
+// raising SIGXFSZ. Both are restored when it goes, also when the run throws.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        if (::getrlimit(RLIMIT_FSIZE, &old_) != 0)
+            return;
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old_;
+        limited.rlim_cur = bytes;
+        Set = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+        saved_ = true;
+    }
+    ~FileSizeLimit()
+    {
+        if (!saved_)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool Set = false;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+    bool saved_ = false;
+};
+
 // Controls and reactions scripted by the test; records what the run reports.
 struct ScriptedHooks : CopyRunHooks {
     CopyControls Controls;
@@ -134,9 +155,6 @@ class CopyRun : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "sortiva-copy-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Root = pattern;
         Sources = Root / "sources";
         Target = Root / "target";
         fs::create_directories(Sources);
@@ -146,15 +164,11 @@ protected:
     {
         for (auto it = Mounts.rbegin(); it != Mounts.rend(); ++it)
             ::umount2(it->c_str(), MNT_DETACH);
-        fs::remove_all(Root);
     }
 
     fs::path Source(const std::string& name, const std::string& bytes)
     {
-        const fs::path path = Sources / name;
-        fs::create_directories(path.parent_path());
-        WriteAll(path, bytes);
-        return path;
+        return Folder.Write("sources/" + name, bytes);
     }
 
     // A small tmpfs at path; false where this machine does not allow mounting.
@@ -172,7 +186,9 @@ protected:
         return RunNumberedCopy(items, target.empty() ? Target.string() : target, Hooks);
     }
 
-    fs::path Root, Sources, Target;
+    TempFolder Folder{"sortiva-copy"};
+    const fs::path& Root = Folder.Path();
+    fs::path Sources, Target;
     std::vector<fs::path> Mounts;
     ScriptedHooks Hooks;
 };
@@ -396,21 +412,12 @@ TEST_F(CopyRun, InjectedWriteFailureLeavesNoPartialFile)
     std::vector<fs::path> sources{Source("small.bin", std::string(10 * 1024, 's')),
                                   Source("large.bin", std::string(300 * 1024, 'l')),
                                   Source("small2.bin", std::string(20 * 1024, 't'))};
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = 100 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     std::vector<CopyFailure> failures;
-    try {
+    {
+        const FileSizeLimit limit(100 * 1024);
+        ASSERT_TRUE(limit.Set);
         failures = Run({{sources[0].string(), "1"}, {sources[1].string(), "1"}, {sources[2].string(), "1"}});
-    } catch (...) {
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        throw;
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].Path, sources[1].string());
@@ -427,21 +434,12 @@ TEST_F(CopyRun, RecompressionThatCannotWriteKeepsThePlainCopy)
     ASSERT_GT(Pipeline(a, Root, "-quality 47 -progressive").size(), large.size() + 1);
     const fs::path b = Source("b.jpg", SyntheticJpeg(100, 100));
     Hooks.Controls = {true, 0, 0};
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = large.size() + 1;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     std::vector<CopyFailure> failures;
-    try {
+    {
+        const FileSizeLimit limit(large.size() + 1);
+        ASSERT_TRUE(limit.Set);
         failures = Run({{a.string(), "1"}, {b.string(), "1"}});
-    } catch (...) {
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        throw;
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].Path, a.string());

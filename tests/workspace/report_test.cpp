@@ -1,37 +1,15 @@
 // The full report of one picture.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-
+#include "../common/temp_folder.h"
 #include "../metadata/exif_fixture.h"
 #include "exif/endind.h"
 #include "exif/filedate.h"
 #include "report.h"
 
-namespace fs = std::filesystem;
 using namespace fixture;
 
 namespace {
-
-// A folder of this test program's own, removed when it ends.
-const fs::path& Folder()
-{
-    static const struct Owned {
-        fs::path Path = fs::temp_directory_path() / ("sortiva-report-" + std::to_string(::getpid()));
-        Owned() { fs::create_directories(Path); }
-        ~Owned() { fs::remove_all(Path); }
-    } folder;
-    return folder.Path;
-}
-
-std::string WriteTemp(const std::string& name, const std::string& bytes)
-{
-    const fs::path p = Folder() / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-}
 
 // A picture with a thumbnail directory, a comment and IPTC datasets.
 std::string FullPicture()
