@@ -1,19 +1,16 @@
-#include <memory>
-
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "app_windows.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
-#include "scripted_ui.h"
 #include "text.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -34,23 +31,14 @@ const QString CompressNotice = QStringLiteral("Compress take a little while\r\nC
 
 }  // namespace
 
-class CopyTest : public QObject {
+class CopyTest : public QObject, private WindowFixture<> {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScriptedUi> ui_;
-    std::unique_ptr<TApplicationWindows> windows_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    TForm1* form1_ = nullptr;
     QString target_;
 
     QString Source(const QString& name, const QByteArray& bytes) {
-        const QString path = dir_->filePath(QStringLiteral("sources/") + name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        return path;
+        return Write(QStringLiteral("sources/") + name, bytes);
     }
 
     // Opens the paths into the list and gives them their numbers (the list
@@ -60,15 +48,9 @@ private:
         for (const auto& p : pictures) {
             paths << p.first;
         }
-        ui_->AnswerOpen(paths);
-        QTest::mouseClick(form1_->JvXPButton2, Qt::LeftButton);
+        Open(paths);
         for (const auto& p : pictures) {
-            form1_->ListView1->clearSelection();
-            for (int i = 0; i < form1_->ListView1->Count(); ++i) {
-                if (form1_->ListView1->Item(i)->Caption() == p.first) {
-                    form1_->ListView1->Item(i)->setSelected(true);
-                }
-            }
+            SelectPaths({p.first});
             form1_->SetSelectedNumber(p.second);
         }
     }
@@ -114,21 +96,13 @@ private:
 
 private slots:
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
+        QVERIFY(StartWindows());
         target_ = dir_->filePath(QStringLiteral("target"));
         QVERIFY(QDir().mkpath(target_));
-        ui_ = std::make_unique<ScriptedUi>();
-        windows_ = std::make_unique<TApplicationWindows>(*ui_);
-        form1_ = windows_->Form1.get();
         form1_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form1_));
     }
-    void cleanup() {
-        windows_.reset();
-        ui_.reset();
-        dir_.reset();
-    }
+    void cleanup() { StopWindows(); }
 
     void compressBoxWarnsWhenCheckedAndGatesTheFields() {
         QVERIFY(!form1_->SpinEdit1->isEnabled());

@@ -1,4 +1,3 @@
-#include <memory>
 #include <stdexcept>
 
 #include <QAction>
@@ -9,14 +8,13 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app_windows.h"
 #include "guard.h"
 #include "list_order.h"
-#include "scripted_ui.h"
 #include "text.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -51,27 +49,14 @@ public:
 
 }  // namespace
 
-class Form1Test : public QObject {
+class Form1Test : public QObject, private WindowFixture<ProbeForm1> {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScriptedUi> ui_;
-    std::unique_ptr<TApplicationWindows> windows_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    ProbeForm1* form1_ = nullptr;
-
     // A small real picture under the given name in the test's folder.
     QString Picture(const QString& name) {
         const QString path = dir_->filePath(name);
-        if (!QFile::exists(path)) {
-            QFile::copy(QStringLiteral(SORTIVA_CORPUS_DIR "/Canon_40D.jpg"), path);
-        }
-        return path;
-    }
-
-    void Open(const QStringList& paths) {
-        ui_->AnswerOpen(paths);
-        QTest::mouseClick(form1_->JvXPButton2, Qt::LeftButton);
+        return QFile::exists(path) ? path : CopyOf(QStringLiteral("Canon_40D.jpg"), name);
     }
 
     QStringList Captions() const {
@@ -87,12 +72,6 @@ private:
             numbers << form1_->ListView1->Item(i)->Number();
         }
         return numbers;
-    }
-    void Select(std::initializer_list<int> rows) {
-        form1_->ListView1->clearSelection();
-        for (int row : rows) {
-            form1_->ListView1->Item(row)->setSelected(true);
-        }
     }
     void PopupEntry(QAction* entry) { entry->trigger(); }
     void ClickHeader(int column) {
@@ -120,21 +99,8 @@ private:
     TThumbView* Strip() const { return windows_->Form4->JvThumbView1; }
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        ui_ = std::make_unique<ScriptedUi>();
-        windows_ = std::make_unique<TApplicationWindows>(*ui_, [this](UiServices& ui) {
-            auto form = std::make_unique<ProbeForm1>(ui);
-            form1_ = form.get();
-            return form;
-        });
-    }
-    void cleanup() {
-        windows_.reset();
-        ui_.reset();
-        dir_.reset();
-    }
+    void init() { QVERIFY(StartWindows()); }
+    void cleanup() { StopWindows(); }
 
     void startUpCreatesTheWindowsAndPlacesTheStripAtFirstActivation() {
         QCOMPARE(form1_->windowTitle(), QStringLiteral("Sortiva 1.0"));
@@ -270,7 +236,7 @@ private slots:
         QCOMPARE(Strip()->Paths(), SortedForStrip({a, b, c}));
 
         // A second Open of a listed file adds it again with "1".
-        Select({0, 1, 2, 3});
+        SelectRows({0, 1, 2, 3});
         PopupEntry(form1_->N41);
         Open({b});
         QCOMPARE(Captions(), SortedByCaption({c, a, b, a, b}));
@@ -308,7 +274,7 @@ private slots:
     void keypadAndPopupNumberTheSelection() {
         Open({Picture("a.jpg"), Picture("b.jpg"), Picture("c.jpg")});
         form1_->ListView1->setFocus();
-        Select({0, 2});
+        SelectRows({0, 2});
         QTest::keyClick(form1_->ListView1, Qt::Key_3, Qt::KeypadModifier);
         QCOMPARE(Numbers(), QStringList({"3", "1", "3"}));
 
@@ -316,7 +282,7 @@ private slots:
         QTest::keyClick(form1_->ListView1, Qt::Key_5);
         QCOMPARE(Numbers(), QStringList({"3", "1", "3"}));
 
-        Select({1, 2});
+        SelectRows({1, 2});
         PopupEntry(form1_->N61);
         QCOMPARE(Numbers(), QStringList({"3", "6", "6"}));
 
@@ -352,11 +318,11 @@ private slots:
         const QString b = Picture("b.jpg");
         const QString c = Picture("c.jpg");
         Open({a, b, c});
-        Select({0});
+        SelectRows({0});
         PopupEntry(form1_->N51);
-        Select({1});
+        SelectRows({1});
         PopupEntry(form1_->N21);
-        Select({2});
+        SelectRows({2});
         PopupEntry(form1_->N31);
 
         ClickHeader(1);
@@ -373,7 +339,7 @@ private slots:
         QCOMPARE(Captions(), QStringList({a, b, c}));
         ClickHeader(0);  // second click on "Name", across "Clear all": descending
         QCOMPARE(Captions(), QStringList({c, b, a}));
-        Select({0});
+        SelectRows({0});
         PopupEntry(form1_->N21);
         ClickHeader(1);  // third click on "Number": ascending, equal numbers keep their order
         QCOMPARE(Captions(), QStringList({b, a, c}));
@@ -386,7 +352,7 @@ private slots:
         const QString c = Picture("c.jpg");
         const QString d = Picture("d.jpg");
         Open({a, b, c});
-        Select({0});
+        SelectRows({0});
         PopupEntry(form1_->N61);
         ClickHeader(1);
         QCOMPARE(Captions(), QStringList({b, c, a}));
@@ -402,7 +368,7 @@ private slots:
         Open({a, b});
         Open({c});
         QCOMPARE(Strip()->Paths(), QStringList({c}));
-        Select({0, 2});
+        SelectRows({0, 2});
         PopupEntry(form1_->Clearselectedonly1);
         QVERIFY(form1_->ListView1->SelectedInListOrder().empty());
         QCOMPARE(form1_->ListView1->Count(), 3);
@@ -468,7 +434,7 @@ private slots:
         const QString b = Picture("b.jpg");
         const QString c = Picture("c.jpg");
         Open({c, b, a});
-        Select({2, 0});
+        SelectRows({2, 0});
         PopupEntry(form1_->Viewpictureexternal1);
         QCOMPARE(ui_->OpenedDocuments, QStringList({a, c}));
 

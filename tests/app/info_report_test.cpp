@@ -2,42 +2,26 @@
 // as sortiva-cli report prints it, scrolls to the first line where the report
 // reaches its summary, keeps its text when hidden and drops the oldest whole
 // reports beyond its bound.
-#include <fstream>
-#include <memory>
 #include <stdexcept>
 
 #include <QAction>
-#include <QFile>
 #include <QFontInfo>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "../metadata/exif_fixture.h"
 #include "app_windows.h"
 #include "report.h"
-#include "scripted_ui.h"
 #include "text.h"
+#include "window_fixture.h"
 
 namespace {
 
 // What sortiva-cli report prints for the paths, as the report window holds
 // it (no line end after the last line).
-QString CliReport(const QStringList& paths) {
-    QProcess cli;
-    cli.start(QStringLiteral(SORTIVA_CLI), QStringList{QStringLiteral("report")} + paths);
-    if (!cli.waitForFinished(60000)) {
-        return QStringLiteral("<sortiva-cli did not finish>");
-    }
-    QByteArray out = cli.readAllStandardOutput();
-    if (out.endsWith('\n')) {
-        out.chop(1);
-    }
-    return DisplayText(out.toStdString());
-}
+QString CliReport(const QStringList& paths) { return CliOutput(QStringList{QStringLiteral("report")} + paths); }
 
 // A picture whose thumbnail directory holds a Flash of two items, which the
 // thumbnail block cannot convert: the report fails there.
@@ -55,38 +39,16 @@ const std::string kBareJpeg = fixture::Jpeg({fixture::App0, fixture::Dqt});
 
 }  // namespace
 
-class InfoReportTest : public QObject {
+class InfoReportTest : public QObject, private WindowFixture<> {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScriptedUi> ui_;
-    std::unique_ptr<TApplicationWindows> windows_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    TForm1* form1_ = nullptr;
     TForm3* form3_ = nullptr;
 
-    QString Write(const QString& name, const std::string& bytes) {
-        const QString path = dir_->filePath(name);
-        std::ofstream(PathBytes(path), std::ios::binary) << bytes;
-        return path;
-    }
-    QString CopyOf(const QString& corpusName, const QString& name) {
-        const QString path = dir_->filePath(name);
-        QFile::copy(QStringLiteral(SORTIVA_CORPUS_DIR "/") + corpusName, path);
-        return path;
-    }
-    void Open(const QStringList& paths) {
-        ui_->AnswerOpen(paths);
-        form1_->JvXPButton2->click();
-    }
     // Selects the listed pictures at the given paths and asks for their
     // reports.
     void Report(const QStringList& paths) {
-        TListView* list = form1_->ListView1;
-        list->clearSelection();
-        for (int i = 0; i < list->Count(); ++i) {
-            list->Item(i)->setSelected(paths.contains(list->Item(i)->Caption()));
-        }
+        SelectPaths(paths);
         form1_->MoreExifInfos1->trigger();
     }
     QString Text() const { return form3_->Memo1->toPlainText(); }
@@ -94,18 +56,10 @@ private:
 
 private slots:
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        ui_ = std::make_unique<ScriptedUi>();
-        windows_ = std::make_unique<TApplicationWindows>(*ui_);
-        form1_ = windows_->Form1.get();
+        QVERIFY(StartWindows());
         form3_ = windows_->Form3.get();
     }
-    void cleanup() {
-        windows_.reset();
-        ui_.reset();
-        dir_.reset();
-    }
+    void cleanup() { StopWindows(); }
 
     void theSameReportTwiceIsAppendedTwiceAsTheCliPrintsIt() {
         const QString canon = CopyOf("Canon_PowerShot_S40.jpg", "canon.jpg");

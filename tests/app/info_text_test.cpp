@@ -1,40 +1,23 @@
 // The info text on screen: the list's tooltip after clicks and arrow keys,
 // the "EXIF-Info" message boxes, the strip's tooltip. The expected texts come
 // from sortiva-cli info, the same reading without windows.
-#include <fstream>
-#include <memory>
-
 #include <QAction>
-#include <QFile>
 #include <QHelpEvent>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
 #include "../metadata/exif_fixture.h"
 #include "app_windows.h"
 #include "camera_summary.h"
-#include "scripted_ui.h"
 #include "text.h"
+#include "window_fixture.h"
 
 namespace {
 
 // What sortiva-cli info prints for path, as the windows show it (LF line
 // ends, no line end after the last line).
-QString CliInfo(const QString& path) {
-    QProcess cli;
-    cli.start(QStringLiteral(SORTIVA_CLI), {QStringLiteral("info"), path});
-    if (!cli.waitForFinished(60000)) {
-        return QStringLiteral("<sortiva-cli did not finish>");
-    }
-    QByteArray out = cli.readAllStandardOutput();
-    if (out.endsWith('\n')) {
-        out.chop(1);
-    }
-    return DisplayText(out.toStdString());
-}
+QString CliInfo(const QString& path) { return CliOutput({QStringLiteral("info"), path}); }
 
 // The info text of a picture without EXIF data: the labels alone.
 QString LabelsOnly() { return DisplayText(FormatCameraSummary({})).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
@@ -49,28 +32,13 @@ std::string MakeModelPicture(const std::string& make, const std::string& model) 
 
 }  // namespace
 
-class InfoTextTest : public QObject {
+class InfoTextTest : public QObject, private WindowFixture<> {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScriptedUi> ui_;
-    std::unique_ptr<TApplicationWindows> windows_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    TForm1* form1_ = nullptr;
-
-    QString Write(const QString& name, const std::string& bytes) {
-        const QString path = dir_->filePath(name);
-        std::ofstream(PathBytes(path), std::ios::binary) << bytes;
-        return path;
-    }
-    QString CopyOf(const QString& corpusName, const QString& name) {
-        const QString path = dir_->filePath(name);
-        QFile::copy(QStringLiteral(SORTIVA_CORPUS_DIR "/") + corpusName, path);
-        return path;
-    }
-    void Open(const QStringList& paths) {
-        ui_->AnswerOpen(paths);
-        form1_->JvXPButton2->click();
+    // Opens the paths and shows the main window, so that clicks reach the list.
+    void OpenShown(const QStringList& paths) {
+        Open(paths);
         form1_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form1_));
     }
@@ -82,21 +50,11 @@ private:
     }
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        ui_ = std::make_unique<ScriptedUi>();
-        windows_ = std::make_unique<TApplicationWindows>(*ui_);
-        form1_ = windows_->Form1.get();
-    }
-    void cleanup() {
-        windows_.reset();
-        ui_.reset();
-        dir_.reset();
-    }
+    void init() { QVERIFY(StartWindows()); }
+    void cleanup() { StopWindows(); }
 
     void clicksAndArrowKeysPutTheInfoOfTheSelectionIntoTheListTooltip() {
-        Open({CopyOf("Canon_PowerShot_S40.jpg", "a.jpg"), CopyOf("Nikon_D70.jpg", "b.jpg"),
+        OpenShown({CopyOf("Canon_PowerShot_S40.jpg", "a.jpg"), CopyOf("Nikon_D70.jpg", "b.jpg"),
               CopyOf("Olympus_C8080WZ.jpg", "c.jpg")});
         QVERIFY(List()->toolTip().isEmpty());
 
@@ -124,7 +82,7 @@ private slots:
     }
 
     void threeSelectedLeaveTheLastInListOrderAndAnEmptyClickKeepsTheText() {
-        Open({CopyOf("Canon_PowerShot_S40.jpg", "a.jpg"), CopyOf("Nikon_D70.jpg", "b.jpg"),
+        OpenShown({CopyOf("Canon_PowerShot_S40.jpg", "a.jpg"), CopyOf("Nikon_D70.jpg", "b.jpg"),
               CopyOf("Olympus_C8080WZ.jpg", "c.jpg")});
         // The click adds the middle one to the other two: the last in list
         // order wins, not the one clicked.
@@ -145,7 +103,7 @@ private slots:
     void exifInfoShowsOneBoxPerPictureWithNothingCarriedOver() {
         const QString withExif = CopyOf("Canon_PowerShot_S40.jpg", "a.jpg");
         const QString without = Write("b.jpg", fixture::Jpeg({fixture::App0, fixture::Dqt}));
-        Open({withExif, without});
+        OpenShown({withExif, without});
         List()->selectAll();
 
         form1_->JPGInfo1->trigger();
@@ -189,7 +147,7 @@ private slots:
     void bytesShowAsUtf8WhereValidOtherwiseLatin1() {
         QFETCH(QByteArray, make);
         QFETCH(QString, shown);
-        Open({Write("m.jpg", MakeModelPicture(make.toStdString(), "X"))});
+        OpenShown({Write("m.jpg", MakeModelPicture(make.toStdString(), "X"))});
         ClickRow(0);
         QVERIFY2(List()->toolTip().contains(QStringLiteral("\nMake / Model : ") + shown + QStringLiteral(" / X\n")),
                  qPrintable(List()->toolTip()));

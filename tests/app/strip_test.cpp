@@ -11,11 +11,10 @@
 #include "jpeg_decode.h"
 #include "list_order.h"
 #include "text.h"
+#include "window_fixture.h"
 #include "windows/form4.h"
 
 namespace {
-
-QString Corpus(const char* name) { return QStringLiteral(SORTIVA_CORPUS_DIR "/") + QLatin1String(name); }
 
 // The full-size decode of the file as a QImage.
 QImage FullPicture(const QString& path) {
@@ -28,20 +27,6 @@ QImage FullPicture(const QString& path) {
     return image;
 }
 
-double MeanDifference(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const uchar* p = x.constScanLine(row);
-        const uchar* q = y.constScanLine(row);
-        for (int i = 0; i < x.width() * 3; ++i) {
-            sum += std::abs(static_cast<int>(p[i]) - static_cast<int>(q[i]));
-        }
-    }
-    return sum / (static_cast<double>(x.width()) * x.height() * 3);
-}
-
 }  // namespace
 
 class StripTest : public QObject {
@@ -50,10 +35,10 @@ class StripTest : public QObject {
 private slots:
     void thumbnailsMatchThePictureReducedToAtMost200_data() {
         QTest::addColumn<QString>("path");
-        QTest::newRow("640x480") << Corpus("DSCN0010.jpg");
-        QTest::newRow("smaller than a cell") << Corpus("Canon_40D.jpg");
-        QTest::newRow("3648x2736") << Corpus("corrupted.jpg");
-        QTest::newRow("portrait or large") << Corpus("canon_hdr_NO.jpg");
+        QTest::newRow("640x480") << CorpusPath("DSCN0010.jpg");
+        QTest::newRow("smaller than a cell") << CorpusPath("Canon_40D.jpg");
+        QTest::newRow("3648x2736") << CorpusPath("corrupted.jpg");
+        QTest::newRow("portrait or large") << CorpusPath("canon_hdr_NO.jpg");
     }
     void thumbnailsMatchThePictureReducedToAtMost200() {
         QFETCH(QString, path);
@@ -107,7 +92,7 @@ private slots:
         TThumbView* view = strip.JvThumbView1;
         for (int i = 0; i < 40; ++i) {
             const QString copy = dir.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-            QVERIFY(QFile::copy(Corpus("DSCN0010.jpg"), copy));
+            QVERIFY(QFile::copy(CorpusPath("DSCN0010.jpg"), copy));
             view->AddPath(copy);
         }
         view->Clear();

@@ -3,7 +3,6 @@
 // strip's click tooltip and keys, and the desktop's viewer.
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include <QAction>
@@ -13,7 +12,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -21,50 +19,48 @@
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
 #include "qt_ui_services.h"
-#include "scripted_ui.h"
 #include "text.h"
 #include "thumbnail.h"
+#include "window_fixture.h"
 
 namespace {
-
-QString Corpus(const char* name) { return QStringLiteral(SORTIVA_CORPUS_DIR "/") + QLatin1String(name); }
 
 QByteArray ToBytes(const std::vector<uint8_t>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-// A picture whose every pixel differs from its neighbours, so a shifted or
-// scaled copy never matches.
-RgbImage Pattern(int width, int height) {
+// A width x height picture, black where paint(x, y, pixel) leaves a
+// pixel's three bytes alone.
+template <class Paint>
+RgbImage Painted(int width, int height, Paint paint) {
     RgbImage image;
     image.Width = width;
     image.Height = height;
     image.Pixels.resize(static_cast<std::size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            uint8_t* p = image.Pixels.data() + (static_cast<std::size_t>(y) * width + x) * 3;
-            p[0] = static_cast<uint8_t>(x * 255 / std::max(1, width - 1));
-            p[1] = static_cast<uint8_t>(y * 255 / std::max(1, height - 1));
-            p[2] = static_cast<uint8_t>((x * 7 + y * 13) & 0xFF);
+            paint(x, y, image.Pixels.data() + (static_cast<std::size_t>(y) * width + x) * 3);
         }
     }
     return image;
 }
 
+// A picture whose every pixel differs from its neighbours, so a shifted or
+// scaled copy never matches.
+RgbImage Pattern(int width, int height) {
+    return Painted(width, height, [&](int x, int y, uint8_t* p) {
+        p[0] = static_cast<uint8_t>(x * 255 / std::max(1, width - 1));
+        p[1] = static_cast<uint8_t>(y * 255 / std::max(1, height - 1));
+        p[2] = static_cast<uint8_t>((x * 7 + y * 13) & 0xFF);
+    });
+}
+
 // Left half red, right half blue.
 RgbImage RedBlue(int width, int height) {
-    RgbImage image;
-    image.Width = width;
-    image.Height = height;
-    image.Pixels.resize(static_cast<std::size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = image.Pixels.data() + (static_cast<std::size_t>(y) * width + x) * 3;
-            p[0] = x < width / 2 ? 255 : 0;
-            p[2] = x < width / 2 ? 0 : 255;
-        }
-    }
-    return image;
+    return Painted(width, height, [&](int x, int, uint8_t* p) {
+        p[0] = x < width / 2 ? 255 : 0;
+        p[2] = x < width / 2 ? 0 : 255;
+    });
 }
 
 void PutLE16(QByteArray& out, int value) {
@@ -128,23 +124,6 @@ QImage ThumbnailOf(const QString& path) {
 
 QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB888); }
 
-double MeanDifference(const QImage& a, const QImage& b) {
-    const QImage x = Rgb(a);
-    const QImage y = Rgb(b);
-    if (x.size() != y.size()) {
-        return 255;
-    }
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const uchar* p = x.constScanLine(row);
-        const uchar* q = y.constScanLine(row);
-        for (int i = 0; i < x.width() * 3; ++i) {
-            sum += std::abs(static_cast<int>(p[i]) - static_cast<int>(q[i]));
-        }
-    }
-    return sum / (static_cast<double>(x.width()) * x.height() * 3);
-}
-
 bool IsRed(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; }
 bool IsBlue(QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60; }
 
@@ -172,28 +151,10 @@ public slots:
 
 }  // namespace
 
-class ViewersTest : public QObject {
+class ViewersTest : public QObject, private WindowFixture<> {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScriptedUi> ui_;
-    std::unique_ptr<TApplicationWindows> windows_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    TForm1* form1_ = nullptr;
-
-    QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir_->filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            qFatal("cannot write %s", qPrintable(path));
-        }
-        return path;
-    }
-    QString CopyOf(const char* corpusName, const QString& name) {
-        const QString path = dir_->filePath(name);
-        QFile::copy(Corpus(corpusName), path);
-        return path;
-    }
     QString SavedByQt(const QString& name, const QImage& image, const char* format) {
         const QString path = dir_->filePath(name);
         if (!image.save(path, format)) {
@@ -207,24 +168,14 @@ private:
         return image;
     }
 
-    void Open(const QStringList& paths) {
-        ui_->AnswerOpen(paths);
-        QTest::mouseClick(form1_->JvXPButton2, Qt::LeftButton);
-    }
     // Selects the rows (list order) and raises the list's click, as a
     // click that left this selection does.
     void ClickWithSelection(std::initializer_list<int> rows) {
-        form1_->ListView1->clearSelection();
-        for (int row : rows) {
-            form1_->ListView1->Item(row)->setSelected(true);
-        }
+        SelectRows(rows);
         emit form1_->ListView1->Clicked();
     }
     void DoubleClickWithSelection(std::initializer_list<int> rows) {
-        form1_->ListView1->clearSelection();
-        for (int row : rows) {
-            form1_->ListView1->Item(row)->setSelected(true);
-        }
+        SelectRows(rows);
         emit form1_->ListView1->DoubleClicked();
     }
     QImage Preview() const { return Rgb(form1_->Image1->pixmap().toImage()); }
@@ -241,18 +192,8 @@ private:
     }
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        ui_ = std::make_unique<ScriptedUi>();
-        windows_ = std::make_unique<TApplicationWindows>(*ui_);
-        form1_ = windows_->Form1.get();
-    }
-    void cleanup() {
-        windows_.reset();
-        ui_.reset();
-        dir_.reset();
-    }
+    void init() { QVERIFY(StartWindows()); }
+    void cleanup() { StopWindows(); }
 
     void previewShowsEachThumbnailAndStopsAtTheFirstFileWithout() {
         // In list order: with a thumbnail, without, with.
@@ -490,8 +431,8 @@ private slots:
     }
 
     void stripClickShowsTheInfoWhileThePointerStaysWithin100Pixels() {
-        const QString a = Corpus("DSCN0010.jpg");
-        const QString b = Corpus("Canon_40D.jpg");
+        const QString a = CorpusPath("DSCN0010.jpg");
+        const QString b = CorpusPath("Canon_40D.jpg");
         Open({a, b});
         TForm4& strip = *windows_->Form4;
         TThumbView* view = strip.JvThumbView1;

@@ -1,0 +1,49 @@
+#include "window_fixture.h"
+
+#include <cstdlib>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "text.h"
+
+QString CorpusPath(const QString& name) { return QStringLiteral(SORTIVA_CORPUS_DIR "/") + name; }
+
+QString CliOutput(const QStringList& args) {
+    QProcess cli;
+    cli.start(QStringLiteral(SORTIVA_CLI), args);
+    if (!cli.waitForFinished(60000)) {
+        return QStringLiteral("<sortiva-cli did not finish>");
+    }
+    QByteArray out = cli.readAllStandardOutput();
+    if (out.endsWith('\n')) {
+        out.chop(1);
+    }
+    return DisplayText(out.toStdString());
+}
+
+void WriteTestFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+}
+
+double MeanDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888);
+    if (x.size() != y.size()) {
+        return 255;
+    }
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i) {
+            sum += std::abs(static_cast<int>(p[i]) - static_cast<int>(q[i]));
+        }
+    }
+    return sum / (static_cast<double>(x.width()) * x.height() * 3);
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app_windows.h"
+#include "scripted_ui.h"
+
+// A corpus picture's path.
+QString CorpusPath(const QString& name);
+
+// What sortiva-cli prints for the arguments, as the windows show it: bytes
+// as DisplayText makes them, no line end after the last line.
+QString CliOutput(const QStringList& args);
+
+// Writes bytes to path, folders made as needed; a file that cannot be
+// written ends the test program (the test would check nothing).
+void WriteTestFile(const QString& path, const QByteArray& bytes);
+
+// The mean of the absolute differences of the RGB channels; 255 where the
+// sizes differ.
+double MeanDifference(const QImage& a, const QImage& b);
+
+// The program's windows for one test function, over scripted dialogs, with
+// a temporary folder of its own for the test's files. A window test derives
+// from it beside QObject, calls StartWindows() in init() and StopWindows()
+// in cleanup(). MainWindow may be a TForm1 that observes its handlers.
+template <class MainWindow = TForm1>
+class WindowFixture {
+protected:
+    // False where the folder could not be made (the windows are not made then).
+    bool StartWindows()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        if (!dir_->isValid()) {
+            return false;
+        }
+        ui_ = std::make_unique<ScriptedUi>();
+        windows_ = std::make_unique<TApplicationWindows>(*ui_, [this](UiServices& ui) {
+            auto form = std::make_unique<MainWindow>(ui);
+            form1_ = form.get();
+            return form;
+        });
+        return true;
+    }
+    // The windows go before the dialogs they use, the folder last.
+    void StopWindows()
+    {
+        windows_.reset();
+        form1_ = nullptr;
+        ui_.reset();
+        dir_.reset();
+    }
+
+    // A file of the test's folder with these bytes.
+    QString Write(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = dir_->filePath(name);
+        WriteTestFile(path, bytes);
+        return path;
+    }
+    QString Write(const QString& name, const std::string& bytes) const
+    {
+        return Write(name, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    }
+    // A copy of a corpus picture in the test's folder.
+    QString CopyOf(const QString& corpusName, const QString& name) const
+    {
+        const QString path = dir_->filePath(name);
+        if (!QFile::copy(CorpusPath(corpusName), path)) {
+            qFatal("cannot copy %s to %s", qPrintable(corpusName), qPrintable(path));
+        }
+        return path;
+    }
+
+    // Opens the paths through "Open" and its scripted dialog.
+    void Open(const QStringList& paths)
+    {
+        ui_->AnswerOpen(paths);
+        QTest::mouseClick(form1_->JvXPButton2, Qt::LeftButton);
+    }
+
+    // Leaves exactly these rows (list order) selected.
+    void SelectRows(std::initializer_list<int> rows) const
+    {
+        form1_->ListView1->clearSelection();
+        for (int row : rows) {
+            form1_->ListView1->Item(row)->setSelected(true);
+        }
+    }
+    // Leaves exactly the items with these paths selected.
+    void SelectPaths(const QStringList& paths) const
+    {
+        TListView* list = form1_->ListView1;
+        for (int i = 0; i < list->Count(); ++i) {
+            list->Item(i)->setSelected(paths.contains(list->Item(i)->Caption()));
+        }
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScriptedUi> ui_;
+    std::unique_ptr<TApplicationWindows> windows_;
+    MainWindow* form1_ = nullptr;
+};
