@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The per-file loop that the reading commands (info, report) share.
+
+// What reading one file came to.
+enum class FileRead { Done, Unreadable };
+
+// Runs read for each file in order and returns the command's exit code.
+// No files: the usage, 2. A file that read finds Unreadable is named on
+// standard error and fails the run (1) while the files after it still go.
+// An exception ends the run at that file: its message on standard error,
+// the files after it not read, 1. between goes to standard output between
+// two files.
+int ForEachFile(const std::vector<std::string>& files, const char* between,
+                const std::function<FileRead(const std::string& file)>& read);
+
+// Prints text to standard output with every CR LF as LF, then a LF.
+void PrintLines(const std::string& text);
