@@ -32,6 +32,16 @@ void Store(std::vector<TTagEntry>& list, int32_t& count, int32_t& capacity, Entr
     ++count;
 }
 
+// AddTag and AddThumbTag: an entry without a tag id is not stored; either way
+// the result is the index of the list's last entry (-1 while it is empty).
+template <typename Entry>
+int32_t StoreTag(std::vector<TTagEntry>& list, int32_t& count, int32_t& capacity, Entry&& entry)
+{
+    if (entry.Tag != 0)
+        Store(list, count, capacity, std::forward<Entry>(entry));
+    return count - 1;
+}
+
 char UpperAscii(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -86,30 +96,22 @@ int32_t RoundToInt32(double x)
 
 int32_t TImageInfo::AddTag(const TTagEntry& entry)
 {
-    if (entry.Tag != 0)
-        Store(TagList, TagCount, TagCapacity, entry);
-    return TagCount - 1;
+    return StoreTag(TagList, TagCount, TagCapacity, entry);
 }
 
 int32_t TImageInfo::AddTag(TTagEntry&& entry)
 {
-    if (entry.Tag != 0)
-        Store(TagList, TagCount, TagCapacity, std::move(entry));
-    return TagCount - 1;
+    return StoreTag(TagList, TagCount, TagCapacity, std::move(entry));
 }
 
 int32_t TImageInfo::AddThumbTag(const TTagEntry& entry)
 {
-    if (entry.Tag != 0)
-        Store(ThumbTagList, ThumbTagCount, ThumbTagCapacity, entry);
-    return ThumbTagCount - 1;
+    return StoreTag(ThumbTagList, ThumbTagCount, ThumbTagCapacity, entry);
 }
 
 int32_t TImageInfo::AddThumbTag(TTagEntry&& entry)
 {
-    if (entry.Tag != 0)
-        Store(ThumbTagList, ThumbTagCount, ThumbTagCapacity, std::move(entry));
-    return ThumbTagCount - 1;
+    return StoreTag(ThumbTagList, ThumbTagCount, ThumbTagCapacity, std::move(entry));
 }
 
 void TImageInfo::AddTextTag(const std::string& name, const std::string& value, uint16_t type)
