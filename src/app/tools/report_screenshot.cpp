@@ -6,33 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QEventLoop>
-#include <QPixmap>
-#include <QPushButton>
-#include <QTimer>
 
-#include "app_windows.h"
-#include "qt_ui_services.h"
-
-namespace {
-
-// The real dialogs, except that "Open" answers with the given picture.
-class ScreenshotUi : public QtUiServices {
-public:
-    explicit ScreenshotUi(QString picture) : picture_(std::move(picture)) {}
-    QStringList GetOpenFileNames(QWidget*, const QStringList&) override { return {picture_}; }
-
-private:
-    QString picture_;
-};
-
-void Wait(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-}  // namespace
+#include "screenshot_session.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -40,12 +15,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    ScreenshotUi ui(QString::fromLocal8Bit(argv[2]));
+    ScreenshotUi ui(PathArguments(argc, argv, 2));
     TApplicationWindows windows(ui);
     TForm1& main_window = *windows.Form1;
-    main_window.show();
-    Wait(300);
-    main_window.JvXPButton2->click();
+    ShowAndOpen(main_window);
     if (main_window.ListView1->Count() != 1) {
         std::fprintf(stderr, "could not open %s\n", argv[2]);
         return 1;
@@ -56,10 +29,5 @@ int main(int argc, char** argv) {
     windows.Form3->activateWindow();
     Wait(500);
 
-    const QPixmap shot = windows.Form3->grab();
-    if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "could not grab or write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return SaveShot(windows.Form3->grab(), QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }

@@ -1,37 +1,12 @@
 // Makes the README's picture of the main window with its strip: the real
 // windows, a few pictures opened through the real "Open" handler, grabbed
 // from the screen. Run under Xvfb (scripts/screenshot.sh).
+#include <algorithm>
 #include <cstdio>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QPushButton>
-#include <QScreen>
-#include <QTimer>
 
-#include "app_windows.h"
-#include "qt_ui_services.h"
-
-namespace {
-
-// The real dialogs, except that "Open" answers with the given pictures.
-class ScreenshotUi : public QtUiServices {
-public:
-    explicit ScreenshotUi(QStringList pictures) : pictures_(std::move(pictures)) {}
-    QStringList GetOpenFileNames(QWidget*, const QStringList&) override { return pictures_; }
-
-private:
-    QStringList pictures_;
-};
-
-void Wait(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-}  // namespace
+#include "screenshot_session.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -39,23 +14,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    QStringList pictures;
-    for (int i = 2; i < argc; ++i) {
-        pictures << QString::fromLocal8Bit(argv[i]);
-    }
-    ScreenshotUi ui(pictures);
+    ScreenshotUi ui(PathArguments(argc, argv, 2));
     TApplicationWindows windows(ui);
     TForm1& main_window = *windows.Form1;
-    main_window.show();
-    main_window.activateWindow();
-    Wait(300);
-    main_window.JvXPButton2->click();
+    ShowAndOpen(main_window);
+    WaitForStrip(*windows.Form4->JvThumbView1);
 
-    QElapsedTimer timer;
-    timer.start();
-    while (windows.Form4->JvThumbView1->Pending() > 0 && timer.elapsed() < 30000) {
-        Wait(50);
-    }
     // A few numbers given, two pictures selected, as in use.
     TListView& list = *main_window.ListView1;
     for (int i = 0; i < list.Count(); ++i) {
@@ -72,10 +36,5 @@ int main(int argc, char** argv) {
     Wait(500);
 
     const QRect area = windows.Form4->frameGeometry().united(main_window.frameGeometry()).adjusted(-6, -6, 6, 6);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "could not grab or write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return GrabScreen(area, QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }

@@ -7,42 +7,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QHelpEvent>
-#include <QLabel>
-#include <QPushButton>
-#include <QScreen>
-#include <QTimer>
 
-#include "app_windows.h"
-#include "qt_ui_services.h"
+#include "screenshot_session.h"
 
 namespace {
-
-class ScreenshotUi : public QtUiServices {
-public:
-    explicit ScreenshotUi(QStringList pictures) : pictures_(std::move(pictures)) {}
-    QStringList GetOpenFileNames(QWidget*, const QStringList&) override { return pictures_; }
-
-private:
-    QStringList pictures_;
-};
-
-void Wait(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool Grab(const QRect& area, const QString& path) {
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    if (shot.isNull() || !shot.save(path)) {
-        std::fprintf(stderr, "could not grab or write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
 
 void SelectOnly(TListView& list, const QString& path) {
     list.clearSelection();
@@ -66,23 +35,12 @@ int main(int argc, char** argv) {
     const QString viewShot = QString::fromLocal8Bit(argv[2]);
     const QString previewed = QString::fromLocal8Bit(argv[3]);
     const QString viewed = QString::fromLocal8Bit(argv[4]);
-    QStringList pictures;
-    for (int i = 5; i < argc; ++i) {
-        pictures << QString::fromLocal8Bit(argv[i]);
-    }
-    ScreenshotUi ui(pictures);
+    ScreenshotUi ui(PathArguments(argc, argv, 5));
     TApplicationWindows windows(ui);
     TForm1& main_window = *windows.Form1;
-    main_window.show();
-    main_window.activateWindow();
-    Wait(300);
-    main_window.JvXPButton2->click();
+    ShowAndOpen(main_window);
     TThumbView& strip = *windows.Form4->JvThumbView1;
-    QElapsedTimer timer;
-    timer.start();
-    while (strip.Pending() > 0 && timer.elapsed() < 30000) {
-        Wait(50);
-    }
+    WaitForStrip(strip);
 
     // "Preview" ticked and a picture clicked in the list.
     main_window.CheckBox1->setChecked(true);
@@ -109,14 +67,14 @@ int main(int argc, char** argv) {
         }
     }
     both.adjust(-6, -6, 6, 6);
-    if (!Grab(both, previewShot)) {
+    if (!GrabScreen(both, previewShot)) {
         return 1;
     }
 
     SelectOnly(*main_window.ListView1, viewed);
     emit main_window.ListView1->DoubleClicked();
     Wait(500);
-    if (!Grab(windows.Form2->frameGeometry(), viewShot)) {
+    if (!GrabScreen(windows.Form2->frameGeometry(), viewShot)) {
         return 1;
     }
     return 0;
