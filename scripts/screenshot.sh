@@ -3,13 +3,9 @@
 # pictures opened, the strip beside the main window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/setup.sh
-sortiva_setup
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target sortiva-screenshot
+source scripts/screenshot-run.sh
 corpus=tests/corpus
-mkdir -p docs
-xvfb-run -a -s "-screen 0 1280x800x24" build/src/app/sortiva-screenshot docs/main-window.png \
+sortiva_screenshot sortiva-screenshot docs/main-window.png \
   "$PWD/$corpus/DSCN0010.jpg" "$PWD/$corpus/canon-ixus.jpg" "$PWD/$corpus/fujifilm-dx10.jpg" \
   "$PWD/$corpus/kodak-dc210.jpg" "$PWD/$corpus/olympus-c960.jpg" "$PWD/$corpus/sanyo-vpcg250.jpg" \
   "$PWD/$corpus/sony-cybershot.jpg" "$PWD/$corpus/Konica_Minolta_DiMAGE_Z3.jpg"
