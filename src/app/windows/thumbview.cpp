@@ -1,7 +1,6 @@
 #include "thumbview.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include "form2.h"
 #include "jpeg_decode.h"
 #include "list_order.h"
 #include "text.h"
@@ -46,18 +46,6 @@ void LowerThisThreadsPriority() {
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
         lowered = true;
     }
-}
-
-QImage ToQImage(const RgbImage& rgb) {
-    QImage image(rgb.Width, rgb.Height, QImage::Format_RGB888);
-    if (image.isNull()) {
-        throw ImagingError("Out of memory for the thumbnail");
-    }
-    const std::size_t row_bytes = static_cast<std::size_t>(rgb.Width) * 3;
-    for (int y = 0; y < rgb.Height; ++y) {
-        std::memcpy(image.scanLine(y), rgb.Pixels.data() + row_bytes * static_cast<std::size_t>(y), row_bytes);
-    }
-    return image;
 }
 
 // Draws one cell: the picture fitted into the cell above its title, with a
@@ -126,7 +114,7 @@ QImage MakeStripThumbnail(const QString& path, int maxSide) {
     }
     const RgbImage reduced = DecodeJpegReduced(reinterpret_cast<const uint8_t*>(data.constData()),
                                                static_cast<std::size_t>(data.size()), kThumbSide, kThumbSide);
-    QImage image = ToQImage(reduced);
+    QImage image = ImageFromRgb(reduced);
     if (image.width() > maxSide || image.height() > maxSide) {
         image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
