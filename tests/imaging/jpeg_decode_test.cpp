@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,12 @@ int LargestDifference(const RgbImage& a, const RgbImage& b)
     return worst;
 }
 
-// Encodes 4-component data the way an image editor writes CMYK, with or
-// without the Adobe marker that says the values are stored inverted.
-std::vector<uint8_t> CmykJpeg(const uint8_t cmyk[4], bool adobeMarker)
+// libjpeg's own encoding, at quality 100, of a picture whose rows all hold
+// row (width pixels of components bytes in space); adjust may change the
+// settings after the defaults.
+std::vector<uint8_t> LibjpegEncode(int width, int height, int components, J_COLOR_SPACE space,
+                                   std::vector<uint8_t> row,
+                                   const std::function<void(jpeg_compress_struct&)>& adjust = {})
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -58,17 +62,15 @@ std::vector<uint8_t> CmykJpeg(const uint8_t cmyk[4], bool adobeMarker)
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = 16;
-    cinfo.image_height = 16;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 100, TRUE);
-    cinfo.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+    if (adjust)
+        adjust(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row;
-    for (int x = 0; x < 16; ++x)
-        row.insert(row.end(), cmyk, cmyk + 4);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW p = row.data();
         jpeg_write_scanlines(&cinfo, &p, 1);
@@ -80,32 +82,21 @@ std::vector<uint8_t> CmykJpeg(const uint8_t cmyk[4], bool adobeMarker)
     return bytes;
 }
 
+// Encodes 4-component data the way an image editor writes CMYK, with or
+// without the Adobe marker that says the values are stored inverted.
+std::vector<uint8_t> CmykJpeg(const uint8_t cmyk[4], bool adobeMarker)
+{
+    std::vector<uint8_t> row;
+    for (int x = 0; x < 16; ++x)
+        row.insert(row.end(), cmyk, cmyk + 4);
+    return LibjpegEncode(16, 16, 4, JCS_CMYK, row, [adobeMarker](jpeg_compress_struct& cinfo) {
+        cinfo.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+    });
+}
+
 std::vector<uint8_t> GreyJpeg()
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = 8;
-    cinfo.image_height = 8;
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(8, 200);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&cinfo, &p, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<uint8_t> bytes(out, out + outSize);
-    std::free(out);
-    return bytes;
+    return LibjpegEncode(8, 8, 1, JCS_GRAYSCALE, std::vector<uint8_t>(8, 200));
 }
 
 // What libjpeg's own djpeg makes of a file, as a binary PPM.
