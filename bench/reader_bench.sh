@@ -16,21 +16,15 @@
 #   reader_floor built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/bench_common.sh
 build=${1:?usage: bench/reader_bench.sh BUILD_DIR [PASSES] [ROUNDS]}
 passes=${2:-8}
 rounds=${3:-10}
 cli="$build/src/cli/sortiva-cli"
 floor="$build/bench/reader_floor"
-for tool in "$cli" "$floor"; do
-  [ -x "$tool" ] || { echo "missing $tool: build it first" >&2; exit 2; }
-done
-command -v exiv2 >/dev/null || { echo "exiv2 is not installed" >&2; exit 2; }
+bench_require "$cli" "$floor"
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (package time)" >&2; exit 2; }
-
-corpus=(tests/corpus/*.jpg)
-files=()
-for ((p = 0; p < passes; p++)); do files+=("${corpus[@]}"); done
-n=${#files[@]}
+bench_corpus "$passes"
 
 declare -A command=(
   [floor]="$floor"
@@ -42,9 +36,8 @@ names=(floor info report exiv2_pa)
 
 # Prints "wall cpu" in seconds for one run of the tool named $1 over all files.
 measure() {
-  local TIMEFORMAT='%3R %3U %3S'
   # shellcheck disable=SC2086
-  { time ${command[$1]} "${files[@]}" >/dev/null 2>&1; } 2>&1 | awk '{ printf "%s %.3f\n", $1, $2 + $3 }'
+  bench_time ${command[$1]} "${files[@]}"
 }
 # Prints the peak resident set in KiB of one run of the tool named $1.
 peak() {
@@ -59,9 +52,7 @@ declare -A wall cpu rss
 for name in "${names[@]}"; do wall[$name]=0; cpu[$name]=0; rss[$name]=$(peak "$name"); done
 for ((r = 0; r < rounds; r++)); do
   for name in "${names[@]}"; do
-    read -r w c <<<"$(measure "$name" || true)"
-    wall[$name]=$(awk -v a="${wall[$name]}" -v b="$w" 'BEGIN { print a + b }')
-    cpu[$name]=$(awk -v a="${cpu[$name]}" -v b="$c" 'BEGIN { print a + b }')
+    bench_add "$name" "$(measure "$name" || true)"
   done
 done
 

@@ -20,19 +20,13 @@
 #   thumbnail_bench built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/bench_common.sh
 build=${1:?usage: bench/thumbnail_vs_exiv2.sh BUILD_DIR [PASSES]}
 passes=${2:-8}
 cli="$build/src/cli/sortiva-cli"
 bench="$build/bench/thumbnail_bench"
-for tool in "$cli" "$bench"; do
-  [ -x "$tool" ] || { echo "missing $tool: build it first" >&2; exit 2; }
-done
-command -v exiv2 >/dev/null || { echo "exiv2 is not installed" >&2; exit 2; }
-
-corpus=(tests/corpus/*.jpg)
-files=()
-for ((p = 0; p < passes; p++)); do files+=("${corpus[@]}"); done
-n=${#files[@]}
+bench_require "$cli" "$bench"
+bench_corpus "$passes"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 mkdir -p "$out/sortiva" "$out/exiv2"
@@ -43,18 +37,9 @@ ours_each() { for f in "${corpus[@]}"; do name=${f##*/}; "$cli" thumbnail "$f" "
 theirs_each() { for f in "${corpus[@]}"; do exiv2 -et -f -l "$out/exiv2" "$f"; done; }
 true_each() { for f in "${corpus[@]}"; do /bin/true; done; }
 
-# Prints "wall cpu" in seconds for one call of the function named $1.
-measure() {
-  local TIMEFORMAT='%3R %3U %3S'
-  { time "$1" >/dev/null 2>&1; } 2>&1 | awk '{ printf "%s %.3f\n", $1, $2 + $3 }'
-}
+measure() { bench_time "$1"; }  # one call of the function named $1
 declare -A wall cpu
 for name in ours_all theirs_all ours_each theirs_each true_each; do wall[$name]=0; cpu[$name]=0; done
-add() {  # name "wall cpu"
-  read -r w c <<<"$2"
-  wall[$1]=$(awk -v a="${wall[$1]}" -v b="$w" 'BEGIN { print a + b }')
-  cpu[$1]=$(awk -v a="${cpu[$1]}" -v b="$c" 'BEGIN { print a + b }')
-}
 keep_min() {  # name "wall cpu": the fastest round stands, the least disturbed one
   read -r w c <<<"$2"
   if [ "${cpu[$1]}" = 0 ] || awk -v a="$c" -v b="${cpu[$1]}" 'BEGIN { exit !(a < b) }'; then
@@ -67,9 +52,9 @@ for ((r = 0; r < 5; r++)); do
   keep_min theirs_all "$(measure theirs_all || true)"
 done
 for ((p = 0; p < passes; p++)); do
-  add ours_each "$(measure ours_each || true)"
-  add theirs_each "$(measure theirs_each || true)"
-  add true_each "$(measure true_each || true)"
+  bench_add ours_each "$(measure ours_each || true)"
+  bench_add theirs_each "$(measure theirs_each || true)"
+  bench_add true_each "$(measure true_each || true)"
 done
 
 report() {  # label ours theirs count
