@@ -61,13 +61,13 @@ Triple SplitThreeRationals(const std::string& text)
 // snprintf of one value into a string of the size it needs; numbers use
 // the decimal separator of LC_NUMERIC.
 template <typename T>
-std::string Printed(const std::string& spec, T value)
+std::string Printed(const std::string& conversion, T value)
 {
-    const int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+    const int n = std::snprintf(nullptr, 0, conversion.c_str(), value);
     if (n < 0)
-        throw DecodeFailure("Format '" + spec + "': conversion failed");
+        throw DecodeFailure("Format '" + conversion + "': conversion failed");
     std::string text(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(text.data(), text.size(), spec.c_str(), value);
+    std::snprintf(text.data(), text.size(), conversion.c_str(), value);
     text.resize(static_cast<std::size_t>(n));
     return text;
 }
@@ -201,24 +201,24 @@ std::string FormatPattern(std::string_view pattern, std::initializer_list<TPatte
 
         // The conversion handed to snprintf is rebuilt here from checked
         // parts, so it always matches the C type of the value passed.
-        std::string spec = "%";
+        std::string conversion = "%";
         if (left)
-            spec += '-';
+            conversion += '-';
         if (width > 0)
-            spec += std::to_string(width);
+            conversion += std::to_string(width);
         if (precision >= 0)
-            spec += '.' + std::to_string(precision);
+            conversion += '.' + std::to_string(precision);
         if (type == 'd') {
             if (arg.Kind != TPatternArg::Integer)
                 throw fail("%d needs an integer");
-            out += Printed(spec + "lld", static_cast<long long>(arg.IntegerValue));
+            out += Printed(conversion + "lld", static_cast<long long>(arg.IntegerValue));
         } else {
             if (arg.Kind == TPatternArg::Text)
                 throw fail("%f needs a number");
             const double v = arg.Kind == TPatternArg::Integer
                                  ? static_cast<double>(arg.IntegerValue)
                                  : arg.NumberValue;
-            out += Printed(spec + "f", v);
+            out += Printed(conversion + "f", v);
         }
     }
     return out;
