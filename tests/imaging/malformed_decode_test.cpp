@@ -7,36 +7,15 @@
 #include <jpeglib.h>
 
 #include "jpeg_decode.h"
+#include "libjpeg_encode.h"
 
 namespace {
 
 // An 8 x 8 grey progressive JPEG as libjpeg writes it.
 std::vector<uint8_t> ProgressiveGrey()
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = 8;
-    cinfo.image_height = 8;
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(8, 100);
-    while (cinfo.next_scanline < 8) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<uint8_t> bytes(out, out + outSize);
-    jpeg_destroy_compress(&cinfo);
-    std::free(out);
-    return bytes;
+    return LibjpegEncode(8, 8, 1, JCS_GRAYSCALE, std::vector<uint8_t>(8, 100),
+                         [](jpeg_compress_struct& cinfo) { jpeg_simple_progression(&cinfo); });
 }
 
 std::string Message(const std::vector<uint8_t>& jpeg, bool reduced)
