@@ -20,10 +20,9 @@ namespace fuzz {
 // Keeps the results alive, so that nothing is optimised away.
 inline std::size_t Sink = 0;
 
-inline void ReadEverything(const std::string& fileName, const std::string& bytes, int32_t mode)
+// Everything the reader answers after a reading.
+inline void Query(TimgData& reading)
 {
-    TimgData reading(mode);
-    reading.ReadData(fileName, bytes);
     Sink += reading.ErrorText.size() + reading.CommentText().size();
     if (reading.IptcSection && reading.IptcInfo) {
         for (const std::string& line : reading.IptcInfo->DecodeToLines(reading.IptcSection->Data))
@@ -56,18 +55,25 @@ inline void ReadEverything(const std::string& fileName, const std::string& bytes
 inline void RunReader(const char* fileName, const uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    ReadEverything(fileName, bytes, DecodeAll);
-    // The text-only and tags-only modes, which the windows never use, get a
-    // share of the runs rather than doubling the cost of each.
-    if (size % 4 == 1)
-        ReadEverything(fileName, bytes, DecodeText);
-    else if (size % 4 == 2)
-        ReadEverything(fileName, bytes, DecodeTags);
-
-    Sink += FormatCameraSummary(ReadCameraSummaryData(fileName, bytes)).size();
+    // One reading as the windows make it, then the info text and the full
+    // report of that same reading (what ReadCameraSummary and ReportFile do
+    // after their own reading of the file).
+    TimgData reading(DecodeAll);
+    reading.ReadData(fileName, bytes);
+    Query(reading);
+    Sink += FormatCameraSummary(CameraSummaryOf(reading)).size();
     try {
-        ReportData(fileName, bytes, [](const std::string& addition) { Sink += addition.size(); });
+        ReportReading(reading, [](const std::string& addition) { Sink += addition.size(); });
     } catch (const DecodeFailure&) {
+    }
+
+    // The text-only and tags-only modes, which the windows never use, get a
+    // share of the runs rather than adding to the cost of each.
+    const int32_t otherMode = size % 8 == 1 ? DecodeText : size % 8 == 2 ? DecodeTags : 0;
+    if (otherMode != 0) {
+        TimgData other(otherMode);
+        other.ReadData(fileName, bytes);
+        Query(other);
     }
 }
 

@@ -2,9 +2,7 @@
 
 #include "exif/imgdata.h"
 
-namespace {
-
-CameraSummary SummaryOf(const TimgData& reading)
+CameraSummary CameraSummaryOf(const TimgData& reading)
 {
     CameraSummary s;
     if (!reading.ContainsExif() || !reading.ExifInfo)
@@ -33,21 +31,19 @@ CameraSummary SummaryOf(const TimgData& reading)
     return s;
 }
 
-} // namespace
-
 CameraSummary ReadCameraSummary(const std::string& path)
 {
     TimgData reading(DecodeAll);
     reading.DecodeMode = DecodeAll;
     reading.ReadFile(path);
-    return SummaryOf(reading);
+    return CameraSummaryOf(reading);
 }
 
 CameraSummary ReadCameraSummaryData(const std::string& fileName, const std::string& bytes)
 {
     TimgData reading(DecodeAll);
     reading.ReadData(fileName, bytes);
-    return SummaryOf(reading);
+    return CameraSummaryOf(reading);
 }
 
 std::string FormatCameraSummary(const CameraSummary& s)

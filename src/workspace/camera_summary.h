@@ -2,6 +2,8 @@
 
 #include <string>
 
+class TimgData;
+
 // The fourteen camera values of one picture's info text.
 struct CameraSummary {
     std::string Make;
@@ -19,6 +21,9 @@ struct CameraSummary {
     std::string XResolution;
     std::string YResolution;
 };
+
+// The summary of a reading already made (ReadFile or ReadData).
+CameraSummary CameraSummaryOf(const TimgData& reading);
 
 // Reads path afresh; all fields empty when it has no EXIF segment (or does
 // not exist). Never throws for a bad file.

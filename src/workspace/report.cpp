@@ -19,8 +19,9 @@ void AddHighlight(const char* label, const std::string& value, const ReportSink&
         add(label + value);
 }
 
-// The report of a finished reading.
-void Report(TimgData& reading, const ReportSink& add, const ReportEnd& end)
+} // namespace
+
+void ReportReading(TimgData& reading, const ReportSink& add, const ReportEnd& end)
 {
     const bool exif = reading.ContainsExif() && reading.ExifInfo;
 
@@ -94,14 +95,12 @@ void Report(TimgData& reading, const ReportSink& add, const ReportEnd& end)
         end();
 }
 
-} // namespace
-
 void ReportFile(const std::string& path, const ReportSink& add, const ReportEnd& end)
 {
     TimgData reading(DecodeAll);
     reading.DecodeMode = DecodeAll;
     reading.ReadFile(path);
-    Report(reading, add, end);
+    ReportReading(reading, add, end);
 }
 
 void ReportData(const std::string& fileName, const std::string& bytes, const ReportSink& add,
@@ -109,7 +108,7 @@ void ReportData(const std::string& fileName, const std::string& bytes, const Rep
 {
     TimgData reading(DecodeAll);
     reading.ReadData(fileName, bytes);
-    Report(reading, add, end);
+    ReportReading(reading, add, end);
 }
 
 void ReportPicture(const std::string& path, const ReportSink& add, const ReportEnd& end)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class TimgData;
+
 // Receives one addition of the full report (a text that may itself hold
 // CR LF and then shows as several lines).
 using ReportSink = std::function<void(const std::string& addition)>;
@@ -12,6 +14,11 @@ using ReportSink = std::function<void(const std::string& addition)>;
 // or, when the block fails, before its error goes on. The report window
 // scrolls to its first line there.
 using ReportEnd = std::function<void()>;
+
+// The blocks of the full report of a reading already made (ReadFile or
+// ReadData), passed to add. The thumbnail block decodes the thumbnail
+// directory again. Throws like ReportFile.
+void ReportReading(TimgData& reading, const ReportSink& add, const ReportEnd& end = {});
 
 // Reads path afresh and passes the blocks of its full report to add: the
 // EXIF data, maker data, thumbnail, comment, IPTC and summary blocks.
