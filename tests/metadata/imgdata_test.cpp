@@ -274,7 +274,42 @@ TEST(TiffFile, ReadsItsFirstDirectoryRightAfterTheHeaderInItsOwnByteOrder)
     EXPECT_EQ(d.ExifInfo->Width, 3008);
     EXPECT_EQ(d.ExifInfo->ThumbStart, 0);  // the link 0x40 is not recorded
     EXPECT_FALSE(d.ContainsThumbnail());
-    EXPECT_EQ(d.ExifSection->Data.size(), 256000u);
+    EXPECT_EQ(d.ExifSection->Data, t.Bytes().substr(8));  // what the file has of the block
+}
+
+TEST(TiffFile, ReadsPastTheEndOfASmallFileAsZeroBytesUpToTheBlockSize)
+{
+    // The same structure read from the short file and from the file padded
+    // with zeros to past the block: every value and line must agree. Values
+    // straddle the end, lie past it, and past the block; a linked directory
+    // lies past the end.
+    Tiff t;
+    const uint32_t end = 8 + 2 + 12 * 6 + 4 + 4;  // the directory, then "Make"
+    const uint32_t dir = t.Directory({t.Raw(0x010F, fixture::ASCII, 12, t.U32(end - 4)),
+                                      t.Raw(0x0110, fixture::ASCII, 40, t.U32(end + 100)),
+                                      t.Raw(0x0131, fixture::ASCII, 9, t.U32(255990)),
+                                      t.Raw(0x0132, fixture::ASCII, 20, t.U32(300000)),
+                                      t.Long(0x8769, end + 500),
+                                      t.Raw(0x011A, fixture::RATIONAL, 1, t.U32(end - 4))});
+    ASSERT_EQ(dir, 8u);
+    const std::string shortFile = t.Bytes() + "Make";
+    const std::string padded = shortFile + std::string(300000, '\0');
+    ASSERT_EQ(shortFile.size(), end);
+
+    TimgData fromShort, fromPadded;
+    ASSERT_TRUE(fromShort.ReadData("a.tif", shortFile));
+    ASSERT_TRUE(fromPadded.ReadData("a.tif", padded));
+    EXPECT_EQ(fromShort.ExifSection->Data.size(), end - 8);
+    EXPECT_EQ(fromPadded.ExifSection->Data.size(), 256000u);
+    EXPECT_EQ(fromShort.ExifInfo->CameraMake.substr(0, 4), "Make");
+    EXPECT_EQ(fromShort.ExifInfo->ReportText, fromPadded.ExifInfo->ReportText);
+    EXPECT_EQ(fromShort.ErrorText, fromPadded.ErrorText);
+    ASSERT_EQ(fromShort.ExifInfo->TagCount, fromPadded.ExifInfo->TagCount);
+    for (int i = 0; i < fromShort.ExifInfo->TagCount; ++i) {
+        EXPECT_EQ(fromShort.ExifInfo->TagList[i].RawValue, fromPadded.ExifInfo->TagList[i].RawValue) << i;
+        EXPECT_EQ(fromShort.ExifInfo->TagList[i].Value, fromPadded.ExifInfo->TagList[i].Value) << i;
+    }
+    EXPECT_GE(fromShort.ExifInfo->TagCount, 4);
 }
 
 TEST(TiffFile, IgnoresTheHeadersFirstDirectoryOffset)

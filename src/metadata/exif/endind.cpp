@@ -1,5 +1,7 @@
 #include "exif/endind.h"
 
+#include <algorithm>
+
 namespace {
 
 // True when the count bytes from 1-based position pos all lie inside a buffer
@@ -15,16 +17,18 @@ bool InRange(int32_t pos, int count, std::size_t size)
     throw DecodeFailure("Read outside the data at position " + std::to_string(pos));
 }
 
+// The byte at pos, zero past the end of b.
 uint32_t Byte(const std::string& b, int32_t pos)
 {
-    return static_cast<unsigned char>(b[static_cast<std::size_t>(pos) - 1]);
+    const auto at = static_cast<std::size_t>(pos) - 1;
+    return at < b.size() ? static_cast<unsigned char>(b[at]) : 0;
 }
 
 } // namespace
 
 uint16_t tEndInd::Get16(int32_t pos) const
 {
-    if (!InRange(pos, 2, Buffer.size()))
+    if (!InRange(pos, 2, std::max(Extent, Buffer.size())))
         ThrowOutside(pos);
     const uint32_t a = Byte(Buffer, pos), b = Byte(Buffer, pos + 1);
     return static_cast<uint16_t>(BigEndian ? (a << 8) | b : (b << 8) | a);
@@ -32,7 +36,7 @@ uint16_t tEndInd::Get16(int32_t pos) const
 
 int32_t tEndInd::Get32(int32_t pos) const
 {
-    if (!InRange(pos, 4, Buffer.size()))
+    if (!InRange(pos, 4, std::max(Extent, Buffer.size())))
         ThrowOutside(pos);
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) {
@@ -40,4 +44,25 @@ int32_t tEndInd::Get32(int32_t pos) const
         v = (v << 8) | Byte(Buffer, at);
     }
     return static_cast<int32_t>(v);
+}
+
+std::size_t LengthAt(const std::string& data, int64_t pos, int64_t size, std::size_t extent)
+{
+    pos = std::max<int64_t>(pos, 1);
+    const auto length = static_cast<int64_t>(std::max(extent, data.size()));
+    if (size <= 0 || pos > length)
+        return 0;
+    return static_cast<std::size_t>(std::min(size, length - pos + 1));
+}
+
+std::string BytesAt(const std::string& data, int64_t pos, int64_t size, std::size_t extent)
+{
+    const auto count = static_cast<int64_t>(LengthAt(data, pos, size, extent));
+    pos = std::max<int64_t>(pos, 1);
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    const auto stored = static_cast<int64_t>(data.size());
+    if (count > 0 && pos <= stored)
+        data.copy(bytes.data(), static_cast<std::size_t>(std::min(count, stored - pos + 1)),
+                  static_cast<std::size_t>(pos - 1));
+    return bytes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -15,10 +16,14 @@ public:
 
 // A byte string with its byte order, read at 1-based positions.
 // "MM" data is big-endian (BigEndian true), "II" data little-endian.
+// Positions past the end of Buffer up to Extent read as zero bytes: a TIFF
+// file's fixed-size block keeps only the bytes the file has. An Extent below
+// Buffer's size (the default 0) means Buffer's size.
 class tEndInd {
 public:
     bool BigEndian = false;
     std::string Buffer;
+    std::size_t Extent = 0;
 
     // The 16-bit value at position pos (1-based), never negative.
     // Throws DecodeFailure when either byte lies outside Buffer.
@@ -27,3 +32,11 @@ public:
     // Throws DecodeFailure when any of the four bytes lies outside Buffer.
     int32_t Get32(int32_t pos) const;
 };
+
+// size bytes of data from 1-based position pos on, cut at extent (or at the
+// end of data when that is larger); bytes past the end of data read as zero.
+// A position below 1 counts as 1; a size of 0 or less or a position past the
+// end gives no bytes. Computed in 64 bits: pos and size come from the file.
+std::string BytesAt(const std::string& data, int64_t pos, int64_t size, std::size_t extent = 0);
+// How many bytes BytesAt gives for the same arguments, without copying them.
+std::size_t LengthAt(const std::string& data, int64_t pos, int64_t size, std::size_t extent = 0);

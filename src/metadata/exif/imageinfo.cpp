@@ -33,21 +33,6 @@ constexpr uint16_t TagInteropOffset = 0xA005;
 // The diagonal of a 36 x 24 mm frame.
 constexpr double FilmDiagonal35mm = 43.26661531;
 
-// The n bytes of data from 1-based position pos on, cut at the end of data.
-// A position below 1 counts as 1; a negative n or a position past the end
-// gives no bytes.
-std::string ValueBytes(const std::string& data, int32_t pos, int32_t n)
-{
-    if (n <= 0)
-        return {};
-    const int64_t first = std::max<int64_t>(pos, 1) - 1;  // zero-based
-    const int64_t size = static_cast<int64_t>(data.size());
-    if (first >= size)
-        return {};
-    return data.substr(static_cast<std::size_t>(first),
-                       static_cast<std::size_t>(std::min<int64_t>(n, size - first)));
-}
-
 bool Stores(int32_t mode)
 {
     return mode == DecodeTags || mode == DecodeAll;
@@ -167,9 +152,10 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
         if (size == 0)
             continue;
         const int32_t valuePos = size <= 4 ? entry + 8 : AddWrap(base, Get32(entry + 8));
-        std::string raw = ValueBytes(data, valuePos, size);
-        if (!SpendDecoding(raw.size()))
+        // The budget is asked before the bytes are copied.
+        if (!SpendDecoding(LengthAt(data, valuePos, size, Extent)))
             return;
+        std::string raw = BytesAt(data, valuePos, size, Extent);
 
         const TTagEntry* row = &EmptyTagEntry;
         std::string text;

@@ -30,8 +30,9 @@ inline constexpr int MaxDirectoryDepth = 16;
 
 // What one walk may spend, EXIF and maker-note directories together: entries
 // looked at, entries decoded (formatted or stored, text items of the maker
-// formatters included) and value bytes copied per byte of the EXIF data. Past
-// any of them it stops, keeping what it decoded. Real files stay far below (a
+// formatters included) and value bytes copied per byte of the EXIF data the
+// file gave (the zero bytes past a TIFF file's end do not count). Past any of
+// them it stops, keeping what it decoded. Real files stay far below (a
 // few hundred entries, values that add up to less than the EXIF data), but a
 // hostile file whose directories and values overlap could otherwise have the
 // same bytes decoded and copied again and again, into gigabytes.

@@ -52,6 +52,8 @@ void TimgData::ClearData()
     ExifInfo.reset();
     IptcInfo.reset();
     BigEndian = false;
+    Buffer.clear();
+    Extent = 0;
 }
 
 TimgData::FileKind TimgData::KindOf(const std::string& fileName)
@@ -259,15 +261,28 @@ bool TimgData::ReadTiffData(TByteSource& source)
     source.Read(header + 2, 6);
 
     tSection& section = Sections[1];
-    section.Data.assign(static_cast<std::size_t>(TiffDataSize), '\0');
-    source.Read(section.Data.data(), section.Data.size());
+    // The block is TiffDataSize bytes, zero past the end of a smaller file:
+    // Data keeps what the file has and Extent makes up the rest.
+    section.Data.clear();
+    char chunk[16384];
+    for (;;) {
+        const std::size_t want =
+            std::min(sizeof chunk, static_cast<std::size_t>(TiffDataSize) - section.Data.size());
+        const std::size_t got = want == 0 ? 0 : source.Read(chunk, want);
+        section.Data.append(chunk, got);
+        if (got < want || got == 0)
+            break;
+    }
+    section.Size = static_cast<int32_t>(section.Data.size());
     SectionCount = 1;
     ExifSection = &section;
 
     ExifInfo = std::make_unique<TImageInfo>(this, DecodeMode);
     ExifInfo->FromTiff = FromTiff;
     ExifInfo->Buffer = section.Data;
+    ExifInfo->Extent = TiffDataSize;
     Buffer = section.Data;
+    Extent = TiffDataSize;
     BigEndian = order == "MM";
     ExifInfo->BigEndian = BigEndian;
     // Position 1 is file offset 8, so a TIFF offset x lies at x - 7.

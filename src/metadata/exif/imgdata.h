@@ -12,7 +12,10 @@
 class TByteSource;
 
 // One JPEG segment as read: Data holds the two length bytes first, then the
-// payload, Size bytes in all (zero-filled where the file ended early).
+// payload, Size bytes in all (zero-filled where the file ended early). The
+// block of a TIFF-structured file is a section too: Data and Size are the
+// bytes the file has of it; positions past them up to TiffDataSize read as
+// zero (tEndInd::Extent).
 struct tSection {
     std::string Data;
     int32_t Marker = 0;  // the marker code byte, 0xE1 for APP1

@@ -21,34 +21,27 @@ constexpr int32_t EntrySize = 12;
 class TBufferSwap {
 public:
     TBufferSwap(TImageInfo& info, const std::string& noteBytes)
-        : info_(info), exifData_(std::move(info.Buffer))
+        : info_(info), exifData_(std::move(info.Buffer)), exifExtent_(info.Extent)
     {
         info_.Buffer = noteBytes;
+        info_.Extent = 0;
     }
-    ~TBufferSwap() { info_.Buffer = std::move(exifData_); }
+    ~TBufferSwap()
+    {
+        info_.Buffer = std::move(exifData_);
+        info_.Extent = exifExtent_;
+    }
     TBufferSwap(const TBufferSwap&) = delete;
     TBufferSwap& operator=(const TBufferSwap&) = delete;
 
     const std::string& ExifData() const { return exifData_; }
+    std::size_t ExifExtent() const { return exifExtent_; }
 
 private:
     TImageInfo& info_;
     std::string exifData_;
+    std::size_t exifExtent_;
 };
-
-// size bytes of data from 1-based position pos on, cut at the end of the
-// data. A position below 1 counts as 1, as for the EXIF block's own values.
-// Computed in 64 bits: pos and size come from the file.
-std::string BytesAt(const std::string& data, int64_t pos, int64_t size)
-{
-    if (pos < 1)
-        pos = 1;
-    const auto length = static_cast<int64_t>(data.size());
-    if (size <= 0 || pos > length)
-        return {};
-    const int64_t count = std::min(size, length - pos + 1);
-    return data.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(count));
-}
 
 std::string Quoted(const std::string& bytes)
 {
@@ -112,21 +105,24 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
             if (DecodeMode != DecodeTags && DecodeMode != DecodeAll)
                 continue;
 
-            std::string raw;
-            if (size <= 4) {
-                raw = BytesAt(Buffer, entry + 8, size);
-            } else {
+            // Where the value lies: in the entry, in the note or elsewhere in
+            // the EXIF data. The budget is asked before the bytes are copied.
+            const std::string* from = &Buffer;
+            std::size_t extent = 0;
+            int64_t pos = entry + 8;
+            if (size > 4) {
                 const int64_t offset = static_cast<uint32_t>(valueField);
-                int64_t pos = 0;
                 switch (layout.OffsetBase) {
                 case TOffsetBase::TiffHeader: pos = base + offset; break;
                 case TOffsetBase::NoteByte10: pos = notePosition + 10 + offset; break;
                 case TOffsetBase::NoteByte0: pos = notePosition + offset; break;
                 }
-                raw = BytesAt(exifData, pos, size);
+                from = &exifData;
+                extent = swap.ExifExtent();
             }
-            if (!SpendDecoding(raw.size()))
+            if (!SpendDecoding(LengthAt(*from, pos, size, extent)))
                 break;
+            std::string raw = BytesAt(*from, pos, size, extent);
 
             std::string value;
             const bool numbers = format != 2 && format != 7;
