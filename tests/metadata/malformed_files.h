@@ -199,6 +199,14 @@ inline std::vector<File> Files()
         first.Pad(32);
         jpeg("first-directory offset near 2^32", Jpeg(first));
     }
+    for (uint32_t offset : {0x7FFFFFFAu, 0x80000000u}) {
+        // Offsets that take the maker note's position past the 32-bit range
+        // once the base (9 in a JPEG file, -7 in a TIFF file) is added.
+        Tiff t;
+        t.Directory({t.Ascii(TagMake, "Canon"), t.Raw(TagMakerNote, fixture::UNDEFINED, 16, t.U32(offset))});
+        jpeg("maker-note offset " + std::to_string(offset), Jpeg(t));
+        tiff("maker-note offset " + std::to_string(offset) + ", TIFF file", t.Bytes());
+    }
     for (uint32_t size : {0u, 1u, 2u, 7u}) {
         jpeg("APP1 of size " + std::to_string(size),
              std::string("\xFF\xD8", 2) + RawSegment(0xE1, size, std::string("Exif\0\0II*\0\x08\0\0\0", 14)) +

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "exif/imageinfo.h"
+#include "exif/numbers.h"
 
 TImageInfo* CurrentImageInfo = nullptr;
 
@@ -102,7 +103,9 @@ const TMakerRow* TMakerTable::Find(uint16_t tag) const
 TmsInfo::TmsInfo(bool fromTiff, TImageInfo* imageInfo)
     : FromTiff(fromTiff),
       ImageInfo(imageInfo),
-      NoteOffset(imageInfo->MakerNotePosition - ExifDataBase(fromTiff))
+      // The position was the stored offset plus the base, wrapped to 32
+      // bits; wrapping back gives the stored offset again.
+      NoteOffset(SubWrap(imageInfo->MakerNotePosition, ExifDataBase(fromTiff)))
 {
 }
 
