@@ -26,10 +26,11 @@ public:
     std::size_t Extent = 0;
 
     // The 16-bit value at position pos (1-based), never negative.
-    // Throws DecodeFailure when either byte lies outside Buffer.
+    // Throws DecodeFailure when either byte lies outside Buffer and Extent.
     uint16_t Get16(int32_t pos) const;
     // The 32-bit value at position pos taken as signed.
-    // Throws DecodeFailure when any of the four bytes lies outside Buffer.
+    // Throws DecodeFailure when any of the four bytes lies outside Buffer and
+    // Extent.
     int32_t Get32(int32_t pos) const;
 };
 
