@@ -9,6 +9,7 @@ SORTIVA_PACKAGES=(
   libimage-exiftool-perl exiv2 libexiv2-dev
   xvfb xauth locales
   clang libclang-rt-14-dev
+  desktop-file-utils appstream man-db
 )
 # A locale with a decimal comma, for the number-format tests.
 SORTIVA_COMMA_LOCALE=de_DE.UTF-8

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Makes the Debian package and checks it as a user would get it: its fields,
+# its files, and, as root, that `apt-get install ./sortiva_*.deb` gives a
+# working sortiva-cli on PATH and a menu entry; the package is removed again.
+# CI runs it after ./test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+deb=$(./package | tail -n 1)
+echo "== Checking $deb"
+version=$(dpkg-deb --field "$deb" Version)
+[ "$(basename "$deb")" = "sortiva_${version}_$(dpkg --print-architecture).deb" ] || fail "file name $deb"
+[ "$(dpkg-deb --field "$deb" Section)" = graphics ] || fail "section is not graphics"
+depends=$(dpkg-deb --field "$deb" Depends)
+for lib in libc6 libstdc++6 libjpeg62-turbo libqt6widgets6; do
+  grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
+done
+[ "$(dpkg-deb --field "$deb" Description | wc -l)" -gt 3 ] || fail "the description is short"
+
+id=org.sortiva.Sortiva
+contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
+for file in ./usr/bin/sortiva ./usr/bin/sortiva-cli ./usr/share/applications/$id.desktop \
+            ./usr/share/metainfo/$id.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/$id.svg \
+            ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/icons/hicolor/256x256/apps/$id.png \
+            ./usr/share/man/man1/sortiva.1.gz ./usr/share/man/man1/sortiva-cli.1.gz; do
+  grep -qx "$file" <<<"$contents" || fail "the package lacks $file"
+done
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIPPED installing the package: not root"
+elif dpkg-query -W -f='${Status}' sortiva 2>/dev/null | grep -q 'install ok installed'; then
+  echo "SKIPPED installing the package: a sortiva package is installed already and is left alone"
+else
+  echo "== Installing $deb"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "./$deb" >/dev/null
+  [ "$(command -v sortiva-cli)" = /usr/bin/sortiva-cli ] || fail "sortiva-cli is not /usr/bin/sortiva-cli on PATH"
+  picture="$PWD/tests/corpus/Canon_40D.jpg"
+  out=$(cd / && sortiva-cli info "$picture") || fail "the installed sortiva-cli info failed"
+  grep -q Canon <<<"$out" || fail "the installed sortiva-cli did not read the picture: $out"
+  desktop-file-validate /usr/share/applications/$id.desktop || fail "the installed menu entry"
+  DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq sortiva >/dev/null
+  [ ! -e /usr/bin/sortiva-cli ] || fail "sortiva-cli stayed after removing the package"
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "== Package check: $failures failures" >&2
+  exit 1
+fi
+echo "== Package check passed"
