@@ -36,6 +36,7 @@ else
   echo "== Installing $deb"
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "./$deb" >/dev/null
   [ "$(command -v sortiva-cli)" = /usr/bin/sortiva-cli ] || fail "sortiva-cli is not /usr/bin/sortiva-cli on PATH"
+  [ "$(sortiva-cli --version)" = "sortiva-cli $version" ] || fail "the installed sortiva-cli --version"
   picture="$PWD/tests/corpus/Canon_40D.jpg"
   out=$(cd / && sortiva-cli info "$picture") || fail "the installed sortiva-cli info failed"
   grep -q Canon <<<"$out" || fail "the installed sortiva-cli did not read the picture: $out"

@@ -95,7 +95,20 @@ int RunCopy(const std::vector<std::string>& args)
     return 1;
 }
 
+constexpr char kHelp[] =
+    "The numbered copy: each FILE into the subfolder DIR/NUMBER.\n"
+    "\n"
+    "NUMBER is 1 to 6; the subfolder is made when missing. One line per file\n"
+    "goes to standard error as its copy starts; \"Copy finish\" and a line per\n"
+    "failed file go to standard output. Exit 1 when a file failed.\n"
+    "\n"
+    "  --target DIR   the target folder (required)\n"
+    "  --compress     recompress each copy as a progressive JPEG of quality 47\n"
+    "  --height N     with --compress and both not 0: scale each copy to N on\n"
+    "  --width N      its long side (--height) and short side (--width), as a\n"
+    "                 baseline JPEG of quality 90";
+
 const bool registered = RegisterCliCommand(
-    {"copy", "copy --target DIR [--compress] [--height N --width N] NUMBER:FILE...", RunCopy});
+    {"copy", "copy --target DIR [--compress] [--height N --width N] NUMBER:FILE...", RunCopy, kHelp});
 
 } // namespace

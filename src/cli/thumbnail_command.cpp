@@ -53,6 +53,12 @@ int RunThumbnail(const std::vector<std::string>& args)
     return 0;
 }
 
-const bool registered = RegisterCliCommand({"thumbnail", "thumbnail FILE OUT", RunThumbnail});
+constexpr char kHelp[] =
+    "The JPEG thumbnail embedded in a file's EXIF data, as a file of its own.\n"
+    "\n"
+    "Writes the thumbnail's bytes unchanged to OUT. Exit 1 when FILE has no\n"
+    "EXIF thumbnail or OUT cannot be written.";
+
+const bool registered = RegisterCliCommand({"thumbnail", "thumbnail FILE OUT", RunThumbnail, kHelp});
 
 } // namespace

@@ -49,6 +49,22 @@ for page in sortiva sortiva-cli; do
   zcat "$file" | grep -q "Sortiva $version" || fail "man $page does not name release $version"
 done
 
+# The installed programs start from their place and name the release.
+bin="$root/usr/bin"
+[ "$("$bin/sortiva-cli" --version)" = "sortiva-cli $version" ] || fail "installed sortiva-cli --version"
+
+# The manual page of sortiva-cli names every command and every option that
+# the commands' own help gives.
+page=$(zcat "$share/man/man1/sortiva-cli.1.gz")
+commands=$("$bin/sortiva-cli" --help | sed -n '/^commands:/,/^$/s/^  \([a-z]\+\) .*/\1/p')
+[ -n "$commands" ] || fail "sortiva-cli --help lists no commands"
+for command in $commands; do
+  grep -q "^\.BI\? $command\b" <<<"$page" || fail "man sortiva-cli lacks the command $command"
+  for option in $("$bin/sortiva-cli" "$command" --help | grep -o -- '--[a-z-]\+' | sort -u); do
+    grep -qF -- "$(sed 's/-/\\-/g' <<<"$option")" <<<"$page" || fail "man sortiva-cli lacks $command $option"
+  done
+done
+
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
 for size in 48 256; do
