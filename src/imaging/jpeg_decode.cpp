@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -25,6 +27,7 @@ struct DecodeState {
     char Message[JMSG_LENGTH_MAX + 80];
     int MaxScans;
     bool RejectDamagedData;
+    bool Damaged;  // the message is a warning about damaged data
 };
 
 DecodeState& StateOf(j_common_ptr cinfo)
@@ -51,20 +54,26 @@ void OnMessage(j_common_ptr cinfo, int level)
 {
     if (level >= 0)
         return;
-    if (StateOf(cinfo).RejectDamagedData)
+    if (StateOf(cinfo).RejectDamagedData) {
+        StateOf(cinfo).Damaged = true;
         OnError(cinfo);
+    }
     ++cinfo->err->num_warnings;
 }
 
-// Called between units of input; a progressive file with thousands of scans
-// would otherwise keep the decoder busy for minutes.
+void SetTooManyScans(DecodeState& state)
+{
+    std::snprintf(state.Message, sizeof state.Message, "Too many scans: the picture has more than %d",
+                  state.MaxScans);
+}
+
+// Called between units of input. The scans are counted before decoding; this
+// holds the limit should libjpeg ever meet a scan that the count missed.
 void OnProgress(j_common_ptr cinfo)
 {
     DecodeState& state = StateOf(cinfo);
-    const int scan = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
-    if (scan > state.MaxScans) {
-        std::snprintf(state.Message, sizeof state.Message,
-                      "Too many progressive scans: the picture has more than %d", state.MaxScans);
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > state.MaxScans) {
+        SetTooManyScans(state);
         JumpOut(cinfo);
     }
 }
@@ -93,7 +102,12 @@ struct Decompressor {
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
 
-    [[noreturn]] void Fail() const { throw ImagingError(State.Message); }
+    [[noreturn]] void Fail() const
+    {
+        if (State.Damaged)
+            throw JpegDamagedError(State.Message);
+        throw ImagingError(State.Message);
+    }
 };
 
 // The steps below run libjpeg under setjmp. They own no C++ objects, so a
@@ -143,23 +157,28 @@ void CmykRowToRgb(const uint8_t* cmyk, uint8_t* rgb, JDIMENSION width, bool inve
     }
 }
 
-// Rows go straight into pixels (stride bytes apart); CMYK rows pass through
-// cmykRow first.
-bool StepReadRows(Decompressor& d, uint8_t* pixels, std::size_t stride, uint8_t* cmykRow)
+// Each row is decoded into row and appended to pixels, so the picture's
+// memory is only touched as far as rows come; CMYK rows pass through rgbRow.
+bool StepReadRows(Decompressor& d, std::vector<uint8_t>& pixels, uint8_t* row, uint8_t* rgbRow)
 {
     if (setjmp(d.State.Jump))
         return false;
     jpeg_decompress_struct& info = d.Info;
+    const std::size_t stride = static_cast<std::size_t>(info.output_width) * 3;
     while (info.output_scanline < info.output_height) {
-        uint8_t* rgb = pixels + static_cast<std::size_t>(info.output_scanline) * stride;
-        JSAMPROW row = cmykRow ? cmykRow : rgb;
+        JSAMPROW rows[1] = {row};
         // With all data in memory libjpeg never suspends, so a row always comes.
-        if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+        if (jpeg_read_scanlines(&info, rows, 1) != 1) {
             std::snprintf(d.State.Message, sizeof d.State.Message, "JPEG data ended unexpectedly");
             return false;
         }
-        if (cmykRow)
-            CmykRowToRgb(cmykRow, rgb, info.output_width, info.saw_Adobe_marker);
+        const uint8_t* rgb = row;
+        if (rgbRow) {
+            CmykRowToRgb(row, rgbRow, info.output_width, info.saw_Adobe_marker);
+            rgb = rgbRow;
+        }
+        // Within the capacity reserved, so this neither throws nor moves.
+        pixels.insert(pixels.end(), rgb, rgb + stride);
     }
     return true;
 }
@@ -174,6 +193,13 @@ void ReadHeader(Decompressor& d, const uint8_t* data, std::size_t size,
         throw ImagingError("Picture too large: " + std::to_string(d.Info.image_width) + " x " +
                            std::to_string(d.Info.image_height) + " pixels is more than the limit of " +
                            std::to_string(limits.MaxPixels));
+    // A picture in one scan is decoded as its data comes; one in several is
+    // gathered scan by scan first, each scan costing a pass over the whole
+    // frame, so those are counted now.
+    if (jpeg_has_multiple_scans(&d.Info) && CountJpegScans(data, size, limits.MaxScans) > limits.MaxScans) {
+        SetTooManyScans(d.State);
+        d.Fail();
+    }
     const bool cmyk = d.Info.jpeg_color_space == JCS_CMYK || d.Info.jpeg_color_space == JCS_YCCK;
     d.Info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
 }
@@ -183,18 +209,57 @@ RgbImage Decode(Decompressor& d)
     if (!StepStart(d))
         d.Fail();
     const bool cmyk = d.Info.out_color_space == JCS_CMYK;
+    const std::size_t width = d.Info.output_width;
     RgbImage image;
     image.Width = static_cast<int>(d.Info.output_width);
     image.Height = static_cast<int>(d.Info.output_height);
-    const std::size_t stride = static_cast<std::size_t>(d.Info.output_width) * 3;
-    image.Pixels.resize(stride * d.Info.output_height);
-    std::vector<uint8_t> cmykRow(cmyk ? static_cast<std::size_t>(d.Info.output_width) * 4 : 0);
-    if (!StepReadRows(d, image.Pixels.data(), stride, cmyk ? cmykRow.data() : nullptr))
+    // Reserved, not filled: pages the rows never reach are never touched.
+    image.Pixels.reserve(width * 3 * d.Info.output_height);
+    std::vector<uint8_t> row(width * (cmyk ? 4 : 3));
+    std::vector<uint8_t> rgbRow(cmyk ? width * 3 : 0);
+    if (!StepReadRows(d, image.Pixels, row.data(), cmyk ? rgbRow.data() : nullptr))
         d.Fail();
     return image;
 }
 
 } // namespace
+
+int CountJpegScans(const uint8_t* data, std::size_t size, int stopAfter)
+{
+    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8)
+        return 0;
+    int scans = 0;
+    std::size_t at = 2;
+    while (at < size) {
+        // A marker is 0xFF, any number of 0xFF fill bytes, then its code;
+        // stray bytes before it are skipped, as the decoder does.
+        const void* ff = std::memchr(data + at, 0xFF, size - at);
+        if (!ff)
+            break;
+        at = static_cast<std::size_t>(static_cast<const uint8_t*>(ff) - data);
+        while (at < size && data[at] == 0xFF)
+            ++at;
+        if (at >= size)
+            break;
+        const uint8_t code = data[at++];
+        if (code == 0xD9)  // end of image
+            break;
+        // Codes without a length: stuffed 0x00 (only inside entropy data),
+        // TEM, start of image and the restart markers.
+        if (code == 0x00 || code == 0x01 || (code >= 0xD0 && code <= 0xD8))
+            continue;
+        if (size - at < 2)
+            break;
+        const std::size_t length = std::size_t{data[at]} << 8 | data[at + 1];
+        if (code == 0xDA && ++scans > stopAfter)
+            break;
+        // The segment's payload is skipped; after a start of scan the
+        // entropy-coded data follows, passed over by the search for the next
+        // 0xFF that is not stuffed or a restart.
+        at += std::max<std::size_t>(length, 2);
+    }
+    return scans;
+}
 
 RgbImage DecodeJpeg(const uint8_t* data, std::size_t size, const JpegDecodeLimits& limits)
 {

@@ -9,14 +9,31 @@
 // Refusals that keep a hostile file from taking the machine.
 struct JpegDecodeLimits {
     uint64_t MaxPixels = 200'000'000;  // width x height of the frame
-    int MaxScans = 500;                // progressive scans
-    // Damaged data (cut off, bad codes) fails with libjpeg's warning text
-    // instead of decoding what is there; off, the damage shows as grey.
+    // Scans of a picture stored in several (progressive pictures): counted in
+    // the data before the first is decoded, so a file with thousands of
+    // scans costs a walk over its bytes, not the decoding of each scan.
+    int MaxScans = 100;
+    // Strict decoding: damaged data (cut short, bad codes), which libjpeg
+    // reports as a warning and would otherwise show as grey, fails the
+    // decode with JpegDamagedError carrying libjpeg's text.
     bool RejectDamagedData = false;
 };
 
+// The whole picture or nothing: for results that are written somewhere in
+// place of the original (recompression, scaling).
+inline constexpr JpegDecodeLimits StrictJpegDecode{.RejectDamagedData = true};
+
+// A strict decode that met damaged data; what() is libjpeg's warning, for
+// example "Premature end of JPEG file".
+class JpegDamagedError : public ImagingError {
+public:
+    using ImagingError::ImagingError;
+};
+
 // Decodes JPEG data at full size into 24-bit RGB.
-// Throws ImagingError with libjpeg's message, or with the limit that was hit.
+// Throws ImagingError with libjpeg's message, or with the limit that was hit
+// (JpegDamagedError for damaged data under RejectDamagedData). Memory grows
+// with the rows decoded, so a failure early in a huge frame costs little.
 RgbImage DecodeJpeg(const uint8_t* data, std::size_t size, const JpegDecodeLimits& limits = {});
 
 // The same for a file; a file that cannot be read throws ImagingError with the
@@ -27,3 +44,10 @@ RgbImage DecodeJpegFile(const std::string& path, const JpegDecodeLimits& limits 
 // covers minWidth x minHeight (full size when the picture is smaller).
 RgbImage DecodeJpegReduced(const uint8_t* data, std::size_t size, int minWidth, int minHeight,
                            const JpegDecodeLimits& limits = {});
+
+// The number of scans in JPEG data as a decoder meets them: segments are
+// skipped by their lengths (an embedded thumbnail's markers are not counted),
+// entropy-coded data is passed over to its next marker, counting stops at
+// the end of image or once it exceeds stopAfter. Data that does not start
+// with a start of image counts 0.
+int CountJpegScans(const uint8_t* data, std::size_t size, int stopAfter);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <jpeglib.h>
 
 #include "jpeg_decode.h"
@@ -225,7 +227,7 @@ TEST(JpegDecode, RefusesMoreProgressiveScansThanTheLimit)
         DecodeJpeg(jpeg.data(), jpeg.size(), limits);
         FAIL() << "10 scans passed a limit of 9";
     } catch (const ImagingError& e) {
-        EXPECT_STREQ(e.what(), "Too many progressive scans: the picture has more than 9");
+        EXPECT_STREQ(e.what(), "Too many scans: the picture has more than 9");
     }
 }
 
@@ -295,4 +297,47 @@ TEST(JpegDecodeFile, ReportsFilesThatCannotBeRead)
     } catch (const ImagingError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + folder + "\". Is a directory");
     }
+}
+
+// The scans counted before decoding are the ones libjpeg meets: compared with
+// djpeg's trace of start-of-scan markers on camera files (whose EXIF
+// thumbnails hold markers of their own), their progressive re-encodings and
+// re-encodings with a restart marker after every MCU.
+TEST(CountJpegScans, AgreesWithDjpegOnCameraFilesAndTheirReencodings)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("sortiva-scans-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto djpegScans = [](const std::string& path) {
+        const std::string command = "djpeg -verbose -verbose '" + path + "' 2>&1 >/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        int scans = 0;
+        char line[512];
+        while (pipe && std::fgets(line, sizeof line, pipe))
+            scans += std::string(line).find("Start Of Scan") != std::string::npos;
+        if (pipe)
+            pclose(pipe);
+        return scans;
+    };
+    for (const char* name : {"DSCN0010.jpg", "Canon_40D.jpg", "Nikon_D70.jpg", "et-IPTC.jpg"}) {
+        const std::string original = Corpus + "/" + name;
+        const std::string progressive = (folder / "progressive.jpg").string();
+        const std::string restarts = (folder / "restarts.jpg").string();
+        ASSERT_EQ(std::system(("jpegtran -copy all -progressive -outfile '" + progressive + "' '" + original + "'").c_str()), 0);
+        ASSERT_EQ(std::system(("jpegtran -copy all -restart 1B -outfile '" + restarts + "' '" + original + "'").c_str()), 0);
+        for (const std::string& path : {original, progressive, restarts}) {
+            const std::vector<uint8_t> bytes = ReadFile(path);
+            const int expected = djpegScans(path);
+            EXPECT_GE(expected, 1) << path;
+            EXPECT_EQ(CountJpegScans(bytes.data(), bytes.size(), 1000), expected) << name << ": " << path;
+        }
+    }
+    std::filesystem::remove_all(folder);
+
+    // Counting stops once past the limit, and anything but JPEG data counts 0.
+    const std::vector<uint8_t> progressive = GradientJpeg(32, 32, true);
+    EXPECT_EQ(CountJpegScans(progressive.data(), progressive.size(), 1000), 10);
+    EXPECT_EQ(CountJpegScans(progressive.data(), progressive.size(), 3), 4);
+    const uint8_t gif[] = {'G', 'I', 'F', '8', '9', 'a'};
+    EXPECT_EQ(CountJpegScans(gif, sizeof gif, 1000), 0);
 }

@@ -6,8 +6,10 @@
 
 #include <jpeglib.h>
 
+#include "../common/child_cost.h"
 #include "jpeg_decode.h"
 #include "libjpeg_encode.h"
+#include "malformed_jpegs.h"
 
 namespace {
 
@@ -18,13 +20,15 @@ std::vector<uint8_t> ProgressiveGrey()
                          [](jpeg_compress_struct& cinfo) { jpeg_simple_progression(&cinfo); });
 }
 
-std::string Message(const std::vector<uint8_t>& jpeg, bool reduced)
+std::string Message(const std::vector<uint8_t>& jpeg, bool reduced, const JpegDecodeLimits& limits = {})
 {
     try {
         if (reduced)
-            DecodeJpegReduced(jpeg.data(), jpeg.size(), 4, 4);
+            DecodeJpegReduced(jpeg.data(), jpeg.size(), 4, 4, limits);
         else
-            DecodeJpeg(jpeg.data(), jpeg.size());
+            DecodeJpeg(jpeg.data(), jpeg.size(), limits);
+    } catch (const JpegDamagedError& e) {
+        return std::string("damaged: ") + e.what();
     } catch (const ImagingError& e) {
         return e.what();
     }
@@ -46,8 +50,50 @@ TEST(MalformedJpeg, AProgressiveFileWithThousandsOfScansIsRefused)
 
     for (bool reduced : {false, true}) {
         SCOPED_TRACE(reduced ? "reduced" : "full size");
-        EXPECT_EQ(Message(jpeg, reduced), "Too many progressive scans: the picture has more than 500");
+        EXPECT_EQ(Message(jpeg, reduced), "Too many scans: the picture has more than 100");
     }
+}
+
+// What recompression meets: each bomb is refused by a strict decode at
+// little cost (the benchmark holds the exact figures; these bounds are loose
+// enough for a sanitizer build on a busy machine). Decoded leniently, the
+// first takes about 20 s and 1.1 GB.
+TEST(MalformedJpeg, RecompressionBombsAreRefusedCheaplyByAStrictDecode)
+{
+    const char* expected[] = {
+        "damaged: Premature end of JPEG file",
+        "damaged: Corrupt JPEG data: premature end of data segment",
+        "Too many scans: the picture has more than 100",
+        "Too many scans: the picture has more than 100",
+        "damaged: Premature end of JPEG file",
+    };
+    const auto bombs = malformed_jpeg::RecompressionBombs(std::string(SORTIVA_CORPUS_DIR) + "/DSCN0010.jpg");
+    ASSERT_EQ(bombs.size(), std::size(expected));
+    for (std::size_t i = 0; i < bombs.size(); ++i) {
+        SCOPED_TRACE(bombs[i].What);
+        const ChildCost cost = CostInChild([&] { return Message(bombs[i].Bytes, false, StrictJpegDecode); });
+        EXPECT_EQ(cost.Outcome, expected[i]);
+        EXPECT_LT(cost.Milliseconds, 2000);
+        EXPECT_LT(cost.PeakGrowthKiB, 80 * 1024);
+    }
+    EXPECT_LT(malformed_jpeg::CutShortHugeFrame().size(), 1024u);
+}
+
+// The scans are counted before any is decoded, in a lenient decode too;
+// the hundredth scan is still let through to the decoder (which finds its
+// data missing).
+TEST(MalformedJpeg, ScansBeyondTheHundredthAreRefusedBeforeDecoding)
+{
+    const std::vector<uint8_t> many = malformed_jpeg::ManyScans(101);
+    EXPECT_EQ(CountJpegScans(many.data(), many.size(), 1000), 101);
+    for (bool reduced : {false, true}) {
+        const ChildCost cost = CostInChild([&] { return Message(many, reduced); });
+        EXPECT_EQ(cost.Outcome, "Too many scans: the picture has more than 100");
+        EXPECT_LT(cost.Milliseconds, 1000);
+        EXPECT_LT(cost.PeakGrowthKiB, 16 * 1024);
+    }
+    const std::vector<uint8_t> hundred = malformed_jpeg::ManyScans(100);
+    EXPECT_EQ(Message(hundred, false, StrictJpegDecode).rfind("damaged: ", 0), 0u);
 }
 
 // The frame header's size: 65535 x 65535 is past what libjpeg takes at all,
