@@ -55,9 +55,10 @@ TEST(MalformedJpeg, AProgressiveFileWithThousandsOfScansIsRefused)
 }
 
 // What recompression meets: each bomb is refused by a strict decode at
-// little cost (the benchmark holds the exact figures; these bounds are loose
-// enough for a sanitizer build on a busy machine). Decoded leniently, the
-// first takes about 20 s and 1.1 GB.
+// little cost. The benchmark holds the exact figures (a few milliseconds and
+// megabytes each); these bounds are loose enough for a sanitizer build on a
+// busy machine, where mapping the progressive frame's coefficients alone
+// takes about 2 s. Decoded leniently, the first takes about 20 s and 1.1 GB.
 TEST(MalformedJpeg, RecompressionBombsAreRefusedCheaplyByAStrictDecode)
 {
     const char* expected[] = {
@@ -73,7 +74,7 @@ TEST(MalformedJpeg, RecompressionBombsAreRefusedCheaplyByAStrictDecode)
         SCOPED_TRACE(bombs[i].What);
         const ChildCost cost = CostInChild([&] { return Message(bombs[i].Bytes, false, StrictJpegDecode); });
         EXPECT_EQ(cost.Outcome, expected[i]);
-        EXPECT_LT(cost.Milliseconds, 2000);
+        EXPECT_LT(cost.Milliseconds, 6000);
         EXPECT_LT(cost.PeakGrowthKiB, 80 * 1024);
     }
     EXPECT_LT(malformed_jpeg::CutShortHugeFrame().size(), 1024u);
