@@ -25,7 +25,7 @@ struct ExiftoolThumbnail {
 // Files where exiftool and this program disagree, each for a reason given by
 // the rules of the extractor. et-ExifTool.jpg: exiftool's ThumbnailImage is
 // the JFIF extension thumbnail of an APP0 segment; the EXIF block's IFD1
-// gives the length 0, and the XMP APP1 segment that follows ends the search.
+// gives the length 0, and no EXIF block follows its XMP APP1 segment.
 inline const std::vector<std::string> OnlyExiftoolFindsAThumbnail = {"et-ExifTool.jpg"};
 
 inline std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path)

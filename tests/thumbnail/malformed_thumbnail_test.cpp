@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -75,54 +79,93 @@ TEST(MalformedThumbnails, NoHostileFileYieldsAThumbnailOrTouchesThePicture)
     }
 }
 
-TEST(MalformedThumbnails, PointersOutOfRangeFindNothingOrFailOnTheCopy)
+// A thumbnail that reaches past its EXIF segment is none: nothing is copied.
+TEST(MalformedThumbnails, PointersPastTheSegmentFindNothing)
 {
-    // A 4 GiB length in front of a start of image is found, and the copy
-    // fails at the end of the bytes instead of asking for 4 GiB first.
     for (const char* what : {"thumbnail length near 2^32", "thumbnail longer than the file",
-                             "thumbnail that starts 2 bytes before the end of the file"}) {
-        SCOPED_TRACE(what);
-        const File& f = Find(what);
-        EXPECT_NE(Search(f.Bytes), 0u);
-        MemoryByteStream stream(BytesOf(f.Bytes), f.Bytes.size());
-        std::vector<uint8_t> bytes;
-        EXPECT_FALSE(ReadExifThumbnail(stream, bytes));
-    }
-    for (const char* what : {"thumbnail offset near 2^32", "thumbnail past the end of the file"}) {
+                             "thumbnail that starts 2 bytes before the end of the file",
+                             "thumbnail offset near 2^32", "thumbnail past the end of the file"}) {
         SCOPED_TRACE(what);
         EXPECT_EQ(Search(Find(what).Bytes), 0u);
     }
 }
 
-// A thumbnail whose frame header claims 65535 x 65535 pixels is refused
-// before anything of that size is allocated.
-TEST(MalformedThumbnails, AThumbnailClaimingAHugeFrameIsRefused)
+// A length of 0xFFFFFFF0 in a file of 50 MB: the extractor reads the segments
+// up to the EXIF block and nothing after it (it used to read the whole file).
+TEST(MalformedThumbnails, AHugeLengthInAHugeFileReadsOnlyTheSegments)
 {
-    RgbImage small;
-    small.Width = 16;
-    small.Height = 16;
-    small.Pixels.assign(16 * 16 * 3, 128);
-    std::vector<uint8_t> jpeg = EncodeJpeg(small, {90, false});
-    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-            jpeg[i + 5] = jpeg[i + 6] = jpeg[i + 7] = jpeg[i + 8] = 0xFF;
-            break;
-        }
-    }
+    fixture::Tiff t;
+    const uint32_t ifd0 = t.Directory({t.Ascii(malformed::TagMake, "Canon")});
+    t.Patch32(fixture::Tiff::LinkField(ifd0, 1), t.Size());
+    const uint32_t ifd1 =
+        t.Directory({t.Long(malformed::TagThumbOffset, 0), t.Long(malformed::TagThumbLength, 0xFFFFFFF0u)});
+    t.Patch32(fixture::Tiff::ValueField(ifd1, 0), t.Size());
+    t.Pad(1, '\xFF');
+    t.Pad(1, '\xD8');
+    const std::string head = fixture::Jpeg({fixture::App1Exif(t.Bytes())}, false);
+
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("sortiva-huge-length-" + std::to_string(::getpid()) + ".jpg");
+    std::ofstream(path, std::ios::binary) << head << std::string(4096, '\xD8');
+    std::filesystem::resize_file(path, 50u << 20);
+    FileByteStream stream(path.string());
+    RgbImage picture = Marker();
+    EXPECT_FALSE(LoadThumbnailFromStream(stream, picture));
+    EXPECT_LT(stream.BytesRead(), 70u * 1024);
+    EXPECT_EQ(picture.Pixels, Marker().Pixels);
+    std::filesystem::remove(path);
+}
+
+// The EXIF block holding a JPEG picture as its thumbnail.
+std::string WithThumbnail(const std::vector<uint8_t>& jpeg)
+{
     fixture::Tiff t;
     const uint32_t ifd0 = t.Directory({t.Ascii(malformed::TagMake, "Canon")});
     t.Patch32(fixture::Tiff::LinkField(ifd0, 1), t.Size());
     const uint32_t ifd1 = t.Directory({t.Long(malformed::TagThumbOffset, 0),
                                        t.Long(malformed::TagThumbLength, static_cast<uint32_t>(jpeg.size()))});
     t.Patch32(fixture::Tiff::ValueField(ifd1, 0), t.Size());
-    const std::string file =
-        fixture::Jpeg({fixture::App1Exif(t.Bytes() + std::string(jpeg.begin(), jpeg.end()))});
+    return fixture::Jpeg({fixture::App1Exif(t.Bytes() + std::string(jpeg.begin(), jpeg.end()))});
+}
 
-    EXPECT_EQ(Search(file), jpeg.size());
-    MemoryByteStream stream(BytesOf(file), file.size());
-    RgbImage picture = Marker();
-    EXPECT_FALSE(LoadThumbnailFromStream(stream, picture));
-    EXPECT_EQ(picture.Width, 1);
+std::vector<uint8_t> FlatPicture(int width, int height)
+{
+    RgbImage flat;
+    flat.Width = width;
+    flat.Height = height;
+    flat.Pixels.assign(static_cast<std::size_t>(width) * height * 3, 128);
+    return EncodeJpeg(flat, {90, false});
+}
+
+// Thumbnails are small: one of a million pixels decodes, one more column is
+// refused, and so is a frame header claiming 65535 x 65535.
+TEST(MalformedThumbnails, AThumbnailOfMoreThanAMillionPixelsIsRefused)
+{
+    std::vector<uint8_t> huge = FlatPicture(16, 16);
+    for (std::size_t i = 0; i + 8 < huge.size(); ++i) {
+        if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+            huge[i + 5] = huge[i + 6] = huge[i + 7] = huge[i + 8] = 0xFF;
+            break;
+        }
+    }
+    const struct {
+        const char* What;
+        std::vector<uint8_t> Jpeg;
+        bool Shown;
+    } cases[] = {
+        {"1000 x 1000", FlatPicture(1000, 1000), true},
+        {"1001 x 1000", FlatPicture(1001, 1000), false},
+        {"65535 x 65535 claimed", huge, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string file = WithThumbnail(c.Jpeg);
+        EXPECT_EQ(Search(file), c.Jpeg.size());
+        MemoryByteStream stream(BytesOf(file), file.size());
+        RgbImage picture = Marker();
+        EXPECT_EQ(LoadThumbnailFromStream(stream, picture), c.Shown);
+        EXPECT_EQ(picture.Width, c.Shown ? 1000 : 1);
+    }
 }
 
 } // namespace

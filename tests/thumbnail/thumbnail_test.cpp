@@ -162,8 +162,7 @@ Bytes ExifSegment(const Exif& e = {})
 }
 
 // IFD1 put past the EXIF segment, at the given offset from the TIFF header,
-// where only a walk of the whole stream can reach it; the bytes in between
-// are never looked at.
+// where only a walk beyond the segment could reach it.
 Bytes FileWithDistantIfd1(uint32_t offset)
 {
     Exif e;
@@ -222,12 +221,26 @@ std::vector<FindCase> FindCases()
         {"jfif_app0_before_exif", File({Jfif, ExifSegment(), Scan}), true},
         {"lower_case_exif", File({ExifSegment(With([](Exif& e) { e.Identifier = "exif"; })), Scan}), true},
         {"upper_case_exif", File({ExifSegment(With([](Exif& e) { e.Identifier = "EXIF"; })), Scan}), true},
-        {"xmp_app1_before_exif", File({Xmp, ExifSegment(), Scan}), false},
+        // Other APP1 segments are passed over.
+        {"xmp_app1_before_exif", File({Xmp, ExifSegment(), Scan}), true},
+        {"empty_app1_before_exif", File({Segment(0xE1, {}), ExifSegment(), Scan}), true},
         {"other_app1_identifier", File({ExifSegment(With([](Exif& e) { e.Identifier = "Exig"; })), Scan}), false},
+        {"exif_identifier_without_its_zero_bytes",
+         File({ExifSegment(With([](Exif& e) { e.Identifier = "Exif\x01"; })), Scan}), false},
         {"unknown_byte_order", File({ExifSegment(With([](Exif& e) { e.ByteOrder = 0x4D49; })), Scan}), false},
         {"no_ifd1", File({ExifSegment(With([](Exif& e) { e.Ifd1Offset = 0; })), Scan}), false},
-        {"ifd1_at_65535", FileWithDistantIfd1(65535), true},
+        // Directories and thumbnail lie inside the EXIF segment, or are none.
+        {"ifd1_past_the_segment", FileWithDistantIfd1(400), false},
+        {"ifd1_at_65535", FileWithDistantIfd1(65535), false},
         {"ifd1_at_65536", FileWithDistantIfd1(65536), false},
+        {"thumbnail_one_byte_longer_than_the_segment",
+         File({ExifSegment(With([](Exif& e) { e.Ifd1[2].Value = static_cast<uint32_t>(SmallJpeg().size() + 1); })),
+               Scan}),
+         false},
+        {"thumbnail_length_0xFFFFFFF0",
+         File({ExifSegment(With([](Exif& e) { e.Ifd1[2].Value = 0xFFFFFFF0; })), Scan}), false},
+        {"thumbnail_offset_past_the_segment",
+         File({ExifSegment(With([](Exif& e) { e.Ifd1[1].Value = 4000; })), Scan}), false},
         {"offset_tag_of_type_short",
          File({ExifSegment(With([](Exif& e) { e.Ifd1[1].Type = TypeShort; })), Scan}), false},
         {"length_tag_of_type_short",

@@ -26,7 +26,8 @@ void ReadBytes(ByteStream& stream, uint8_t (&bytes)[N])
     stream.Read(bytes, N);
 }
 
-// "Exif" in any letter case; the two bytes after it are not looked at.
+// "Exif" in any letter case, then two zero bytes. Other APP1 segments (an
+// XMP packet starts with its namespace URI) are passed over.
 bool IsExifIdentifier(const uint8_t (&id)[6])
 {
     constexpr char Exif[] = "exif";
@@ -36,8 +37,19 @@ bool IsExifIdentifier(const uint8_t (&id)[6])
         if (lower != static_cast<uint8_t>(Exif[i]))
             return false;
     }
-    return true;
+    return id[4] == 0 && id[5] == 0;
 }
+
+// Whether count bytes at the stream's position lie before end; no sum can
+// wrap, positions and counts stay far below 2^64.
+bool Fits(const ByteStream& stream, uint64_t end, uint64_t count)
+{
+    return stream.Position() <= end && count <= end - stream.Position();
+}
+
+// How large a thumbnail may be: far above what cameras store (160 x 120 to
+// 640 x 480), far below what a hostile frame header could ask for.
+constexpr uint64_t MaxThumbnailPixels = 1'000'000;
 
 } // namespace
 
@@ -89,13 +101,22 @@ uint32_t FindExifThumbnail(ByteStream& stream)
         const uint16_t length = ReadWordBE(stream);
 
         if (marker == App1) {
-            // The directories and the thumbnail normally lie inside the
-            // segment; reading ahead within it never touches the main image.
-            stream.AllowReadAhead(lengthPosition + length);
+            // Everything the EXIF walk reads lies inside this segment: the
+            // directories and the thumbnail. A structure that reaches past
+            // it is no thumbnail, so the reads never go further than the
+            // segment (a length field of 4 GiB reads nothing).
+            const uint64_t end = lengthPosition + length;
+            stream.AllowReadAhead(end);
+            if (!Fits(stream, end, 6 + 8)) {
+                stream.Seek(end);
+                continue;
+            }
             uint8_t identifier[6];
             ReadBytes(stream, identifier);
-            if (!IsExifIdentifier(identifier))
-                return 0;
+            if (!IsExifIdentifier(identifier)) {
+                stream.Seek(end);
+                continue;
+            }
             // TIFF offsets count from the first byte of the TIFF header.
             const uint64_t base = stream.Position();
             uint16_t (*readWord)(ByteStream&);
@@ -115,15 +136,23 @@ uint32_t FindExifThumbnail(ByteStream& stream)
 
             // An IFD is a 16-bit count, 12-byte entries, then a 32-bit link;
             // IFD0's link leads to IFD1, the thumbnail directory.
+            if (!Fits(stream, end, 2))
+                return 0;
             const uint16_t ifd0Entries = readWord(stream);
             stream.Seek(stream.Position() + DirectoryEntrySize * ifd0Entries);
+            if (!Fits(stream, end, 4))
+                return 0;
             const uint32_t ifd1Offset = readLong(stream);
             if (ifd1Offset == 0 || ifd1Offset > MaxIfd1Offset)
                 return 0;
             stream.Seek(base + ifd1Offset);
 
+            if (!Fits(stream, end, 2))
+                return 0;
             const uint16_t ifd1Entries = readWord(stream);
             for (uint16_t i = 0; i < ifd1Entries; ++i) {
+                if (!Fits(stream, end, DirectoryEntrySize))
+                    return 0;
                 const uint16_t tag = readWord(stream);
                 const uint16_t type = readWord(stream);
                 const uint32_t count = readLong(stream);
@@ -143,10 +172,15 @@ uint32_t FindExifThumbnail(ByteStream& stream)
 
             if (thumbLength != 0 && thumbOffset != 0) {
                 stream.Seek(base + thumbOffset);
+                // Its start of image is looked at even when the length says 1.
+                if (!Fits(stream, end, std::max<uint64_t>(thumbLength, 2)))
+                    return 0;
                 const uint32_t result = ReadWordBE(stream) == StartOfImage ? thumbLength : 0;
                 stream.Seek(stream.Position() - 2);
                 return result;
             }
+            stream.Seek(end);
+            continue;
         }
         if (marker == StartOfScan)
             return 0;
@@ -186,8 +220,8 @@ bool LoadThumbnailFromStream(ByteStream& stream, RgbImage& picture)
             return false;
         // A thumbnail is only shown whole: cut-off or damaged data is no
         // usable preview.
-        JpegDecodeLimits limits;
-        limits.RejectDamagedData = true;
+        JpegDecodeLimits limits = StrictJpegDecode;
+        limits.MaxPixels = MaxThumbnailPixels;
         RgbImage decoded = DecodeJpeg(bytes.data(), bytes.size(), limits);
         picture = std::move(decoded);
         return true;

@@ -21,8 +21,10 @@ uint32_t ReadLongLE(ByteStream& stream);
 
 // Non-zero: the thumbnail's length, with the stream at its first byte.
 // Zero: not found, the stream anywhere. Read errors (StreamReadError) are
-// not caught. The search ends at the first APP1 segment that is not an EXIF
-// block; for bytes in memory use a MemoryByteStream.
+// not caught. APP1 segments that are no EXIF block ("Exif" and two zero
+// bytes) are passed over. The directories and the thumbnail must lie inside
+// the EXIF segment they were found in, or there is no thumbnail: nothing
+// past that segment is ever read. For bytes in memory use a MemoryByteStream.
 uint32_t FindExifThumbnail(ByteStream& stream);
 
 // Finds the thumbnail and copies its bytes into bytes. False when there is
@@ -30,8 +32,9 @@ uint32_t FindExifThumbnail(ByteStream& stream);
 bool ReadExifThumbnail(ByteStream& stream, std::vector<uint8_t>& bytes);
 
 // Finds the thumbnail, decodes it and replaces picture with it. False on any
-// failure (none found, cut off, not valid JPEG data, even slightly damaged),
-// and picture keeps its former content; never throws.
+// failure (none found, cut off, not valid JPEG data, even slightly damaged,
+// more than a million pixels), and picture keeps its former content; never
+// throws.
 bool LoadThumbnailFromStream(ByteStream& stream, RgbImage& picture);
 
 // LoadThumbnailFromStream on the file at path. A file that cannot be opened
