@@ -1,11 +1,15 @@
 #include "file_loop.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
 
 #include "command.h"
+#include "terminal_text.h"
 
 namespace {
 
@@ -16,6 +20,20 @@ void KeepFreedMemory()
 {
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
+
+// A file the commands can read: it opens for reading and is a regular file.
+// A folder, a named pipe or a device such as /dev/zero is none, whatever the
+// reader makes of it; the open does not wait for a pipe's writer.
+bool IsReadableFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular;
 }
 
 } // namespace
@@ -37,11 +55,12 @@ int ForEachFile(const std::vector<std::string>& files, const char* between,
             // As in the windows: the error ends the request, the files after
             // it are not read.
             std::fflush(stdout);
-            std::fprintf(stderr, "sortiva-cli: %s: %s\n", files[i].c_str(), e.what());
+            PrintCliError(files[i] + ": " + e.what());
             return 1;
         }
-        if (outcome == FileRead::Unreadable) {
-            std::fprintf(stderr, "sortiva-cli: cannot read %s\n", files[i].c_str());
+        if (outcome == FileRead::Unreadable || !IsReadableFile(files[i])) {
+            std::fflush(stdout);
+            PrintCliError("cannot read " + files[i]);
             status = 1;
         }
     }
@@ -50,13 +69,13 @@ int ForEachFile(const std::vector<std::string>& files, const char* between,
 
 void PrintLines(const std::string& text)
 {
+    // CR LF is the line end of the texts; every other control byte, a LF
+    // on its own included, belongs to a value and is escaped.
     std::string out;
     out.reserve(text.size() + 1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        out += text[i];
-    }
-    out += '\n';
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        out += TerminalSafe(std::string_view(text).substr(start, end - start)) + '\n';
+    out += TerminalSafe(std::string_view(text).substr(start)) + '\n';
     std::fwrite(out.data(), 1, out.size(), stdout);
 }

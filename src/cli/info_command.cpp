@@ -1,6 +1,4 @@
 // sortiva-cli info FILE...: the info text of each file, a blank line between.
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -10,14 +8,11 @@
 
 namespace {
 
+// A missing or unreadable file shows the empty info text, as in the windows;
+// the file loop makes it fail the run.
 FileRead PrintInfo(const std::string& file)
 {
-    const CameraSummary summary = ReadCameraSummary(file);
-    PrintLines(FormatCameraSummary(summary));
-    // A missing or unreadable file shows the empty info text, as in the
-    // windows, and makes the run fail.
-    if (summary.Make.empty() && summary.Model.empty() && ::access(file.c_str(), R_OK) != 0)
-        return FileRead::Unreadable;
+    PrintLines(FormatCameraSummary(ReadCameraSummary(file)));
     return FileRead::Done;
 }
 

@@ -6,6 +6,7 @@
 
 #include "command.h"
 #include "sortiva_version.h"
+#include "terminal_text.h"
 
 namespace {
 
@@ -86,6 +87,6 @@ int main(int argc, char** argv)
             return PrintCommandHelp(c);
         return c.Run(args);
     }
-    std::fprintf(stderr, "sortiva-cli: unknown command \"%s\"\n", name.c_str());
+    PrintCliError("unknown command \"" + name + "\"");
     return CliUsage();
 }

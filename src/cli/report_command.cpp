@@ -14,8 +14,9 @@ FileRead PrintReport(const std::string& file)
 {
     bool unreadable = false;
     ReportPicture(file, [&unreadable](const std::string& addition) {
-        // The reader's outcome for a missing file and for one it cannot open.
-        if (addition == "ErrStr = " || addition == "ErrStr = Illegal Exif construction")
+        // The reader's outcome for a file that failed while it was read (the
+        // file loop finds those that cannot be opened).
+        if (addition == "ErrStr = Illegal Exif construction")
             unreadable = true;
         PrintLines(addition);
     });

@@ -1,26 +1,108 @@
 // sortiva-cli thumbnail FILE OUT: writes the JPEG thumbnail embedded in the
 // EXIF block of FILE to OUT, byte for byte; exit 1 when FILE has none.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "command.h"
+#include "terminal_text.h"
 #include "thumbnail.h"
 
 namespace {
 
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "sortiva-cli: %s\n", message.c_str());
+    PrintCliError(message);
     return 1;
 }
 
 std::string SystemReason(int error)
 {
     return std::error_code(error, std::generic_category()).message();
+}
+
+// Writes all of bytes to fd; 0, or the system's error code.
+int WriteAll(int fd, const std::vector<uint8_t>& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// A file that is not a regular one (a device such as /dev/stdout, a pipe) is
+// written where it is.
+int WriteInPlace(const std::string& out, const std::vector<uint8_t>& bytes)
+{
+    const int fd = ::open(out.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return Fail("Cannot create file \"" + out + "\". " + SystemReason(errno));
+    int error = WriteAll(fd, bytes);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        return Fail("Cannot write file \"" + out + "\". " + SystemReason(error));
+    return 0;
+}
+
+// A regular file (or a new name) gets its bytes through a hidden temporary
+// file beside it and a rename, so that OUT is either as it was or complete:
+// a full disk or a crash never leaves it half-written. A symbolic link is
+// followed, so the rename replaces the file it points to and not the link.
+int WriteThroughRename(const std::string& out, const std::vector<uint8_t>& bytes)
+{
+    std::string target = out;
+    struct stat linkInfo {};
+    if (::lstat(out.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
+        char resolved[PATH_MAX];
+        if (!::realpath(out.c_str(), resolved))
+            return Fail("Cannot create file \"" + out + "\". " + SystemReason(errno));
+        target = resolved;
+    }
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = folder + "." + name + ".sortiva-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return Fail("Cannot create file \"" + out + "\". " + SystemReason(errno));
+    // mkstemp makes the file for its owner only: OUT keeps the permissions
+    // of the file it replaces, a new one gets the usual ones.
+    struct stat former {};
+    mode_t mode = 0;
+    if (::stat(target.c_str(), &former) == 0) {
+        mode = former.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    int error = WriteAll(fd, bytes);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        return Fail("Cannot write file \"" + out + "\". " + SystemReason(error));
+    }
+    return 0;
 }
 
 int RunThumbnail(const std::vector<std::string>& args)
@@ -31,33 +113,32 @@ int RunThumbnail(const std::vector<std::string>& args)
     const std::string& out = args[1];
 
     std::vector<uint8_t> bytes;
+    struct stat input {};
     try {
         FileByteStream stream(file);
-        if (!ReadExifThumbnail(stream, bytes))
+        if (::stat(file.c_str(), &input) != 0 || !ReadExifThumbnail(stream, bytes))
             return Fail(file + " has no EXIF thumbnail");
     } catch (const FileOpenError& e) {
         return Fail(e.what());
     }
 
-    // OUT is written in place (it may be a device such as /dev/stdout); it is
-    // only created once there is something to write.
-    std::FILE* stream = std::fopen(out.c_str(), "wb");
-    if (!stream)
-        return Fail("Cannot create file \"" + out + "\". " + SystemReason(errno));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-    int error = written ? 0 : errno;
-    if (std::fclose(stream) != 0 && error == 0)
-        error = errno;
-    if (!written || error != 0)
-        return Fail("Cannot write file \"" + out + "\". " + SystemReason(error != 0 ? error : EIO));
-    return 0;
+    // OUT may be the input under another name (a typo, a link, /dev/stdout
+    // sent to it): writing it would replace the photograph by its thumbnail.
+    struct stat existing {};
+    const bool exists = ::stat(out.c_str(), &existing) == 0;
+    if (exists && existing.st_dev == input.st_dev && existing.st_ino == input.st_ino)
+        return Fail("\"" + out + "\" is the input file " + file + "; nothing written");
+    if (exists && !S_ISREG(existing.st_mode))
+        return WriteInPlace(out, bytes);
+    return WriteThroughRename(out, bytes);
 }
 
 constexpr char kHelp[] =
     "The JPEG thumbnail embedded in a file's EXIF data, as a file of its own.\n"
     "\n"
-    "Writes the thumbnail's bytes unchanged to OUT. Exit 1 when FILE has no\n"
-    "EXIF thumbnail or OUT cannot be written.";
+    "Writes the thumbnail's bytes unchanged to OUT, through a temporary file\n"
+    "beside it and a rename, so OUT is either complete or as it was. Exit 1 when\n"
+    "FILE has no EXIF thumbnail, OUT is FILE itself, or OUT cannot be written.";
 
 const bool registered = RegisterCliCommand({"thumbnail", "thumbnail FILE OUT", RunThumbnail, kHelp});
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -75,6 +77,67 @@ TEST_F(ThumbnailCommand, ReportsBadArgumentsAndFilesThatCannotBeUsed)
     EXPECT_EQ(cannotWrite.Exit, 1);
     EXPECT_NE(cannotWrite.Err.find("Cannot create file \"" + unwritable + "\""), std::string::npos)
         << cannotWrite.Err;
+}
+
+// OUT that is the input, under its own name, a hard link or a symbolic link,
+// is refused: the photograph stays as it was.
+TEST_F(ThumbnailCommand, NeverWritesOverTheInput)
+{
+    const fs::path photo = Dir / "x.jpg";
+    fs::copy_file(Corpus + "/Canon_40D.jpg", photo);
+    const std::string original = ReadAll(photo);
+    fs::create_hard_link(photo, Dir / "hard.jpg");
+    fs::create_symlink(photo, Dir / "soft.jpg");
+    for (const char* out : {"x.jpg", "hard.jpg", "soft.jpg"}) {
+        SCOPED_TRACE(out);
+        const CliResult r = Run({photo.string(), (Dir / out).string()});
+        EXPECT_EQ(r.Exit, 1);
+        EXPECT_NE(r.Err.find("is the input file"), std::string::npos) << r.Err;
+        EXPECT_EQ(ReadAll(photo), original);
+    }
+}
+
+// OUT is replaced whole or not at all: an existing file gets the thumbnail
+// and keeps its permissions, a symbolic link keeps pointing at the file that
+// gets it, and a write that fails (a file size limit standing for a full
+// disk) leaves the former OUT, or none, and no temporary file.
+TEST_F(ThumbnailCommand, ReplacesOutWholeOrNotAtAll)
+{
+    const std::string photo = Corpus + "/DSCN0010.jpg";
+    const fs::path reference = Dir / "reference.jpg";
+    ASSERT_EQ(Run({photo, reference.string()}).Exit, 0);
+    const std::string thumbnail = ReadAll(reference);
+    ASSERT_GT(thumbnail.size(), 2048u);
+
+    const fs::path existing = Dir / "existing.jpg";
+    WriteAll(existing, "former content");
+    ::chmod(existing.c_str(), 0640);
+    const fs::path link = Dir / "link.jpg";
+    fs::create_symlink(existing, link);
+    EXPECT_EQ(Run({photo, link.string()}).Exit, 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadAll(existing), thumbnail);
+    EXPECT_EQ(fs::status(existing).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    WriteAll(existing, "former content");
+    const fs::path fresh = Dir / "fresh.jpg";
+    for (const fs::path& out : {existing, fresh}) {
+        SCOPED_TRACE(out.string());
+        // Ignored signals stay ignored across exec, so the write past the
+        // limit fails with EFBIG instead of killing the command.
+        const std::string command = "trap '' XFSZ; ulimit -f 2; exec '" + std::string(SORTIVA_CLI) +
+                                    "' thumbnail '" + photo + "' '" + out.string() + "' 2>/dev/null";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    }
+    EXPECT_EQ(ReadAll(existing), "former content");
+    EXPECT_FALSE(fs::exists(fresh));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"err", "existing.jpg", "link.jpg", "out", "reference.jpg"}));
 }
 
 } // namespace
