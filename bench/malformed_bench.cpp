@@ -4,12 +4,16 @@
 // that a busy machine does not decide; the info text and report are shown
 // beside them. Memory is the peak of the heap during one reading, counted at
 // operator new. The decoder's refusals (thousands of scans, a huge frame) are
-// timed the same way.
+// timed the same way. The recompression bombs (a cut-short huge frame, a
+// hundred and one scans, a real picture cut in half) go through what a
+// recompressed copy does, a strict decode and an encode, each in a child
+// process of its own that reports its time and peak resident memory.
 //
 //   malformed_bench [ROUNDS]    (default 20; run a release build)
 //
-// Targets: at most 5 ms per file for the reader and for the extractor, and
-// below 20 MiB of heap for one reading. Exit 1 when one is missed.
+// Targets: at most 5 ms per file for the reader and for the extractor, below
+// 20 MiB of heap for one reading, and at most 0.5 s and 100 MiB per
+// recompression bomb. Exit 1 when one is missed.
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +26,8 @@
 #include <vector>
 
 
+#include "../tests/common/child_cost.h"
+#include "../tests/imaging/malformed_jpegs.h"
 #include "../tests/metadata/malformed_files.h"
 #include "camera_summary.h"
 #include "exif/endind.h"
@@ -134,35 +140,13 @@ void ReportOnce(const malformed::File& f)
     }
 }
 
-std::vector<uint8_t> ProgressiveGrey()
-{
-    RgbImage grey;
-    grey.Width = grey.Height = 8;
-    grey.Pixels.assign(8 * 8 * 3, 100);
-    return EncodeJpeg(grey, {90, true});
-}
-
 // The malformed decoder inputs: 5000 repeated scans, a 60000 x 60000 frame.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DecoderCases()
 {
-    std::vector<uint8_t> scans = ProgressiveGrey();
-    scans.resize(scans.size() - 2);  // drop the end of image
-    // A DC refinement scan of all three components: 1 bit per block.
-    const uint8_t scan[] = {0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x00,
-                            0x03, 0x00, 0x00, 0x00, 0x10, 0x00};
-    for (int i = 0; i < 5000; ++i)
-        scans.insert(scans.end(), std::begin(scan), std::end(scan));
-    scans.insert(scans.end(), {0xFF, 0xD9});
-
-    std::vector<uint8_t> huge = ProgressiveGrey();
-    for (std::size_t i = 0; i + 8 < huge.size(); ++i) {
-        if (huge[i] == 0xFF && huge[i + 1] == 0xC2) {
-            huge[i + 5] = huge[i + 7] = 60000 >> 8;
-            huge[i + 6] = huge[i + 8] = 60000 & 0xFF;
-            break;
-        }
-    }
-    return {{"progressive file with 5000 scans", scans}, {"frame of 60000 x 60000 pixels", huge}};
+    std::vector<uint8_t> huge = malformed_jpeg::SmallPicture(true, 8);
+    malformed_jpeg::SetFrameSize(huge, 60000, 60000);
+    return {{"progressive file with 5000 scans", malformed_jpeg::ManyScans(5000, 8)},
+            {"frame of 60000 x 60000 pixels", huge}};
 }
 
 } // namespace
@@ -210,8 +194,36 @@ int main(int argc, char** argv)
         std::printf("decoder, %-40s %9.3f ms: %s\n", what.c_str(), ms, message.c_str());
     }
 
+    // The recompression of each bomb as a copy does it: the slowest of a few
+    // runs, each in a fresh child so that its peak memory is its own.
+    double worstBombMs = 0;
+    long worstBombKiB = 0;
+    for (const malformed_jpeg::Case& bomb :
+         malformed_jpeg::RecompressionBombs(std::string(SORTIVA_CORPUS_DIR) + "/DSCN0010.jpg")) {
+        ChildCost worst;
+        for (int i = 0; i < std::max(1, rounds / 4); ++i) {
+            const ChildCost cost = CostInChild([&] {
+                try {
+                    const RgbImage picture = DecodeJpeg(bomb.Bytes.data(), bomb.Bytes.size(), StrictJpegDecode);
+                    return "recompressed to " + std::to_string(EncodeJpeg(picture, RecompressSettings).size()) +
+                           " bytes";
+                } catch (const ImagingError& e) {
+                    return std::string("refused: ") + e.what();
+                }
+            });
+            worst.Milliseconds = std::max(worst.Milliseconds, cost.Milliseconds);
+            worst.PeakGrowthKiB = std::max(worst.PeakGrowthKiB, cost.PeakGrowthKiB);
+            worst.Outcome = cost.Outcome;
+        }
+        worstBombMs = std::max(worstBombMs, worst.Milliseconds);
+        worstBombKiB = std::max(worstBombKiB, worst.PeakGrowthKiB);
+        std::printf("recompression, %-50s %9.3f ms %8.1f MiB: %s\n", bomb.What.c_str(), worst.Milliseconds,
+                    worst.PeakGrowthKiB / 1024.0, worst.Outcome.c_str());
+    }
+
     const bool readOk = worstRead <= 5.0, thumbOk = worstThumb <= 5.0, heapOk = worstHeap < (20u << 20);
     const bool decodeOk = worstDecode < 1000.0;
+    const bool bombsOk = worstBombMs <= 500.0 && worstBombKiB <= 100 * 1024;
     std::printf("\n%zu hostile files, fastest of %d rounds each\n", files.size(), rounds);
     std::printf("reader:    worst %.3f ms per file (%s), target 5 ms: %s\n", worstRead, worstReadFile.c_str(),
                 readOk ? "met" : "MISSED");
@@ -220,5 +232,7 @@ int main(int argc, char** argv)
     std::printf("memory:    peak heap of one reading %.2f MiB (%s), target below 20 MiB: %s\n",
                 worstHeap / 1048576.0, worstHeapFile.c_str(), heapOk ? "met" : "MISSED");
     std::printf("decoder:   refusals within %.3f ms, target 1 s: %s\n", worstDecode, decodeOk ? "met" : "MISSED");
-    return readOk && thumbOk && heapOk && decodeOk ? 0 : 1;
+    std::printf("recompression bombs: worst %.3f ms and %.1f MiB, target 500 ms and 100 MiB: %s\n", worstBombMs,
+                worstBombKiB / 1024.0, bombsOk ? "met" : "MISSED");
+    return readOk && thumbOk && heapOk && decodeOk && bombsOk ? 0 : 1;
 }
