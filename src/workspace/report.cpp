@@ -53,6 +53,8 @@ void ReportReading(TimgData& reading, const ReportSink& add, const ReportEnd& en
         TTagEntry tag;
         while (info.NextThumbTag(0, tag))
             add(tag.Description + NameValueSeparator + tag.Value);
+        if (!info.WalkStopLine.empty())
+            add(info.WalkStopLine);
     } else {
         add("No Thumbnail");
     }

@@ -23,17 +23,9 @@ namespace {
 // it (no line end after the last line).
 QString CliReport(const QStringList& paths) { return CliOutput(QStringList{QStringLiteral("report")} + paths); }
 
-// A picture whose thumbnail directory holds a Flash of two items, which the
-// thumbnail block cannot convert: the report fails there.
-std::string FailingThumbnailPicture() {
-    using namespace fixture;
-    Tiff t;
-    const uint32_t first = t.Directory({t.Ascii(0x010F, "Maker")});
-    const uint32_t thumb = t.Directory({t.Short(0x9209, {1, 1})});
-    t.Patch32(Tiff::LinkField(first, 1), thumb);
-    t.Pad(300);
-    return Jpeg({App1Exif(t.Bytes())});
-}
+// A picture whose thumbnail directory is cut off inside its last entry, so
+// the thumbnail block cannot be read: the report fails there.
+std::string FailingThumbnailPicture() { return fixture::JpegWithCutThumbnailDirectory(); }
 
 const std::string kBareJpeg = fixture::Jpeg({fixture::App0, fixture::Dqt});
 

@@ -59,6 +59,10 @@ const std::map<Key, std::string> Unseen = {
     {{"et-Nikon.nef", "Caption"}, "IPTC is read from a JPEG file's APP13 segment only"},
 };
 
+// Files that hold no EXIF block, IPTC data or comment: their one APP1
+// segment is an XMP packet, which the reader passes over.
+const std::set<std::string> WithoutMetadata = {"image01088.jpg", "image01551.jpg"};
+
 std::string TrimRight(std::string s, const char* chars)
 {
     s.erase(s.find_last_not_of(chars) + 1);
@@ -190,8 +194,10 @@ TEST(Corpus, EveryFileIsReadToTheEnd)
     ASSERT_GE(files.size(), 40u);
     for (const std::string& f : files) {
         TimgData d;
-        EXPECT_TRUE(d.ReadFile(std::string(SORTIVA_CORPUS_DIR) + "/" + f)) << f << ": " << d.ErrorText;
-        EXPECT_EQ(d.ErrorText, "<none>") << f;
+        const bool found = !WithoutMetadata.contains(f);
+        EXPECT_EQ(d.ReadFile(std::string(SORTIVA_CORPUS_DIR) + "/" + f), found) << f << ": " << d.ErrorText;
+        EXPECT_EQ(d.ErrorText, found ? "<none>" : "Not an EXIF file") << f;
+        EXPECT_EQ(d.ContainsMetadata(), found) << f;
         if (d.ContainsThumbnail()) {
             // The thumbnail directory as the report decodes it.
             EXPECT_NO_THROW(d.ExifInfo->DecodeThumbnailDirectory()) << f;

@@ -115,6 +115,11 @@ inline std::string App1Exif(const std::string& tiff)
     return Segment(0xE1, std::string("Exif\0\0", 6) + tiff);
 }
 
+// An APP1 segment with an XMP packet, as editing programs write before or
+// after the EXIF block.
+inline const std::string App1Xmp =
+    Segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/") + '\0' + "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+
 inline const std::string App0 = Segment(0xE0, std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14));
 inline const std::string Dqt = Segment(0xDB, std::string(65, '\x01'));
 inline const std::string Sof0 = Segment(0xC0, std::string("\x08\0\x10\0\x10\x01\x01\x11\0", 9));
@@ -135,6 +140,20 @@ inline std::string Jpeg(std::initializer_list<std::string> segments, bool withSc
     if (withScan)
         j += Sos;
     return j;
+}
+
+// A JPEG whose EXIF block has Make "Maker" and a thumbnail directory of 22
+// entries cut off inside its last entry: the directory fits the walk's limit,
+// but reading its last entry runs past the EXIF data, so decoding the
+// thumbnail directory fails.
+inline std::string JpegWithCutThumbnailDirectory()
+{
+    Tiff t;
+    const uint32_t first = t.Directory({t.Ascii(0x010F, "Maker")});
+    const uint32_t thumb = t.Directory(std::vector<Entry>(22, t.Short(0x0103, {6})));
+    t.Patch32(Tiff::LinkField(first, 1), thumb);
+    // Without the last entry's item count and value and the link.
+    return Jpeg({App1Exif(t.Bytes().substr(0, t.Size() - 12))});
 }
 
 // An APP13 segment with the Photoshop header, an 8BIM IPTC resource and the

@@ -200,12 +200,14 @@ TEST(ExifValueText, GivesTheDisplayTextOfEachKindOfEntry)
     });
 }
 
-TEST(ExifValueText, LetsAFormatterConversionFailureOut)
+TEST(ExifValueText, ShowsAValueItsFormatterCannotConvertAsAPlainRowWould)
 {
     const TTagEntry flash = LookupTagEntry(0x9209, DirImage);
-    EXPECT_THROW(ExifValueText(flash, 0x9209, 3, Bytes({0, 1, 0, 0}), true), DecodeFailure);
-    EXPECT_THROW(ExifValueText(flash, 0x9209, 2, std::string("on\0", 3), true), DecodeFailure);
-    EXPECT_THROW(ExifValueText(flash, 0x9209, 3, "", true), DecodeFailure);
+    EXPECT_EQ(ExifValueText(flash, 0x9209, 3, Bytes({0, 1, 0, 0}), true), "1, 0");
+    EXPECT_EQ(ExifValueText(flash, 0x9209, 2, std::string("on\0", 3), true), "on");
+    EXPECT_EQ(ExifValueText(flash, 0x9209, 3, "", true), "");
+    // Nine items: a plain row shows eight.
+    EXPECT_EQ(ExifValueText(flash, 0x9209, 1, Repeat(Bytes({1}), 9), true), "1, 1, 1, 1, 1, 1, 1, 1");
 }
 
 TEST(FormatNumbers, GivesEveryItemWhenAskedAndAppliesPatterns)

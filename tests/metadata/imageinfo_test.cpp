@@ -1,6 +1,8 @@
 // The EXIF directory walk of TImageInfo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "exif/imgdata.h"
 #include "exif_fixture.h"
 
@@ -117,18 +119,22 @@ TEST(DirectoryWalk, AnItemCountThatWrapsToFourBytesIsReadInline)
     EXPECT_EQ(r.Info().CameraModel, "After");
 }
 
-TEST(DirectoryWalk, CutsValueBytesAtTheEndOfTheData)
+TEST(DirectoryWalk, CutsValueBytesAtTheEndOfTheDataAndGivesNoneBeforeItsStart)
 {
     Tiff t;
-    const uint32_t dir = t.Directory({t.Ascii(0x010E, "0123456789"), t.Ascii(0x0131, "abcdefgh")});
+    const uint32_t dir =
+        t.Directory({t.Ascii(0x010E, "0123456789"), t.Ascii(0x010F, "abcdefgh"), t.Ascii(0x0110, "Model")});
     t.Patch32(Tiff::ValueField(dir, 0), t.Size() - 4);    // runs past the end
-    t.Patch32(Tiff::ValueField(dir, 1), 0xFFFFFFF0u);     // before the start: from position 1
+    t.Patch32(Tiff::ValueField(dir, 1), 0xFFFFFFF0u);     // before the start
     Reading r(t.Bytes());
     ASSERT_TRUE(r.Ok);
     EXPECT_EQ(r.Info().GetTag("ImageDescription").ByteCount, 4u);
-    const TTagEntry sw = r.Info().GetTag("Software");
-    EXPECT_EQ(sw.RawValue, r.Data.ExifSection->Data.substr(0, 9));
-    EXPECT_EQ(static_cast<int32_t>(sw.Position), 9 - 16);
+    const TTagEntry make = r.Info().GetTag("Make");
+    EXPECT_EQ(make.RawValue, "");
+    EXPECT_EQ(make.Value, "");
+    EXPECT_EQ(static_cast<int32_t>(make.Position), 9 - 16);
+    EXPECT_EQ(r.Info().CameraMake, "");
+    EXPECT_NE(r.Info().ReportText.find("\r\nMake = \r\nModel = Model"), std::string::npos);
 }
 
 TEST(DirectoryWalk, ReportsAnUnknownTagWithoutStoringIt)
@@ -161,34 +167,62 @@ TEST(DirectoryWalk, DecodingTheThumbnailDirectoryTwiceDoublesItsList)
     EXPECT_EQ(r.Info().TagCount, 1);
 }
 
-TEST(DirectoryWalk, AFailureInALinkedDirectoryEndsOnlyThatDirectory)
+TEST(DirectoryWalk, AValueItsFormatterCannotConvertFailsOnlyItsEntry)
 {
+    // A Flash of two items and an XP title of rationals: both are shown as
+    // rows without a formatter show them, and the entries after them count.
     Tiff t;
-    const uint32_t first = t.Directory({t.Long(0x8769, 0), t.Ascii(0x0110, "Still read")});
-    // The EXIF directory: a good entry, then a Flash of two items, which its
-    // formatter cannot convert.
-    const uint32_t exif = t.Directory({t.Rational(0x829D, 28, 10), t.Short(0x9209, {1, 1}), t.Short(0x9207, {2})});
-    t.Patch32(Tiff::ValueField(first, 0), exif);
+    t.Directory({t.Short(0x9209, {1, 1}), t.Raw(0x9C9B, RATIONAL, 2, t.U32(1) + t.U32(2) + t.U32(3) + t.U32(4)), t.Ascii(0x010F, "Make"),
+                 t.Ascii(0x0110, "Model")});
     Reading r(t.Bytes());
     ASSERT_TRUE(r.Ok);
     EXPECT_EQ(r.Data.ErrorText, "<none>");
-    EXPECT_EQ(r.Info().TagValue("FNumber"), "F2.8");
-    EXPECT_EQ(r.Info().TagIndex("MeteringMode"), -1);
+    EXPECT_EQ(r.Info().ReportText, "\r\nFlash = 1, 1\r\nTitle = 1/2, 3/4\r\nMake = Make\r\nModel = Model");
+    EXPECT_EQ(r.Info().TagValue("Flash"), "1, 1");
+    EXPECT_EQ(r.Info().CameraMake, "Make");
+    EXPECT_EQ(r.Info().CameraModel, "Model");
+    EXPECT_EQ(r.Info().TagCount, 4);
+}
+
+TEST(DirectoryWalk, AFailureInALinkedDirectoryEndsOnlyThatDirectory)
+{
+    Tiff t;
+    // The first directory's next link is not 0, so that the EXIF directory's
+    // own link is not read (it would fail before the entries).
+    const uint32_t first = t.Directory({t.Long(0x8769, 0), t.Ascii(0x0110, "Still read")}, 1);
+    // The EXIF directory comes last, cut off inside its third entry.
+    const uint32_t exif = t.Directory({t.Short(0x8822, {2}), t.Short(0x9207, {2}), t.Short(0x9208, {1})});
+    t.Patch32(Tiff::ValueField(first, 0), exif);
+    Reading r(t.Bytes().substr(0, t.Size() - 12));
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(r.Data.ErrorText, "<none>");
+    EXPECT_GE(r.Info().TagIndex("ExposureProgram"), 0);
+    EXPECT_GE(r.Info().TagIndex("MeteringMode"), 0);
+    EXPECT_EQ(r.Info().TagIndex("LightSource"), -1);
     EXPECT_EQ(r.Info().CameraModel, "Still read");
 }
 
 TEST(DirectoryWalk, AFailureInTheFirstDirectoryFailsTheReading)
 {
+    // The first directory's next-directory link lies past the data.
     Tiff t;
-    t.Directory({t.Ascii(0x010F, "Kept"), t.Short(0x9209, {1, 1}), t.Ascii(0x0110, "Lost")});
-    const std::string jpeg = Jpeg({App1Exif(t.Bytes()), Com("after")});
+    t.Directory({t.Raw(0x010F, ASCII, 4, std::string("Cut\0", 4))});
+    const std::string jpeg = Jpeg({App1Exif(t.Bytes().substr(0, t.Size() - 2)), Com("after")});
     TimgData d;
     EXPECT_FALSE(d.ReadData("a.jpg", jpeg));
     EXPECT_EQ(d.ErrorText, "Not an EXIF file");
     ASSERT_TRUE(d.ContainsExif());
-    EXPECT_EQ(d.ExifInfo->CameraMake, "Kept");
-    EXPECT_EQ(d.ExifInfo->CameraModel, "");
+    EXPECT_EQ(d.ExifInfo->TagCount, 0);
     EXPECT_FALSE(d.CommentSection);  // the segments after the APP1 are not read
+}
+
+TEST(DirectoryWalk, AFailureInTheThumbnailDirectoryReachesItsCaller)
+{
+    TimgData d;
+    ASSERT_TRUE(d.ReadData("a.jpg", JpegWithCutThumbnailDirectory()));
+    ASSERT_TRUE(d.ContainsThumbnail());
+    EXPECT_THROW(d.ExifInfo->DecodeThumbnailDirectory(), DecodeFailure);
+    EXPECT_EQ(d.ExifInfo->ThumbTagCount, 21);
 }
 
 TEST(DirectoryWalk, LinksBackToAWalkedDirectoryAreNotFollowed)
@@ -323,4 +357,99 @@ TEST(DictionaryRow, FindsTheRowThatLookupTagEntryCopies)
             ASSERT_EQ(row.Name, copy.Name) << id << " in kind " << kind;
         }
     }
+}
+
+namespace {
+
+// The lines of a report text that begins with CR LF.
+std::vector<std::string> Lines(const std::string& report)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < report.size();) {
+        const std::size_t end = std::min(report.find("\r\n", at + 2), report.size());
+        lines.push_back(report.substr(at + 2, end - at - 2));
+        at = end;
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(WalkBudget, AStoppedWalkSaysWhichBudgetItReachedWhereItStopped)
+{
+    const std::string decoded = "Walk stopped: budget of 2048 decoded entries reached";
+    const std::string looked = "Walk stopped: budget of 16384 entries looked at reached";
+    const std::string bytes = "Walk stopped: budget of value bytes (2 times the data) reached";
+
+    // 3000 decoded entries, then Model.
+    Tiff many;
+    std::vector<Entry> entries(3000, many.Raw(0x0131, ASCII, 4, std::string("abc\0", 4)));
+    entries.push_back(many.Ascii(0x0110, "Never"));
+    many.Directory(entries);
+
+    // A TIFF file of 17000 entries without size after Make.
+    Tiff empty;
+    std::vector<Entry> sizeless(17000, empty.Raw(0x0131, 0, 4, "abcd"));
+    sizeless.insert(sizeless.begin(), empty.Ascii(0x010F, "M"));
+    empty.Directory(sizeless);
+
+    // Five entries that each copy the same 3000 bytes.
+    Tiff overlap;
+    std::vector<Entry> five(5, overlap.Raw(0x010E, ASCII, 3000, overlap.U32(0)));
+    five[0] = overlap.Ascii(0x010E, std::string(2999, 'x'));
+    const uint32_t dir = overlap.Directory(five);
+    for (uint32_t i = 1; i < 5; ++i)
+        overlap.Patch32(Tiff::ValueField(dir, i), dir + 2 + 12 * 5 + 4);
+
+    const struct {
+        const char* What;
+        std::string FileName, Bytes;
+        std::size_t LinesBefore;
+        std::string Line;
+    } cases[] = {
+        {"2048 decoded", "a.jpg", Jpeg({App1Exif(many.Bytes())}), 2048, decoded},
+        {"16384 looked at", "a.tif", empty.Bytes(), 1, looked},
+        {"value bytes", "a.jpg", Jpeg({App1Exif(overlap.Bytes())}), 2, bytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TimgData d;
+        ASSERT_TRUE(d.ReadData(c.FileName, c.Bytes));
+        EXPECT_EQ(d.ErrorText, "<none>");
+        const std::vector<std::string> lines = Lines(d.ExifInfo->ReportText);
+        ASSERT_EQ(lines.size(), c.LinesBefore + 1);
+        EXPECT_EQ(lines.back(), c.Line);
+        EXPECT_EQ(d.ExifInfo->WalkStopLine, c.Line);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.Line), 1);
+
+        // Without report lines the walk still says why it stopped.
+        TimgData tagsOnly(DecodeTags);
+        ASSERT_TRUE(tagsOnly.ReadData(c.FileName, c.Bytes));
+        EXPECT_EQ(tagsOnly.ExifInfo->ReportText, "");
+        EXPECT_EQ(tagsOnly.ExifInfo->WalkStopLine, c.Line);
+    }
+    TimgData whole;
+    ASSERT_TRUE(whole.ReadData("a.jpg", Jpeg({App1Exif(many.Bytes())})));
+    EXPECT_EQ(whole.ExifInfo->CameraModel, "");
+    EXPECT_EQ(whole.ExifInfo->TagCount, 2048);
+}
+
+TEST(WalkBudget, TheThumbnailWalkKeepsItsStopLineForItsCaller)
+{
+    Tiff t;
+    const uint32_t first = t.Directory({t.Ascii(0x010F, "Cam")});
+    std::vector<Entry> entries(2100, t.Short(0x0103, {6}));
+    const uint32_t thumb = t.Directory(entries);
+    t.Patch32(Tiff::LinkField(first, 1), thumb);
+    TimgData d;
+    ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({App1Exif(t.Bytes())})));
+    EXPECT_EQ(d.ExifInfo->WalkStopLine, "");
+    EXPECT_EQ(d.ExifInfo->ReportText, "\r\nMake = Cam");
+    // The thumbnail walk stops at its budget: the line is kept for the
+    // caller, the report lines of the main walk stay as they are.
+    ASSERT_TRUE(d.ContainsThumbnail());
+    d.ExifInfo->DecodeThumbnailDirectory();
+    EXPECT_EQ(d.ExifInfo->ThumbTagCount, 2048);
+    EXPECT_EQ(d.ExifInfo->WalkStopLine, "Walk stopped: budget of 2048 decoded entries reached");
+    EXPECT_EQ(d.ExifInfo->ReportText, "\r\nMake = Cam");
 }

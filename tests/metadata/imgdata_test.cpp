@@ -168,15 +168,35 @@ TEST(SegmentWalk, KeepsTheFirstApp1AndLetsTheNextSegmentReuseTheDroppedEntry)
     EXPECT_EQ(d.ExifSection, &d.Sections[1]);
 }
 
-TEST(SegmentWalk, ANonExifApp1FirstHidesTheRealExifBlock)
+TEST(SegmentWalk, PassesOverAnApp1WithoutTheExifHeader)
 {
-    const std::string xmp = Segment(0xE1, "http://ns.adobe.com/xap/1.0/\0<x/>");
+    // XMP first, then a big-endian EXIF block: the EXIF block is decoded.
+    Tiff t(true);
+    t.Directory({t.Ascii(0x010F, "Canon"), t.Ascii(0x0110, "Model X")});
     TimgData d;
-    ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({xmp, ExifWithMake()})));
+    ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({App0, App1Xmp, App1Exif(t.Bytes())})));
     EXPECT_EQ(d.ErrorText, "<none>");
-    EXPECT_TRUE(d.ContainsExif());
-    EXPECT_EQ(d.ExifInfo->TagCount, 0);
-    EXPECT_EQ(d.ExifInfo->CameraMake, "");
+    EXPECT_TRUE(d.BigEndian);
+    EXPECT_EQ(d.ExifSection, &d.Sections[2]);  // the XMP segment left no entry
+    EXPECT_EQ(d.ExifInfo->ReportText, "\r\nMake = Canon\r\nModel = Model X");
+    EXPECT_NE(d.ExifInfo->LongSummary().find("Make (Model): Canon (Model X)"), std::string::npos);
+
+    // An APP1 whose header is "Exif" with another byte after the zero is no
+    // EXIF block either. A segment passed over takes no place in the table,
+    // as a second EXIF segment does not: the EXIF block is fifth here.
+    const std::string almost = Segment(0xE1, std::string("Exif\0\xFF", 6) + t.Bytes());
+    ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({almost, ExifWithMake("Second")})));
+    EXPECT_EQ(d.ExifInfo->CameraMake, "Second");
+    ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({Com("c"), App1Xmp, Dqt, Dqt, Dht, ExifWithMake("Fifth")})));
+    EXPECT_EQ(d.ExifInfo->CameraMake, "Fifth");
+    EXPECT_EQ(d.ExifSection, &d.Sections[5]);
+
+    // Only non-EXIF APP1 segments: read as a file without EXIF.
+    EXPECT_FALSE(d.ReadData("a.jpg", Jpeg({App0, App1Xmp, Dqt})));
+    EXPECT_EQ(d.ErrorText, "Not an EXIF file");
+    EXPECT_FALSE(d.ContainsExif());
+    EXPECT_FALSE(d.ExifInfo);
+    EXPECT_EQ(d.SectionCount, 3);  // APP0, DQT, start of scan
 }
 
 TEST(SegmentWalk, TakesTheLastCommentAndTheFirstApp13)
@@ -259,7 +279,7 @@ TEST(SegmentWalk, KeepsAtMostTwentySegments)
     EXPECT_EQ(d.SectionCount, 20);
 }
 
-TEST(TiffFile, ReadsItsFirstDirectoryRightAfterTheHeaderInItsOwnByteOrder)
+TEST(TiffFile, ReadsItsDirectoriesInItsOwnByteOrder)
 {
     Tiff t(true);
     t.Directory({t.Ascii(0x010F, "NIKON"), t.Short(0x0100, {3008})}, 0x40);
@@ -312,17 +332,51 @@ TEST(TiffFile, ReadsPastTheEndOfASmallFileAsZeroBytesUpToTheBlockSize)
     EXPECT_GE(fromShort.ExifInfo->TagCount, 4);
 }
 
-TEST(TiffFile, IgnoresTheHeadersFirstDirectoryOffset)
+TEST(TiffFile, ReadsItsFirstDirectoryWhereTheHeaderSays)
 {
-    // The real directory lies at 24; offset 8 holds 16 bytes of 0x55, read as
-    // a directory of 0x5555 entries, too large for the limit.
+    // Offset 8 holds 16 bytes of 0x55 (a directory of 0x5555 entries if it
+    // were read there); the real one follows, here at 0x146.
+    for (bool big : {false, true}) {
+        Tiff t(big);
+        t.Pad(0x146 - 8, '\x55');
+        t.SetFirstDirectory(t.Directory({t.Ascii(0x010F, "Elsewhere"), t.Short(0x0100, {640})}));
+        TimgData d;
+        ASSERT_TRUE(d.ReadData("b.tif", t.Bytes())) << big;
+        EXPECT_EQ(d.ErrorText, "<none>");
+        EXPECT_EQ(d.ExifInfo->CameraMake, "Elsewhere");
+        EXPECT_EQ(d.ExifInfo->Width, 640);
+        EXPECT_EQ(d.ExifInfo->ReportText, "\r\nMake = Elsewhere\r\nImage Width = 640");
+    }
+}
+
+TEST(TiffFile, AFirstDirectoryOutsideTheFileFailsTheReading)
+{
     Tiff t;
-    t.Pad(16, '\x55');
-    t.SetFirstDirectory(t.Directory({t.Ascii(0x010F, "Elsewhere")}));
+    t.Directory({t.Ascii(0x010F, "Unseen")});
+    const struct {
+        const char* What;
+        uint32_t Offset;
+        bool Read;
+    } cases[] = {
+        {"zero is read as 8", 0, true},
+        {"inside the header", 4, false},
+        {"near 2^32", 0xFFFFFFF0u, false},
+        {"the count's second byte past the end", t.Size() - 1, false},
+        {"past the file, inside the 256000 bytes", 100000, false},
+        {"past the 256000 bytes", 300000, false},
+    };
+    for (const auto& c : cases) {
+        Tiff file = t;
+        file.SetFirstDirectory(c.Offset);
+        TimgData d;
+        EXPECT_EQ(d.ReadData("a.tif", file.Bytes()), c.Read) << c.What;
+        EXPECT_EQ(d.ErrorText, c.Read ? "<none>" : "Not an EXIF file") << c.What;
+        EXPECT_EQ(d.ExifInfo->CameraMake, c.Read ? "Unseen" : "") << c.What;
+    }
+    // A header cut short has no first directory.
     TimgData d;
-    EXPECT_TRUE(d.ReadData("b.tif", t.Bytes()));
-    EXPECT_EQ(d.ExifInfo->CameraMake, "");
-    EXPECT_EQ(d.ExifInfo->TagCount, 0);
+    EXPECT_FALSE(d.ReadData("a.tif", std::string("II*\0\x08", 5)));
+    EXPECT_EQ(d.ErrorText, "Not an EXIF file");
 }
 
 TEST(TiffFile, ValuesAreFoundAtTheirTiffOffsets)

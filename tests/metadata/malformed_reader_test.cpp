@@ -130,27 +130,17 @@ TEST(MalformedFiles, LinkChainsStopAtTheDepthLimitAndSharedDirectoriesAreWalkedO
 
 TEST(MalformedFiles, SegmentsTooShortForTheirLengthFieldEndTheWalkAsFailure)
 {
-    const struct {
-        const char* What;
-        bool Ok;
-        bool Exif;
-    } cases[] = {
-        {"APP1 of size 0", false, false},       {"APP1 of size 1", false, false},
-        {"APP1 of size 2", true, true},         {"APP1 of size 7", true, true},
-        {"COM of size 0", false, false},        {"COM of size 1", false, false},
-        {"only a start of image", false, false}, {"fill bytes only after the start of image", false, false},
-        {"fill bytes only", false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.What);
-        const File& f = Find(c.What);
+    // An APP1 of size 2 or 7 has no room for "Exif" and two zero bytes: it is
+    // passed over, and nothing else carries metadata.
+    for (const char* what : {"APP1 of size 0", "APP1 of size 1", "APP1 of size 2", "APP1 of size 7", "COM of size 0",
+                             "COM of size 1", "only a start of image", "fill bytes only after the start of image",
+                             "fill bytes only"}) {
+        SCOPED_TRACE(what);
+        const File& f = Find(what);
         TimgData reading;
-        EXPECT_EQ(reading.ReadData(f.FileName, f.Bytes), c.Ok);
-        EXPECT_EQ(reading.ErrorText, c.Ok ? "<none>" : "Not an EXIF file");
-        EXPECT_EQ(reading.ContainsExif(), c.Exif);
-        if (c.Exif) {
-            EXPECT_EQ(reading.ExifInfo->TagCount, 0);
-        }
+        EXPECT_FALSE(reading.ReadData(f.FileName, f.Bytes));
+        EXPECT_EQ(reading.ErrorText, "Not an EXIF file");
+        EXPECT_FALSE(reading.ContainsMetadata());
     }
 }
 
@@ -197,8 +187,8 @@ TEST(MalformedFiles, OversizedCountsAndWrappedSizesLeaveNoTraceOrReadInline)
         TimgData reading;
         ASSERT_TRUE(reading.ReadData(f.FileName, f.Bytes));
         const TImageInfo& info = *reading.ExifInfo;
-        // A value position below 1 reads from position 1.
-        EXPECT_EQ(info.GetTag("ImageDescription").RawValue, reading.ExifSection->Data.substr(0, 16));
+        // A value position below 1 lies outside the data: no bytes.
+        EXPECT_EQ(info.GetTag("ImageDescription").RawValue, "");
         EXPECT_EQ(info.CameraMake, "");
         EXPECT_EQ(Count(info, malformed::TagExifOffset), 1);
     }
@@ -211,13 +201,14 @@ TEST(MalformedFiles, OversizedCountsAndWrappedSizesLeaveNoTraceOrReadInline)
     }
 }
 
-TEST(MalformedFiles, AFlashOfTwoItemsEndsTheDirectoryItStandsIn)
+TEST(MalformedFiles, AFlashOfTwoItemsIsShownUnformattedAndTheWalkGoesOn)
 {
     {
         const File& f = Find("Flash entry of two items in IFD0");
         TimgData reading;
-        EXPECT_FALSE(reading.ReadData(f.FileName, f.Bytes));
+        ASSERT_TRUE(reading.ReadData(f.FileName, f.Bytes));
         EXPECT_EQ(reading.ExifInfo->CameraMake, "Canon");
+        EXPECT_EQ(reading.ExifInfo->TagValue("Flash"), "1, 0");
     }
     {
         const File& f = Find("Flash entry of two items in the EXIF directory");
@@ -225,7 +216,8 @@ TEST(MalformedFiles, AFlashOfTwoItemsEndsTheDirectoryItStandsIn)
         ASSERT_TRUE(reading.ReadData(f.FileName, f.Bytes));
         const TImageInfo& info = *reading.ExifInfo;
         EXPECT_GE(info.TagIndex("ExposureProgram"), 0);
-        EXPECT_EQ(info.TagIndex("MeteringMode"), -1);
+        EXPECT_EQ(info.TagValue("Flash"), "1, 0");
+        EXPECT_GE(info.TagIndex("MeteringMode"), 0);
         EXPECT_GE(info.TagIndex("ExifOffset"), 0);
     }
 }

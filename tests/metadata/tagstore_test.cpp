@@ -135,10 +135,11 @@ TEST(Summaries, AreEmptyWithoutExifAndShowTheErrorAfterAFailedReading)
     EXPECT_EQ(orphan.ShortSummary(), "");
     EXPECT_EQ(orphan.LongSummary(), "");
 
+    // The first directory's next-directory link lies past the data.
     Tiff t;
-    t.Directory({t.Ascii(0x010F, "Kept"), t.Short(0x9209, {1, 1})});
+    t.Directory({t.Short(0x0100, {640})});
     TimgData failed;
-    EXPECT_FALSE(failed.ReadData("/photos/IMG_0002.JPG", Jpeg({App1Exif(t.Bytes())})));
+    EXPECT_FALSE(failed.ReadData("/photos/IMG_0002.JPG", Jpeg({App1Exif(t.Bytes().substr(0, t.Size() - 2))})));
     EXPECT_EQ(failed.ExifInfo->ShortSummary(), "IMG_0002.JPG Exif Error: Not an EXIF file");
     EXPECT_EQ(failed.ExifInfo->LongSummary(), "File Name: IMG_0002.JPG\r\nExif Error: Not an EXIF file");
 }

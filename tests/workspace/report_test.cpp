@@ -136,14 +136,9 @@ TEST(Report, OfACommentOnlyFileStopsBeforeTheSummaries)
 
 TEST(Report, AFailingThumbnailDirectoryEndsTheReportAfterWhatWasAdded)
 {
-    // The thumbnail directory holds a Flash of two items, which cannot be
-    // converted: the failure reaches the caller, as the window's error box.
-    Tiff t;
-    const uint32_t first = t.Directory({t.Ascii(0x010F, "Maker")});
-    const uint32_t thumb = t.Directory({t.Short(0x9209, {1, 1})});
-    t.Patch32(Tiff::LinkField(first, 1), thumb);
-    t.Pad(300);
-    const std::string p = WriteTemp("badthumb.jpg", Jpeg({App1Exif(t.Bytes())}));
+    // The thumbnail directory is cut off inside its last entry: the failure
+    // reaches the caller, as the window's error box.
+    const std::string p = WriteTemp("badthumb.jpg", JpegWithCutThumbnailDirectory());
     std::vector<std::string> added;
     EXPECT_THROW(ReportPicture(p, [&](const std::string& s) { added.push_back(s); }), DecodeFailure);
     ASSERT_FALSE(added.empty());

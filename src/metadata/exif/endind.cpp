@@ -48,9 +48,8 @@ int32_t tEndInd::Get32(int32_t pos) const
 
 std::size_t LengthAt(const std::string& data, int64_t pos, int64_t size, std::size_t extent)
 {
-    pos = std::max<int64_t>(pos, 1);
     const auto length = static_cast<int64_t>(std::max(extent, data.size()));
-    if (size <= 0 || pos > length)
+    if (size <= 0 || pos < 1 || pos > length)
         return 0;
     return static_cast<std::size_t>(std::min(size, length - pos + 1));
 }
@@ -58,7 +57,6 @@ std::size_t LengthAt(const std::string& data, int64_t pos, int64_t size, std::si
 std::string BytesAt(const std::string& data, int64_t pos, int64_t size, std::size_t extent)
 {
     const auto count = static_cast<int64_t>(LengthAt(data, pos, size, extent));
-    pos = std::max<int64_t>(pos, 1);
     std::string bytes(static_cast<std::size_t>(count), '\0');
     const auto stored = static_cast<int64_t>(data.size());
     if (count > 0 && pos <= stored)

@@ -36,8 +36,8 @@ public:
 
 // size bytes of data from 1-based position pos on, cut at extent (or at the
 // end of data when that is larger); bytes past the end of data read as zero.
-// A position below 1 counts as 1; a size of 0 or less or a position past the
-// end gives no bytes. Computed in 64 bits: pos and size come from the file.
+// A position below 1 or past the end, or a size of 0 or less, gives no bytes:
+// such a value lies outside the data. Computed in 64 bits: pos and size come from the file.
 std::string BytesAt(const std::string& data, int64_t pos, int64_t size, std::size_t extent = 0);
 // How many bytes BytesAt gives for the same arguments, without copying them.
 std::size_t LengthAt(const std::string& data, int64_t pos, int64_t size, std::size_t extent = 0);

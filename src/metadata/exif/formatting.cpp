@@ -378,7 +378,20 @@ std::string ExifValueText(const TTagEntry& row, uint16_t tag, uint16_t format,
     } else {
         text = FormatNumbers(raw, format, row.CodeList, row.FormatString, useFormatter, bigEndian);
     }
-    text = useFormatter ? row.Formatter(text) : MakePrintable(text);
+    if (useFormatter) {
+        // A value the formatter cannot convert (a Flash of two items) is
+        // shown as a row without a formatter would show it: only this entry
+        // is affected, and the walk goes on.
+        try {
+            text = row.Formatter(text);
+        } catch (const DecodeFailure&) {
+            TTagEntry plain = row;
+            plain.Formatter = nullptr;
+            return ExifValueText(plain, tag, format, raw, bigEndian);
+        }
+    } else {
+        text = MakePrintable(text);
+    }
 
     if (tag == 0x9286) {
         // UserComment: an 8-byte character-code prefix, then the text; the

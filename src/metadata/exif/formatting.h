@@ -13,9 +13,9 @@ inline const std::string CodeSeparator = ",";
 inline const std::string NameValueSeparator = " = ";
 
 // The display text of one entry of the EXIF block's own directories.
-// bigEndian is the byte order of the block being decoded. Throws
-// DecodeFailure when the row's formatter cannot read the text it is given
-// (a Flash entry of two items, for example).
+// bigEndian is the byte order of the block being decoded. When the row's
+// formatter cannot read the text it is given (a Flash entry of two items, for
+// example), the text is the one a row without that formatter gives.
 std::string ExifValueText(const TTagEntry& row, uint16_t tag, uint16_t format,
                           const std::string& raw, bool bigEndian);
 

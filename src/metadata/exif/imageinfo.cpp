@@ -92,23 +92,47 @@ void TImageInfo::DecodeDirectory(int32_t pos, int32_t base, int32_t limit, int32
     decodedSpent_ = 0;
     valueBytesLeft_ = MaxValueBytesPerDataByte * static_cast<int64_t>(ExifData().size());
     tagsBeforeWalk_ = TagCount + ThumbTagCount;
+    stopped_ = false;
+    walkKind_ = kind;
+    WalkStopLine.clear();
     Walk(pos, base, limit, kind, 0);
+}
+
+void TImageInfo::StopWalk(const std::string& budget)
+{
+    stopped_ = true;
+    WalkStopLine = "Walk stopped: " + budget + " reached";
+    // The line stands where the walk stopped, among the report lines of the
+    // walks that write them.
+    if (walkKind_ != DirThumbnail && Reports(DecodeMode)) {
+        ReportText += "\r\n";
+        ReportText += WalkStopLine;
+    }
 }
 
 bool TImageInfo::SpendEntry()
 {
-    if (entriesSpent_ >= MaxEntriesPerWalk)
+    if (stopped_)
         return false;
+    if (entriesSpent_ >= MaxEntriesPerWalk) {
+        StopWalk("budget of " + std::to_string(MaxEntriesPerWalk) + " entries looked at");
+        return false;
+    }
     ++entriesSpent_;
     return true;
 }
 
 bool TImageInfo::SpendDecoding(std::size_t valueBytes)
 {
+    if (stopped_)
+        return false;
+    if (decodedSpent_ >= MaxDecodedPerWalk || TagCount + ThumbTagCount - tagsBeforeWalk_ >= MaxDecodedPerWalk) {
+        StopWalk("budget of " + std::to_string(MaxDecodedPerWalk) + " decoded entries");
+        return false;
+    }
     // valueBytes is at most the size of the EXIF data, far below 2^63.
-    if (decodedSpent_ >= MaxDecodedPerWalk || TagCount + ThumbTagCount - tagsBeforeWalk_ >= MaxDecodedPerWalk ||
-        static_cast<int64_t>(valueBytes) > valueBytesLeft_) {
-        entriesSpent_ = MaxEntriesPerWalk;
+    if (static_cast<int64_t>(valueBytes) > valueBytesLeft_) {
+        StopWalk("budget of value bytes (" + std::to_string(MaxValueBytesPerDataByte) + " times the data)");
         return false;
     }
     ++decodedSpent_;

@@ -35,7 +35,9 @@ inline constexpr int MaxDirectoryDepth = 16;
 // them it stops, keeping what it decoded. Real files stay far below (a
 // few hundred entries, values that add up to less than the EXIF data), but a
 // hostile file whose directories and values overlap could otherwise have the
-// same bytes decoded and copied again and again, into gigabytes.
+// same bytes decoded and copied again and again, into gigabytes. A walk that
+// stops so says which budget it reached, in a line "Walk stopped: ...
+// reached" (TImageInfo::WalkStopLine).
 inline constexpr int32_t MaxEntriesPerWalk = 16384;
 inline constexpr int32_t MaxDecodedPerWalk = 2048;
 inline constexpr int64_t MaxValueBytesPerDataByte = 2;
@@ -81,6 +83,10 @@ public:
     int32_t MakerNotePosition = 0;    // position of the maker note's first byte
     int32_t TagCursor = 0;
     int32_t ThumbTagCursor = 0;
+    // "Walk stopped: <budget> reached" when the budget stopped the latest
+    // walk (DecodeDirectory, DecodeThumbnailDirectory), else empty. A walk
+    // that writes report lines also ends ReportText's lines with it.
+    std::string WalkStopLine;
 
     // Decodes the directory at position pos and, through its links, the
     // directories below it. kind is DirImage, DirGps or DirThumbnail.
@@ -143,13 +149,17 @@ private:
     // is not followed again.
     std::vector<int32_t> walked_;
 
-    // What the current walk has spent of its budget; false once it is gone.
-    // (DecodeDirectory sets the budget; a maker directory walked on its own
-    // is limited by its entries only.)
+    // What the current walk has spent of its budget; false once it is gone,
+    // for this and every later ask of the walk. The first refusal writes
+    // WalkStopLine. (DecodeDirectory sets the budget; a maker directory
+    // walked on its own is limited by its entries only.)
     bool SpendEntry();
     bool SpendDecoding(std::size_t valueBytes);
+    void StopWalk(const std::string& budget);
     int32_t entriesSpent_ = 0;
     int32_t decodedSpent_ = 0;
     int64_t valueBytesLeft_ = INT64_MAX;
     int32_t tagsBeforeWalk_ = 0;
+    bool stopped_ = false;
+    int32_t walkKind_ = 0;  // the kind DecodeDirectory started with
 };

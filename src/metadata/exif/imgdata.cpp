@@ -11,6 +11,7 @@
 
 #include "exif/bytesource.h"
 #include "exif/filedate.h"
+#include "exif/formatting.h"
 #include "exif/numbers.h"
 
 namespace {
@@ -24,6 +25,13 @@ constexpr int MarkerComment = 0xFE;
 // Only segments 1 to 4 decide whether the walk goes on past the fifth, and
 // an APP1 segment is taken as the EXIF block only up to the fifth place.
 constexpr int32_t MetadataWindow = 5;
+
+// The EXIF block's APP1 payload starts with "Exif" and two zero bytes;
+// data holds the two length bytes first.
+bool HasExifHeader(const std::string& data)
+{
+    return std::string_view(data).substr(2, 6) == std::string_view("Exif\0\0", 6);
+}
 
 int32_t ClampToInt32(long long v)
 {
@@ -198,7 +206,10 @@ bool TimgData::ReadJpegSections(TByteSource& source)
         case MarkerStartOfScan:
             return ContainsMetadata();
         case MarkerApp1:
-            if (SectionCount <= MetadataWindow && !ExifSection) {
+            // Only an APP1 segment with the EXIF header is the EXIF block;
+            // others (an XMP packet, for one) are passed over like a second
+            // EXIF segment, and a later EXIF segment can still be taken.
+            if (SectionCount <= MetadataWindow && !ExifSection && HasExifHeader(section.Data)) {
                 ExifSection = &section;
                 ExifInfo = std::make_unique<TImageInfo>(this, DecodeMode);
                 Buffer = section.Data;
@@ -225,12 +236,9 @@ bool TimgData::ReadJpegSections(TByteSource& source)
 
 void TimgData::DecodeExifSection()
 {
-    // The APP1 payload: "Exif" 0 0, then the TIFF header at position 9.
+    // The APP1 payload: "Exif" 0 0 (checked when the segment was taken), then
+    // the TIFF header at position 9.
     const std::string& data = ExifSection->Data;
-    if (std::string_view(data).substr(2, 5) != std::string_view("Exif\0", 5)) {
-        ErrorText = "Incorrect Exif header";
-        return;
-    }
     const std::string_view order = std::string_view(data).substr(std::min<std::size_t>(8, data.size()), 2);
     if (order == "II") {
         BigEndian = false;
@@ -256,9 +264,11 @@ bool TimgData::ReadTiffData(TByteSource& source)
     const std::string_view order(header, 2);
     if (order != "II" && order != "MM")
         return false;
-    // The magic number and the first-directory offset are not used: the first
-    // directory is taken to follow the header.
-    source.Read(header + 2, 6);
+    // The magic number is not checked; bytes 4 to 7 give the first directory.
+    if (source.Read(header + 2, 6) != 6)
+        return false;
+    BigEndian = order == "MM";
+    const int32_t firstOffset = BytesToInteger(std::string_view(header + 4, 4), BigEndian);
 
     tSection& section = Sections[1];
     // The block is TiffDataSize bytes, zero past the end of a smaller file:
@@ -283,10 +293,14 @@ bool TimgData::ReadTiffData(TByteSource& source)
     ExifInfo->Extent = TiffDataSize;
     Buffer = section.Data;
     Extent = TiffDataSize;
-    BigEndian = order == "MM";
     ExifInfo->BigEndian = BigEndian;
-    // Position 1 is file offset 8, so a TIFF offset x lies at x - 7.
-    ExifInfo->DecodeDirectory(1, -7, -7 + TiffDataSize, DirImage);
+    // Position 1 is file offset 8, so a TIFF offset x lies at x - 7. An offset
+    // of 0 is read as 8, as in a JPEG file's EXIF block. The directory's
+    // count must lie in what the file gave: one past it fails the reading.
+    const int32_t first = firstOffset == 0 ? 1 : AddWrap(firstOffset, -7);
+    if (first < 1 || static_cast<std::size_t>(first) + 1 > section.Data.size())
+        return false;
+    ExifInfo->DecodeDirectory(first, -7, -7 + TiffDataSize, DirImage);
     ExifInfo->Derive35mmFocalLength();
     return true;
 }
