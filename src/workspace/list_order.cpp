@@ -68,10 +68,10 @@ int CompareByColumn(const ListRow& a, const ListRow& b, int key) {
             return row.Caption != nullptr ? *row.Caption : kEmpty;
         }
         const int index = m - 2;
-        if (index < 0 || row.SubItems == nullptr || static_cast<std::size_t>(index) >= row.SubItems->size()) {
+        if (index < 0 || static_cast<std::size_t>(index) >= row.SubItems.size()) {
             return kEmpty;
         }
-        return (*row.SubItems)[static_cast<std::size_t>(index)];
+        return row.SubItems[static_cast<std::size_t>(index)];
     };
     // |INT_MIN| does not fit an int; such a key names no column anyway.
     const int m = key < 0 ? (key == INT_MIN ? 0 : -key) : key;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <span>
 #include <string>
-#include <vector>
 
 // The orders of the picture list and the thumbnail strip. Paths are the
 // file-system bytes; every comparison follows the user's collation
@@ -22,7 +22,7 @@ int CompareStripPaths(const std::string& a, const std::string& b);
 // (column 0) and the sub-item texts (column 1 onwards).
 struct ListRow {
     const std::string* Caption = nullptr;
-    const std::vector<std::string>* SubItems = nullptr;
+    std::span<const std::string> SubItems;
 };
 
 // The key of a column sort: c + 1 for column c ascending, -(c + 1) descending.

@@ -107,8 +107,8 @@ TEST_P(CompareByColumnTest, ComparesTheKeyedColumnInItsDirection) {
     const std::string caption_b = "/p/b.jpg";
     const std::vector<std::string> number_a = {"5"};
     const std::vector<std::string> number_b = {"2"};
-    const ListRow a{&caption_a, &number_a};
-    const ListRow b{&caption_b, &number_b};
+    const ListRow a{&caption_a, number_a};
+    const ListRow b{&caption_b, number_b};
     const ColumnCase& c = GetParam();
     const int result = CompareByColumn(a, b, c.key);
     EXPECT_EQ((result > 0) - (result < 0), c.expected_sign) << c.description;
@@ -131,8 +131,8 @@ TEST(CompareByColumn, EqualNumbersCompareEqualAndMissingSubItemsSortFirst) {
     const std::string caption_b = "/p/b.jpg";
     const std::vector<std::string> one = {"1"};
     const std::vector<std::string> none;
-    EXPECT_EQ(CompareByColumn({&caption_a, &one}, {&caption_b, &one}, 2), 0);
-    EXPECT_LT(CompareByColumn({&caption_a, &none}, {&caption_b, &one}, 2), 0);
+    EXPECT_EQ(CompareByColumn({&caption_a, one}, {&caption_b, one}, 2), 0);
+    EXPECT_LT(CompareByColumn({&caption_a, none}, {&caption_b, one}, 2), 0);
     EXPECT_EQ(ColumnSortKey(0, false), 1);
     EXPECT_EQ(ColumnSortKey(1, true), -2);
 }
