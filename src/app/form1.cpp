@@ -22,7 +22,7 @@
 #include "app_info.h"
 #include "copy_run.h"
 #include "guard.h"
-#include "list_order.h"
+#include "list_file.h"
 #include "text.h"
 #include "ui_services.h"
 #include "windows/form2.h"
@@ -244,14 +244,38 @@ TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), U
     connect(ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
 
+    // Not in the popup menu: keys only, in every window that shows the list.
+    UndoAction = new QAction(QStringLiteral("Undo"), this);
+    UndoAction->setObjectName(QStringLiteral("UndoAction"));
+    UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RedoAction = new QAction(QStringLiteral("Redo"), this);
+    RedoAction->setObjectName(QStringLiteral("RedoAction"));
+    RedoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* action : {UndoAction, RedoAction}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    wire(UndoAction, &QAction::triggered, &TForm1::UndoActionClick);
+    wire(RedoAction, &QAction::triggered, &TForm1::RedoActionClick);
+
+    Pictures.Subscribe([this](const PictureListChange& change) { ShowPictures(change); });
+
     Guarded([this] { FormCreate(); });
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::SetWindows(TForm3* form3, TForm2* form2, TForm4* form4) {
     Form3 = form3;
     Form2 = form2;
     Form4 = form4;
     WireStripWindow();
+    for (QWidget* window : {static_cast<QWidget*>(Form2), static_cast<QWidget*>(Form4)}) {
+        if (window != nullptr) {
+            window->addAction(UndoAction);
+            window->addAction(RedoAction);
+        }
+    }
 }
 
 void TForm1::Guarded(const std::function<void()>& handler) { RunGuarded(this, Ui, handler); }
@@ -353,30 +377,13 @@ void TForm1::CheckBox2Click() {
     SpinEdit2->setEnabled(checked);
 }
 
-TListItem* TForm1::AddListItem(const QString& path) {
-    auto* item = new TListItem;
-    item->setText(0, path);
-    if (SortedByCaption) {
-        // After the last equal caption, where a stable sort of the appended
-        // item would leave it.
-        int low = 0;
-        int high = ListView1->Count();
-        while (low < high) {
-            const int middle = low + (high - low) / 2;
-            if (CompareCaptions(ListView1->Item(middle)->CaptionBytes(), item->CaptionBytes()) <= 0) {
-                low = middle + 1;
-            } else {
-                high = middle;
-            }
-        }
-        ListView1->insertTopLevelItem(low, item);
-    } else {
-        ListView1->addTopLevelItem(item);
-        ListView1->SortKey = ColumnSortKey(0, false);
-        ListView1->sortItems(0, Qt::AscendingOrder);
-        SortedByCaption = true;
+void TForm1::AddPictures(const QStringList& paths) {
+    std::vector<std::string> bytes;
+    bytes.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths) {
+        bytes.push_back(PathBytes(path));
     }
-    return item;
+    Pictures.Open(bytes, CheckBox3->isChecked());
 }
 
 void TForm1::JvXPButton2Click() {
@@ -384,21 +391,10 @@ void TForm1::JvXPButton2Click() {
     if (paths.isEmpty()) {
         return;
     }
-    Form4->JvThumbView1->Clear();
-    for (const QString& path : paths) {
-        TListItem* item = AddListItem(path);
-        if (CheckBox3->isChecked()) {
-            Form4->JvThumbView1->AddPath(path);
-        }
-        item->setText(1, QStringLiteral("1"));
-    }
+    AddPictures(paths);
 }
 
-void TForm1::SetSelectedNumber(const QString& text) {
-    for (TListItem* item : ListView1->SelectedInListOrder()) {
-        item->setText(1, text);
-    }
-}
+void TForm1::SetSelectedNumber(const QString& text) { Pictures.SetNumber(ListView1->SelectedIndices(), PathBytes(text)); }
 
 void TForm1::N11Click() { SetSelectedNumber(QStringLiteral("1")); }
 void TForm1::N21Click() { SetSelectedNumber(QStringLiteral("2")); }
@@ -420,23 +416,9 @@ void TForm1::ListView1KeyDown(QObject* /*sender*/, QKeyEvent* key) {
     }
 }
 
-void TForm1::ListView1ColumnClick(int column) {
-    if (column < 0 || column > 1) {
-        return;
-    }
-    const int key = ColumnSortKey(column, ColumnDescending[column]);
-    ListView1->SortKey = key;
-    // The items compare by the key, whose sign gives the direction.
-    ListView1->sortItems(column, Qt::AscendingOrder);
-    ColumnDescending[column] = !ColumnDescending[column];
-    SortedByCaption = key == ColumnSortKey(0, false);
-}
+void TForm1::ListView1ColumnClick(int column) { Pictures.SortByColumn(column); }
 
-void TForm1::Deleteall1Click() {
-    ListView1->clear();
-    SortedByCaption = true;
-    Form4->JvThumbView1->Clear();
-}
+void TForm1::Deleteall1Click() { Pictures.ClearAll(); }
 
 void TForm1::Clearselectedonly1Click() {
     ListView1->clearSelection();
@@ -444,7 +426,89 @@ void TForm1::Clearselectedonly1Click() {
         return;
     }
     Form4->show();
-    for (int i = 0; i < ListView1->Count(); ++i) {
-        Form4->JvThumbView1->AddPath(ListView1->Item(i)->Caption());
+    Pictures.AddAllToStrip();
+    // Also where the strip already held every listed picture.
+    ShowStrip();
+}
+
+void TForm1::UndoActionClick() {
+    // A copy under way disables the list, which must not change under it.
+    if (ListView1->isEnabled()) {
+        Pictures.Undo();
     }
+}
+
+void TForm1::RedoActionClick() {
+    if (ListView1->isEnabled()) {
+        Pictures.Redo();
+    }
+}
+
+void TForm1::ShowPictures(const PictureListChange& change) {
+    ListView1->ShowItems(Pictures.Items(), change);
+    if (!change.NumbersOnly) {
+        ShowStrip();
+    }
+    SetCaptionNote({});
+}
+
+void TForm1::ShowStrip() {
+    if (Form4 == nullptr) {
+        return;
+    }
+    QStringList paths;
+    for (const std::string& path : Pictures.StripPaths()) {
+        paths << PathFromBytes(path);
+    }
+    Form4->JvThumbView1->ShowPaths(paths);
+}
+
+void TForm1::SetCaptionNote(const QString& note) {
+    if (note.isEmpty() && !HasCaptionNote) {
+        return;
+    }
+    QString caption = QStringLiteral("%1 %2").arg(QLatin1String(kProductName), QLatin1String(kProductVersion));
+    if (!note.isEmpty()) {
+        caption += QStringLiteral(" - ") + note;
+    }
+    setWindowTitle(caption);
+    HasCaptionNote = !note.isEmpty();
+}
+
+void TForm1::ReportListNotKept(const std::string& why) {
+    Ui.ShowError(this, QLatin1String(kProductName),
+                 QStringLiteral("Sortiva cannot keep its list in %1\nIt goes on, but will not remember the list.")
+                     .arg(DisplayText(why)));
+}
+
+void TForm1::RememberList(const std::string& listPath) {
+    Guarded([this, &listPath] {
+        Keeper.reset();
+        if (listPath.empty()) {
+            ReportListNotKept("a folder of its own: no home folder is known");
+            return;
+        }
+        const std::string folderProblem = PrepareListFolder(listPath);
+        RestoredList restored = RestoreListFile(listPath);
+        Pictures.Reset(std::move(restored.State));
+        if (CheckBox3->isChecked()) {
+            Pictures.ShowAllInStrip();
+        }
+        Keeper = std::make_unique<ListFileKeeper>(Pictures, listPath,
+                                                  [this](const std::string& why) { ReportListNotKept(why); });
+        if (!restored.Problem.empty()) {
+            SetCaptionNote(QStringLiteral("the last list could not be read (%1)%2")
+                               .arg(DisplayText(restored.Problem),
+                                    restored.KeptAs.empty() ? QString()
+                                                            : QStringLiteral(" and is kept as list.bad")));
+        } else if (restored.Gone == 1) {
+            SetCaptionNote(QStringLiteral("1 picture of the last list is gone"));
+        } else if (restored.Gone > 1) {
+            SetCaptionNote(QStringLiteral("%1 pictures of the last list are gone").arg(restored.Gone));
+        }
+        if (!folderProblem.empty()) {
+            Keeper->SetReported();
+            ReportListNotKept(folderProblem);
+        }
+    });
 }

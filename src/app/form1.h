@@ -1,10 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include <QWidget>
 
 #include "listview.h"
+#include "picture_list.h"
 #include "spinedit.h"
 
 class QAction;
@@ -17,12 +20,14 @@ class QPushButton;
 class TForm2;
 class TForm3;
 class TForm4;
+class ListFileKeeper;
 class UiServices;
 
 // The main window: the picture list with its popup menu, the buttons Open,
 // Copy, About and Close, the check boxes, the preview, the progress bar and
 // the scaling fields. Every event reaches its handler through RunGuarded, so
-// an error of a handler ends that handler with one message box.
+// an error of a handler ends that handler with one message box. The list's
+// pictures and numbers live in Pictures; the list and the strip show it.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +35,7 @@ public:
     static constexpr int kHeight = 510;
 
     explicit TForm1(UiServices& ui, QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // The secondary windows, created after this one; all handlers that reach
     // them run only once they are set.
@@ -67,8 +73,23 @@ public:
     QAction* N2;
     QAction* Viewpictureexternal1;
 
-    // Sort direction of each list column for its next header click.
-    bool ColumnDescending[2] = {false, false};
+    // Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y: undo and redo of the list's
+    // changes, in this window and in the view and strip windows.
+    QAction* UndoAction;
+    QAction* RedoAction;
+
+    // The pictures of the list with their numbers and the history of changes.
+    PictureList Pictures;
+
+    // Reads the list kept at listPath back into the list and from then on
+    // writes it there after every change. Pictures that are gone and a file
+    // that cannot be read are told in the caption; a folder where the list
+    // cannot be kept is told once in a box, and the window goes on without
+    // it. Without a call nothing is read or written.
+    void RememberList(const std::string& listPath);
+    // Adds the files at paths to the list exactly as "Open" does after its
+    // dialog.
+    void AddPictures(const QStringList& paths);
 
     void FormCreate();
     void FormActivate();
@@ -97,6 +118,8 @@ public:
     // nothing for an empty path.
     void ShowStripInfo(const QString& path);
     void Viewpictureexternal1Click();
+    void UndoActionClick();
+    void RedoActionClick();
 
     // The filters of the file-open dialog, the first preselected.
     static QStringList OpenDialogFilters();
@@ -111,9 +134,15 @@ protected:
 
 private:
     void Guarded(const std::function<void()>& handler);
-    // Appends an item for path with the number "1", keeping the list sorted
-    // by caption.
-    TListItem* AddListItem(const QString& path);
+    // Shows Pictures after a change in the list and the strip.
+    void ShowPictures(const PictureListChange& change);
+    // The strip holds the pictures that Pictures gives it.
+    void ShowStrip();
+    // A text after the program's name in the caption, until the next change
+    // of the list; empty for none.
+    void SetCaptionNote(const QString& note);
+    // Says once that the list cannot be kept (why names the folder).
+    void ReportListNotKept(const std::string& why);
     void PlaceStripWindow();
     // Connects the strip's click and pointer-move events to its handlers,
     // under this window's error guard.
@@ -122,7 +151,7 @@ private:
     bool FirstActivation = false;
     // A numbered copy is under way (it lets the event loop run).
     bool CopyRunning = false;
-    // Whether the items stand in ascending caption order, so a new item can
-    // go straight to its place instead of re-sorting the whole list.
-    bool SortedByCaption = true;
+    bool HasCaptionNote = false;
+    // Writes the list after every change, once RememberList has been called.
+    std::unique_ptr<ListFileKeeper> Keeper;
 };

@@ -54,10 +54,8 @@ void TForm1::CheckBox3Click() {
     }
     PlaceStripWindow();
     Form4->show();
-    Form4->JvThumbView1->Clear();
-    for (int i = 0; i < ListView1->Count(); ++i) {
-        Form4->JvThumbView1->AddPath(ListView1->Item(i)->Caption());
-    }
+    Pictures.ShowAllInStrip();
+    ShowStrip();
     Form4->update();
 }
 

@@ -1,6 +1,10 @@
 #include "listview.h"
 
+#include <unordered_set>
+
 #include <QHeaderView>
+#include <QItemSelection>
+#include <QScrollBar>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,31 +12,18 @@
 
 #include "text.h"
 
-TListItem::TListItem() : QTreeWidgetItem(QTreeWidgetItem::UserType) {}
+TListItem::TListItem(const PictureEntry& entry) : QTreeWidgetItem(QTreeWidgetItem::UserType) { Show(entry); }
 
-void TListItem::setData(int column, int role, const QVariant& value) {
-    QTreeWidgetItem::setData(column, role, value);
-    if (role != Qt::DisplayRole && role != Qt::EditRole) {
-        return;
+void TListItem::Show(const PictureEntry& entry) {
+    key_ = entry.Key;
+    if (caption_ != entry.Path || text(0).isNull()) {
+        caption_ = entry.Path;
+        setText(0, PathFromBytes(entry.Path));
     }
-    std::string bytes = PathBytes(value.toString());
-    if (column == 0) {
-        caption_ = std::move(bytes);
-    } else if (column > 0) {
-        const auto index = static_cast<std::size_t>(column - 1);
-        if (sub_items_.size() <= index) {
-            sub_items_.resize(index + 1);
-        }
-        sub_items_[index] = std::move(bytes);
+    const QString number = QString::fromLatin1(entry.Number.data(), static_cast<qsizetype>(entry.Number.size()));
+    if (text(1) != number) {
+        setText(1, number);
     }
-}
-
-bool TListItem::operator<(const QTreeWidgetItem& other) const {
-    const auto* view = qobject_cast<const TListView*>(treeWidget());
-    const int key = view != nullptr ? view->SortKey : 1;
-    // Every item of a TListView is a TListItem.
-    const auto& that = static_cast<const TListItem&>(other);
-    return CompareByColumn(Row(), that.Row(), key) < 0;
 }
 
 TListView::TListView(QWidget* parent) : QTreeWidget(parent) {
@@ -59,6 +50,65 @@ std::vector<TListItem*> TListView::SelectedInListOrder() const {
         }
     }
     return selected;
+}
+
+std::vector<std::size_t> TListView::SelectedIndices() const {
+    std::vector<std::size_t> selected;
+    for (int i = 0; i < Count(); ++i) {
+        if (Item(i)->isSelected()) {
+            selected.push_back(static_cast<std::size_t>(i));
+        }
+    }
+    return selected;
+}
+
+void TListView::ShowItems(const std::vector<PictureEntry>& items, const PictureListChange& change) {
+    const auto count = static_cast<std::size_t>(Count());
+    if (change.NumbersOnly && count == items.size()) {
+        for (std::size_t index : change.Indices) {
+            Item(static_cast<int>(index))->Show(items[index]);
+        }
+        return;
+    }
+    bool sameKeys = count == items.size();
+    for (std::size_t i = 0; sameKeys && i < count; ++i) {
+        sameKeys = Item(static_cast<int>(i))->Key() == items[i].Key;
+    }
+    if (sameKeys) {
+        for (std::size_t i = 0; i < count; ++i) {
+            Item(static_cast<int>(i))->Show(items[i]);
+        }
+        return;
+    }
+
+    std::unordered_set<uint64_t> selected;
+    for (const TListItem* item : SelectedInListOrder()) {
+        selected.insert(item->Key());
+    }
+    const auto* current = static_cast<const TListItem*>(currentItem());
+    const uint64_t currentKey = current != nullptr ? current->Key() : 0;
+    const int scrolled = verticalScrollBar()->value();
+
+    clear();
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(items.size()));
+    for (const PictureEntry& entry : items) {
+        rows.append(new TListItem(entry));
+    }
+    addTopLevelItems(rows);
+    QItemSelection selection;
+    for (int i = 0; i < Count(); ++i) {
+        const uint64_t key = Item(i)->Key();
+        if (selected.count(key) != 0) {
+            const QModelIndex row = indexFromItem(Item(i));
+            selection.select(row, row.siblingAtColumn(columnCount() - 1));
+        }
+        if (key == currentKey && currentKey != 0) {
+            selectionModel()->setCurrentIndex(indexFromItem(Item(i)), QItemSelectionModel::NoUpdate);
+        }
+    }
+    selectionModel()->select(selection, QItemSelectionModel::Select);
+    verticalScrollBar()->setValue(scrolled);
 }
 
 void TListView::keyPressEvent(QKeyEvent* event) {

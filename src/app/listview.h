@@ -1,53 +1,57 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <QTreeWidget>
 
-#include "list_order.h"
+#include "picture_list.h"
 
 class QKeyEvent;
 
-// One picture of the list: the caption (column 0) is the path, the first
-// sub-item (column 1) the number text. The texts are kept as file-system bytes
-// too, because every comparison of the list works on bytes.
+// One picture of the list as the list shows it: the caption (column 0) is
+// the path, the first sub-item (column 1) the number text. The picture itself
+// lives in the window's PictureList; the item keeps its key and the path's
+// bytes, which the handlers pass on.
 class TListItem : public QTreeWidgetItem {
 public:
-    TListItem();
+    explicit TListItem(const PictureEntry& entry);
+
+    // Takes the entry's texts.
+    void Show(const PictureEntry& entry);
 
     QString Caption() const { return text(0); }
     QString Number() const { return text(1); }
     const std::string& CaptionBytes() const { return caption_; }
-
-    void setData(int column, int role, const QVariant& value) override;
-    // The order of the list's sorts: CompareByColumn with the view's current
-    // sort key, so a sort always runs ascending and the key's sign gives the
-    // direction.
-    bool operator<(const QTreeWidgetItem& other) const override;
+    uint64_t Key() const { return key_; }
 
 private:
-    ListRow Row() const { return {&caption_, &sub_items_}; }
-
+    uint64_t key_ = 0;
     std::string caption_;
-    std::vector<std::string> sub_items_;
 };
 
 // The picture list: report style, two columns, several items selectable,
-// no in-place editing. It reports key presses before it acts on them itself,
+// no in-place editing, no sorting of its own (it shows the PictureList's
+// order). It reports key presses before it acts on them itself,
 // and clicks and double clicks anywhere in it.
 class TListView : public QTreeWidget {
     Q_OBJECT
 public:
     explicit TListView(QWidget* parent = nullptr);
 
-    // The key CompareByColumn uses when the items compare (see TListItem).
-    int SortKey = 1;
-
     TListItem* Item(int index) const;
     int Count() const { return topLevelItemCount(); }
-    // The selected items in list order.
+    // The selected items in list order, and their indices.
     std::vector<TListItem*> SelectedInListOrder() const;
+    std::vector<std::size_t> SelectedIndices() const;
+
+    // Shows the list's items after change: only the changed numbers where
+    // only numbers changed, otherwise every item anew, the selection, the
+    // current item and the scroll position kept for the pictures still
+    // listed.
+    void ShowItems(const std::vector<PictureEntry>& items, const PictureListChange& change);
 
 signals:
     // Raised before the list moves its current item or selection for the key.

@@ -5,6 +5,7 @@
 
 #include "app_info.h"
 #include "app_windows.h"
+#include "list_file.h"
 #include "qt_ui_services.h"
 
 namespace {
@@ -38,5 +39,6 @@ int main(int argc, char** argv) {
     QtUiServices ui;
     TApplicationWindows windows(ui);
     windows.Form1->show();
+    windows.Form1->RememberList(DefaultListFilePath());
     return app.exec();
 }

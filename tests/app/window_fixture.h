@@ -32,7 +32,8 @@ void WriteTestFile(const QString& path, const QByteArray& bytes);
 double MeanDifference(const QImage& a, const QImage& b);
 
 // The program's windows for one test function, over scripted dialogs, with
-// a temporary folder of its own for the test's files. A window test derives
+// a temporary folder of its own for the test's files. The windows remember
+// no list unless a test asks for it (TForm1::RememberList). A window test derives
 // from it beside QObject, calls StartWindows() in init() and StopWindows()
 // in cleanup(). MainWindow may be a TForm1 that observes its handlers.
 template <class MainWindow = TForm1>
@@ -46,12 +47,24 @@ protected:
             return false;
         }
         ui_ = std::make_unique<ScriptedUi>();
+        MakeWindows();
+        return true;
+    }
+    // The windows ended and made anew, as when the program starts again; the
+    // dialogs and the folder stay.
+    void RestartWindows()
+    {
+        windows_.reset();
+        form1_ = nullptr;
+        MakeWindows();
+    }
+    void MakeWindows()
+    {
         windows_ = std::make_unique<TApplicationWindows>(*ui_, [this](UiServices& ui) {
             auto form = std::make_unique<MainWindow>(ui);
             form1_ = form.get();
             return form;
         });
-        return true;
     }
     // The windows go before the dialogs they use, the folder last.
     void StopWindows()

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QRunnable>
 #include <QScrollBar>
+#include <QSet>
 #include <QThread>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -230,6 +231,35 @@ bool TThumbView::AddPath(const QString& path) {
     ++pending_;
     loader_.Request(path);
     return true;
+}
+
+void TThumbView::ShowPaths(const QStringList& paths) {
+    if (paths.isEmpty()) {
+        Clear();
+        return;
+    }
+    QSet<QByteArray> wanted;
+    for (const QString& path : paths) {
+        wanted.insert(QFile::encodeName(path));
+    }
+    bool dropped = false;
+    for (int row = count() - 1; row >= 0; --row) {
+        if (wanted.contains(item(row)->data(PathBytesRole).toByteArray())) {
+            continue;
+        }
+        // A load still under way for it finds no thumbnail to fill.
+        if (StateAt(row) == TThumbState::Loading && pending_ > 0) {
+            --pending_;
+            dropped = true;
+        }
+        delete takeItem(row);
+    }
+    for (const QString& path : paths) {
+        AddPath(path);
+    }
+    if (dropped && pending_ == 0) {
+        emit ThumbnailsSettled();
+    }
 }
 
 void TThumbView::OnLoaded(const QString& path, const QImage& image, const QString& error) {

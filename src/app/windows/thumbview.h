@@ -57,6 +57,10 @@ public:
     // stays once; returns whether it was added.
     bool AddPath(const QString& path);
 
+    // Holds exactly these paths: thumbnails of paths it holds already stay
+    // as they are, the others go, the new ones are added in their places.
+    void ShowPaths(const QStringList& paths);
+
     int Count() const { return count(); }
     QString PathAt(int index) const;
     QStringList Paths() const;
