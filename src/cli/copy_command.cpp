@@ -1,14 +1,19 @@
 // sortiva-cli copy --target DIR [--compress] [--height N --width N] NUMBER:FILE...
-// The numbered copy without windows: one line per file on standard error as it
-// starts, then "Copy finish" and a line per failed file on standard output.
+// sortiva-cli copy --target DIR [...] --list [FILE]
+// The numbered copy without windows, of the pictures given or of a list the
+// windows kept (the remembered one without FILE): one line per file on
+// standard error as it starts, then "Copy finish" and a line per failed file
+// on standard output.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "command.h"
 #include "copy_run.h"
+#include "list_file.h"
 
 namespace {
 
@@ -52,11 +57,18 @@ int RunCopy(const std::vector<std::string>& args)
     CopyControls controls;
     bool sizeGiven = false;
     std::vector<CopyItem> items;
+    bool fromList = false;
+    std::string listFile;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
         if (arg == "--target" && hasValue) {
             target = args[++i];
+        } else if (arg == "--list") {
+            fromList = true;
+            // FILE is optional: an option after --list is no file.
+            if (hasValue && args[i + 1].rfind("--", 0) != 0)
+                listFile = args[++i];
         } else if (arg == "--compress") {
             controls.Compress = true;
         } else if (arg == "--height" && hasValue) {
@@ -80,6 +92,23 @@ int RunCopy(const std::vector<std::string>& args)
         return Usage("--target DIR is missing");
     if (sizeGiven && !controls.Compress)
         return Usage("--height and --width take effect only with --compress");
+    if (fromList && !items.empty())
+        return Usage("--list and NUMBER:FILE do not go together");
+    if (fromList) {
+        if (listFile.empty())
+            listFile = DefaultListFilePath();
+        try {
+            for (const PictureEntry& picture : ReadListFile(listFile).Items)
+                items.push_back({picture.Path, picture.Number});
+        } catch (const std::system_error& e) {
+            std::fprintf(stderr, "sortiva-cli copy: cannot read the list %s: %s\n", listFile.c_str(),
+                         e.code().message().c_str());
+            return 1;
+        } catch (const ListFileError& e) {
+            std::fprintf(stderr, "sortiva-cli copy: %s is no list: %s\n", listFile.c_str(), e.what());
+            return 1;
+        }
+    }
 
     CliHooks hooks(controls);
     try {
@@ -106,9 +135,13 @@ constexpr char kHelp[] =
     "  --compress     recompress each copy as a progressive JPEG of quality 47\n"
     "  --height N     with --compress and both not 0: scale each copy to N on\n"
     "  --width N      its long side (--height) and short side (--width), as a\n"
-    "                 baseline JPEG of quality 90";
+    "                 baseline JPEG of quality 90\n"
+    "  --list [FILE]  instead of NUMBER:FILE..., the pictures of a list that\n"
+    "                 Sortiva kept (without FILE, the one it remembers in\n"
+    "                 $XDG_STATE_HOME/sortiva/list)";
 
 const bool registered = RegisterCliCommand(
-    {"copy", "copy --target DIR [--compress] [--height N --width N] NUMBER:FILE...", RunCopy, kHelp});
+    {"copy", "copy --target DIR [--compress] [--height N --width N] NUMBER:FILE... | --list [FILE]", RunCopy,
+     kHelp});
 
 } // namespace

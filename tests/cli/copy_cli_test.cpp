@@ -90,6 +90,7 @@ TEST_F(CopyCli, BadArgumentsGiveTheUsage)
         {"--target", Target.string(), "--height", "64", "--width", "48", "1:" + file},  // sizes without --compress
         {"--target", Target.string(), "--compress", "--height", "6x4", "1:" + file},    // not a number
         {"--target"},
+        {"--target", Target.string(), "--list", "--compress", "1:" + file},    // a list and files
     };
     for (const auto& args : cases) {
         const CliResult r = Copy(args);
@@ -97,6 +98,40 @@ TEST_F(CopyCli, BadArgumentsGiveTheUsage)
         EXPECT_NE(r.Err.find("usage:"), std::string::npos);
     }
     EXPECT_TRUE(fs::is_empty(Target));
+}
+
+TEST_F(CopyCli, CopiesTheListThatTheWindowsKept)
+{
+    // Names with a tab and a backslash, written escaped in the list.
+    const std::string tabbed = Folder.Write("tab\there.jpg", ReadAll(Corpus / "Nikon_D70.jpg"));
+    const std::string slashed = Folder.Write("back\\slash.jpg", ReadAll(Corpus / "Canon_40D.jpg"));
+    const std::string list = "sortiva-list 1\nsort number ascending\n2\t" + (Root / "tab\\there.jpg").string() +
+                             "\n6\t" + (Root / "back\\\\slash.jpg").string() + "\n";
+    const std::string file = Folder.Write("my list", list);
+    CliResult r = Copy({"--list", file, "--target", Target.string()});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, "Copy finish\n");
+    EXPECT_EQ(ReadAll(Target / "2" / "tab\there.jpg"), ReadAll(tabbed));
+    EXPECT_EQ(ReadAll(Target / "6" / "back\\slash.jpg"), ReadAll(slashed));
+
+    // Without FILE: the list kept under $XDG_STATE_HOME.
+    Folder.Write("state/sortiva/list", "sortiva-list 1\n3\t" + (Root / "tab\\there.jpg").string() + "\n");
+    ::setenv("XDG_STATE_HOME", (Root / "state").c_str(), 1);
+    r = Copy({"--target", Target.string(), "--list"});
+    ::unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(ReadAll(Target / "3" / "tab\there.jpg"), ReadAll(tabbed));
+
+    // A list that cannot be read copies nothing.
+    fs::remove_all(Target);
+    fs::create_directory(Target);
+    for (const std::string& bad : {Folder.Write("bad", "sortiva-list 2\n1\t" + slashed + "\n"),
+                                   (Root / "no such list").string()}) {
+        r = Copy({"--target", Target.string(), "--list", bad});
+        EXPECT_EQ(r.Exit, 1);
+        EXPECT_NE(r.Err.find(bad), std::string::npos) << r.Err;
+        EXPECT_TRUE(fs::is_empty(Target));
+    }
 }
 
 } // namespace
