@@ -180,42 +180,26 @@ void PictureList::Record(Step step) {
     redo_.clear();
 }
 
-bool PictureList::Undo() {
-    if (undo_.empty()) {
+bool PictureList::Undo() { return Replay(undo_, redo_, false); }
+
+bool PictureList::Redo() { return Replay(redo_, undo_, true); }
+
+bool PictureList::Replay(std::vector<Step>& from, std::vector<Step>& to, bool forward) {
+    if (from.empty()) {
         return false;
     }
-    Step step = std::move(undo_.back());
-    undo_.pop_back();
+    Step step = std::move(from.back());
+    from.pop_back();
     PictureListChange change;
-    if (step.Before) {
-        state_ = *step.Before;
+    if (const std::optional<PictureListState>& whole = forward ? step.After : step.Before) {
+        state_ = *whole;
     } else {
         for (std::size_t i = 0; i < step.Indices.size(); ++i) {
-            state_.Items[step.Indices[i]].Number = step.NumbersBefore[i];
+            state_.Items[step.Indices[i]].Number = forward ? step.NumberAfter : step.NumbersBefore[i];
         }
         change = {true, step.Indices};
     }
-    redo_.push_back(std::move(step));
-    Notify(change);
-    return true;
-}
-
-bool PictureList::Redo() {
-    if (redo_.empty()) {
-        return false;
-    }
-    Step step = std::move(redo_.back());
-    redo_.pop_back();
-    PictureListChange change;
-    if (step.After) {
-        state_ = *step.After;
-    } else {
-        for (std::size_t index : step.Indices) {
-            state_.Items[index].Number = step.NumberAfter;
-        }
-        change = {true, step.Indices};
-    }
-    undo_.push_back(std::move(step));
+    to.push_back(std::move(step));
     Notify(change);
     return true;
 }

@@ -112,6 +112,9 @@ private:
     // Makes state the current one as a step of the history, if it differs.
     void Commit(PictureListState state);
     void Record(Step step);
+    // Takes the last step of from back (forward false) or again (true) and
+    // moves it to to.
+    bool Replay(std::vector<Step>& from, std::vector<Step>& to, bool forward);
     void Notify(const PictureListChange& change);
     PictureEntry NewEntry(std::string path);
 
