@@ -313,7 +313,8 @@ RestoredList RestoreListFile(const std::string& path) {
     } catch (const ListFileError& e) {
         restored.Problem = e.what();
     } catch (const std::system_error& e) {
-        if (e.code() == std::errc::no_such_file_or_directory) {
+        // No file, or no folder for one: nothing was kept.
+        if (e.code() == std::errc::no_such_file_or_directory || e.code() == std::errc::not_a_directory) {
             return restored;
         }
         restored.Problem = e.code().message();

@@ -195,6 +195,7 @@ private slots:
         QCOMPARE(ui_->Boxes.size(), 1);
         QCOMPARE(ui_->Boxes[0].Kind, ScriptedUi::Box::Kind::Error);
         QVERIFY(ui_->Boxes[0].Text.contains(blocker + "/sortiva: "));
+        QCOMPARE(form1_->windowTitle(), QStringLiteral("Sortiva 1.0"));
         Open({Picture("a.jpg")});
         SelectRows({0});
         form1_->N31->trigger();

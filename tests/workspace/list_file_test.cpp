@@ -123,9 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RestoreListFile, LeavesOutGonePicturesAndReadsNoFileAsAnEmptyList) {
     const TempFolder folder("sortiva-listfile");
     const std::string list = (folder.Path() / "state/list").string();
-    RestoredList none = RestoreListFile(list);
-    EXPECT_TRUE(none.State.Items.empty());
-    EXPECT_EQ(none.Problem, "");
+    const std::string blocker = folder.Write("file", "x");
+    for (const std::string& nothing : {list, blocker + "/list"}) {
+        const RestoredList none = RestoreListFile(nothing);
+        EXPECT_TRUE(none.State.Items.empty());
+        EXPECT_EQ(none.Problem, "") << nothing;
+    }
 
     const std::string a = folder.Write("a.jpg", "a");
     const std::string b = folder.Write("new\nline.jpg", "b");
