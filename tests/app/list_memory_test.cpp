@@ -128,6 +128,9 @@ private slots:
         Undo();
         QCOMPARE(Strip(), QStringList({"c.jpg"}));
         QCOMPARE(Shown(), QStringList({"a.jpg:4", "b.jpg:2", "c.jpg:1"}));
+        // Thumbnails dropped while still loading are not waited for.
+        QTRY_COMPARE(windows_->Form4->JvThumbView1->Pending(), 0);
+        QCOMPARE(windows_->Form4->JvThumbView1->StateAt(0), TThumbView::TThumbState::Shown);
     }
 
     void theKeysWorkInTheMainViewAndStripWindows() {
