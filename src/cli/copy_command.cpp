@@ -14,6 +14,7 @@
 #include "command.h"
 #include "copy_run.h"
 #include "list_file.h"
+#include "terminal_text.h"
 
 namespace {
 
@@ -101,11 +102,13 @@ int RunCopy(const std::vector<std::string>& args)
             for (const PictureEntry& picture : ReadListFile(listFile).Items)
                 items.push_back({picture.Path, picture.Number});
         } catch (const std::system_error& e) {
-            std::fprintf(stderr, "sortiva-cli copy: cannot read the list %s: %s\n", listFile.c_str(),
+            std::fprintf(stderr, "sortiva-cli copy: cannot read the list %s: %s\n", TerminalSafe(listFile).c_str(),
                          e.code().message().c_str());
             return 1;
         } catch (const ListFileError& e) {
-            std::fprintf(stderr, "sortiva-cli copy: %s is no list: %s\n", listFile.c_str(), e.what());
+            // The reason may quote the file's bytes.
+            std::fprintf(stderr, "sortiva-cli copy: %s is no list: %s\n", TerminalSafe(listFile).c_str(),
+                         TerminalSafe(e.what()).c_str());
             return 1;
         }
     }

@@ -132,6 +132,12 @@ TEST_F(CopyCli, CopiesTheListThatTheWindowsKept)
         EXPECT_NE(r.Err.find(bad), std::string::npos) << r.Err;
         EXPECT_TRUE(fs::is_empty(Target));
     }
+    // Nothing of the list reaches the terminal as a control byte.
+    const std::string escaping = Folder.Write("esc\x1b[2J", "sortiva-list 1\n1\t/a\\\x1b.jpg\n");
+    r = Copy({"--target", Target.string(), "--list", escaping});
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_EQ(r.Err.find('\x1b'), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("esc\\x1b[2J"), std::string::npos) << r.Err;
 }
 
 } // namespace
