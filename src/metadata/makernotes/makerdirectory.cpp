@@ -1,6 +1,6 @@
 // The walk over one maker directory: a 16-bit entry count and 12-byte
 // entries (tag id, format code, item count, value or value offset), read in
-// the current byte order from the maker-note bytes. No link to a further
+// the maker's byte order from the maker-note bytes. No link to a further
 // directory is followed.
 #include <algorithm>
 #include <cstdint>
@@ -17,44 +17,17 @@ namespace {
 
 constexpr int32_t EntrySize = 12;
 
-// Puts the EXIF data back into Buffer when the walk ends, whichever way.
-class TBufferSwap {
-public:
-    TBufferSwap(TImageInfo& info, const std::string& noteBytes)
-        : info_(info), exifData_(std::move(info.Buffer)), exifExtent_(info.Extent)
-    {
-        info_.Buffer = noteBytes;
-        info_.Extent = 0;
-    }
-    ~TBufferSwap()
-    {
-        info_.Buffer = std::move(exifData_);
-        info_.Extent = exifExtent_;
-    }
-    TBufferSwap(const TBufferSwap&) = delete;
-    TBufferSwap& operator=(const TBufferSwap&) = delete;
-
-    const std::string& ExifData() const { return exifData_; }
-    std::size_t ExifExtent() const { return exifExtent_; }
-
-private:
-    TImageInfo& info_;
-    std::string exifData_;
-    std::size_t exifExtent_;
-};
-
 std::string Quoted(const std::string& bytes)
 {
     return '"' + bytes + '"';
 }
 
 // The number text of a value; the quoted bytes when it cannot be made.
-std::string NumberText(const TImageInfo& info, const std::string& raw, uint16_t format,
-                       const TMakerRow& row, bool allItems)
+std::string NumberText(const std::string& raw, uint16_t format, const TMakerRow& row, bool allItems,
+                       bool bigEndian)
 {
     try {
-        return FormatNumbers(raw, format, std::string(row.CodeList), std::string(), allItems,
-                             info.BigEndian);
+        return FormatNumbers(raw, format, std::string(row.CodeList), std::string(), allItems, bigEndian);
     } catch (const DecodeFailure&) {
         return Quoted(raw);
     }
@@ -74,26 +47,28 @@ bool IsSkipRow(const TMakerRow& row)
 void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMakerTable& table,
                                       const TMakerLayout& layout)
 {
-    TBufferSwap swap(*this, noteBytes);
-    const std::string& exifData = swap.ExifData();
-    // Maker-note byte b is Buffer position b + 1 and EXIF-data position
+    // The note is read on its own, in the maker's byte order: maker-note
+    // byte b is its position b + 1 and EXIF-data position
     // MakerNotePosition + b.
+    tEndInd note;
+    note.Buffer = noteBytes;
+    note.BigEndian = layout.LittleEndian ? false : BigEndian;
     const int64_t notePosition = MakerNotePosition;
     const int64_t base = ExifDataBase(FromTiff);
     try {
         const int32_t dir = layout.DirectoryStart + 1;
-        const int count = Get16(dir);
+        const int count = note.Get16(dir);
         for (int i = 0; i < count; ++i) {
             // The maker note spends from the budget of the walk it is part of.
             if (!SpendEntry())
                 break;
             const int32_t entry = dir + 2 + EntrySize * i;
-            const uint16_t tag = Get16(entry);
-            const uint16_t format = Get16(entry + 2);
-            const auto items = static_cast<uint32_t>(Get32(entry + 4));
+            const uint16_t tag = note.Get16(entry);
+            const uint16_t format = note.Get16(entry + 2);
+            const auto items = static_cast<uint32_t>(note.Get32(entry + 4));
             // The whole entry must lie in the note, also when its value
             // field is not read as an offset.
-            const int32_t valueField = Get32(entry + 8);
+            const int32_t valueField = note.Get32(entry + 8);
             // A 32-bit product that wraps, compared as signed.
             const auto size = static_cast<int32_t>(items * static_cast<uint32_t>(ItemSize(format)));
 
@@ -107,7 +82,7 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
 
             // Where the value lies: in the entry, in the note or elsewhere in
             // the EXIF data. The budget is asked before the bytes are copied.
-            const std::string* from = &Buffer;
+            const std::string* from = &note.Buffer;
             std::size_t extent = 0;
             int64_t pos = entry + 8;
             if (size > 4) {
@@ -117,8 +92,8 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
                 case TOffsetBase::NoteByte10: pos = notePosition + 10 + offset; break;
                 case TOffsetBase::NoteByte0: pos = notePosition + offset; break;
                 }
-                from = &exifData;
-                extent = swap.ExifExtent();
+                from = &Buffer;
+                extent = Extent;
             }
             if (!SpendDecoding(LengthAt(*from, pos, size, extent)))
                 break;
@@ -131,12 +106,12 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
             else if (format == 7)
                 value = Quoted(raw);
             else
-                value = NumberText(*this, raw, format, *row, false);
+                value = NumberText(raw, format, *row, false, note.BigEndian);
 
             // Formatters act by adding text items, so they come before the
             // entry's own tag; what they return is not used.
             if (row->Formatter != nullptr)
-                row->Formatter(numbers ? NumberText(*this, raw, format, *row, true) : value);
+                row->Formatter(numbers ? NumberText(raw, format, *row, true, note.BigEndian) : value);
 
             TTagEntry tagEntry;
             tagEntry.Group = 1;

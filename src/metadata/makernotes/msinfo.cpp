@@ -77,19 +77,6 @@ bool ConditionHolds(TLayoutCondition condition, const TImageInfo& info, bool fro
     return false;
 }
 
-// Restores the byte order of the EXIF block when the walk ends, whichever way.
-class TByteOrderGuard {
-public:
-    explicit TByteOrderGuard(TImageInfo& info) : info_(info), bigEndian_(info.BigEndian) {}
-    ~TByteOrderGuard() { info_.BigEndian = bigEndian_; }
-    TByteOrderGuard(const TByteOrderGuard&) = delete;
-    TByteOrderGuard& operator=(const TByteOrderGuard&) = delete;
-
-private:
-    TImageInfo& info_;
-    bool bigEndian_;
-};
-
 } // namespace
 
 const TMakerRow* TMakerTable::Find(uint16_t tag) const
@@ -126,9 +113,6 @@ bool TmsInfo::ReadMakerNote(TImageInfo* info)
     if (chosen == nullptr)
         return false;
 
-    TByteOrderGuard byteOrder(*info);
-    if (chosen->Layout.LittleEndian)
-        info->BigEndian = false;
     info->DecodeMakerDirectory(info->MakerNoteBytes, *chosen->Table, chosen->Layout);
     return true;
 }
