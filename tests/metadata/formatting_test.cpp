@@ -193,7 +193,7 @@ TEST(ExifValueText, GivesTheDisplayTextOfEachKindOfEntry)
 {
     InEachLocale([](bool comma) {
         for (const EntryCase& c : EntryCases) {
-            const TTagEntry row = LookupTagEntry(c.Tag, c.Kind);
+            const TTagRow& row = LookupTagEntry(c.Tag, c.Kind);
             EXPECT_EQ(ExifValueText(row, c.Tag, c.Format, c.Raw, c.BigEndian), c.Text.For(comma))
                 << c.What;
         }
@@ -202,7 +202,7 @@ TEST(ExifValueText, GivesTheDisplayTextOfEachKindOfEntry)
 
 TEST(ExifValueText, ShowsAValueItsFormatterCannotConvertAsAPlainRowWould)
 {
-    const TTagEntry flash = LookupTagEntry(0x9209, DirImage);
+    const TTagRow& flash = LookupTagEntry(0x9209, DirImage);
     EXPECT_EQ(ExifValueText(flash, 0x9209, 3, Bytes({0, 1, 0, 0}), true), "1, 0");
     EXPECT_EQ(ExifValueText(flash, 0x9209, 2, std::string("on\0", 3), true), "on");
     EXPECT_EQ(ExifValueText(flash, 0x9209, 3, "", true), "");

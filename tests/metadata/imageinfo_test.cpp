@@ -346,19 +346,6 @@ TEST(FocalLength35mm, FallsBackToTheResolutionUnitAndStopsWithoutData)
     EXPECT_EQ(r.Info().TagCount, 5);
 }
 
-TEST(DictionaryRow, FindsTheRowThatLookupTagEntryCopies)
-{
-    PrepareTagTables();
-    for (int kind : {DirImage, DirGps, DirThumbnail, 3}) {
-        for (uint32_t id = 0; id <= 0xFFFF; ++id) {
-            const TTagEntry& row = DictionaryRow(static_cast<uint16_t>(id), kind);
-            const TTagEntry copy = LookupTagEntry(static_cast<uint16_t>(id), kind);
-            ASSERT_EQ(row.Tag, copy.Tag) << id << " in kind " << kind;
-            ASSERT_EQ(row.Name, copy.Name) << id << " in kind " << kind;
-        }
-    }
-}
-
 namespace {
 
 // The lines of a report text that begins with CR LF.

@@ -19,19 +19,17 @@ std::vector<std::string> Lines(const std::string& segment)
 
 } // namespace
 
-TEST(IptcTable, HasFortyNineRowsOfRecordsTwoAndEight)
+TEST(IptcTable, NamesFortyEightDatasetsOfRecordTwoAndOneOfRecordEight)
 {
-    std::set<std::pair<int, int>> keys;
-    for (const TTagEntry& row : IptcDatasetTable) {
-        EXPECT_TRUE(row.RecordNumber == 2 || row.RecordNumber == 8) << row.Name;
+    for (const TTagRow& row : IptcRecord2Table)
         EXPECT_FALSE(row.Description.empty()) << row.Name;
-        keys.insert({row.RecordNumber, row.Tag});
-    }
-    EXPECT_EQ(keys.size(), 49u);
-    EXPECT_EQ(IptcDatasetTable[0].Name, "SKIP");
-    EXPECT_EQ(IptcDatasetTable[34].Description, "Province/State");
-    EXPECT_EQ(IptcDatasetTable[48].Name, "Subfile");
-    EXPECT_EQ(IptcDatasetTable[48].RecordNumber, 8);
+    EXPECT_EQ(IptcRecord2Table[0].Name, "SKIP");
+    EXPECT_EQ(IptcRecord2Table[34].Description, "Province/State");
+    EXPECT_EQ(IptcRecordTable(2).size(), 48u);
+    ASSERT_EQ(IptcRecordTable(8).size(), 1u);
+    EXPECT_EQ(IptcRecordTable(8)[0].Name, "Subfile");
+    EXPECT_EQ(IptcRecordTable(8)[0].Tag, 10);
+    EXPECT_TRUE(IptcRecordTable(1).empty());
 }
 
 TEST(Iptc, GivesOneLinePerDatasetInOrder)

@@ -157,14 +157,14 @@ TEST(TagTables, HoldTheKnownIdsAndNamesInOrderThenUnknown)
     for (int i = 0; i < ExifTagTableSize - 1; ++i) {
         if (i > 0)
             joined += "; ";
-        joined += Hex4(ExifTagTable[i].Tag) + " " + ExifTagTable[i].Name;
+        joined += Hex4(ExifTagTable[i].Tag) + " " + std::string(ExifTagTable[i].Name);
     }
     EXPECT_EQ(joined, KnownExifTags);
 
     for (int i = 1; i < ExifTagTableSize - 1; ++i)
         EXPECT_LT(ExifTagTable[i - 1].Tag, ExifTagTable[i].Tag) << "row " << i;
 
-    const TTagEntry& unknown = ExifTagTable[ExifTagTableSize - 1];
+    const TTagRow& unknown = ExifTagTable[ExifTagTableSize - 1];
     EXPECT_EQ(unknown.Tag, 0);
     EXPECT_EQ(unknown.Name, "Unknown");
     EXPECT_TRUE(unknown.CodeList.empty() && unknown.FormatString.empty());
@@ -176,28 +176,20 @@ TEST(TagTables, RowsCarryExactlyTheirStoredTextsAndFormatters)
     std::set<uint16_t> withMore;
     for (const StoredRow& expected : RowsWithMore) {
         withMore.insert(expected.Tag);
-        const TTagEntry row = LookupTagEntry(expected.Tag, DirImage);
+        const TTagRow& row = LookupTagEntry(expected.Tag, DirImage);
         SCOPED_TRACE(expected.Name);
         EXPECT_EQ(row.Tag, expected.Tag);
         EXPECT_EQ(row.Name, expected.Name);
-        if (*expected.Description)
+        if (*expected.Description) {
             EXPECT_EQ(row.Description, expected.Description);
-        else  // filled from the name once the tables are prepared
-            EXPECT_TRUE(row.Description.empty() || row.Description == SpacedName(row.Name));
+        }
         EXPECT_EQ(row.CodeList, expected.CodeList);
         EXPECT_EQ(row.FormatString, expected.FormatString);
         EXPECT_EQ(row.Formatter, expected.Formatter);
     }
     EXPECT_EQ(withMore.size(), 41u);
 
-    for (int i = 0; i < ExifTagTableSize; ++i) {
-        const TTagEntry& row = ExifTagTable[i];
-        EXPECT_EQ(row.Group, 0u);
-        EXPECT_EQ(row.Format, 0);
-        EXPECT_EQ(row.RecordNumber, 0);
-        EXPECT_TRUE(row.Value.empty() && row.RawValue.empty());
-        EXPECT_EQ(row.Position, 0u);
-        EXPECT_EQ(row.ByteCount, 0u);
+    for (const TTagRow& row : ExifTagTable) {
         if (withMore.count(row.Tag) == 0) {
             EXPECT_TRUE(row.CodeList.empty()) << row.Name;
             EXPECT_TRUE(row.FormatString.empty()) << row.Name;
@@ -208,7 +200,7 @@ TEST(TagTables, RowsCarryExactlyTheirStoredTextsAndFormatters)
 
 TEST(TagTables, OrientationDegreeSignIsTheSingleByteB0)
 {
-    const TTagEntry row = LookupTagEntry(0x0112, DirImage);
+    const TTagRow& row = LookupTagEntry(0x0112, DirImage);
     EXPECT_EQ(row.CodeList,
               "1:Normal,3:Rotated 180\xB0,6:CounterClockwise 90\xB0,8:Clockwise 90\xB0");
     EXPECT_EQ(DecodeCodeList(row.CodeList, "6"), "CounterClockwise 90\xB0");
@@ -225,7 +217,7 @@ TEST(TagTables, GpsRowNumberIsTheTagId)
         "GPSDestBearing", "GPSDestDistanceRef", "GPSDestDistance", "GPSProcessingMode",
         "GPSAreaInformation", "GPSDateStamp", "GPSDifferential"};
     for (int i = 0; i < GpsTagTableSize; ++i) {
-        const TTagEntry& row = GpsTagTable[i];
+        const TTagRow& row = GpsTagTable[i];
         EXPECT_EQ(row.Tag, i);
         EXPECT_EQ(row.Name, names[i]);
         EXPECT_TRUE(row.FormatString.empty());
@@ -261,7 +253,7 @@ TEST(TagLookup, FindsTheRowForTheDirectoryKind)
         {0x0103, 0, 0, "Unknown"},
     };
     for (const Case& c : cases) {
-        const TTagEntry row = LookupTagEntry(c.Tag, c.Kind);
+        const TTagRow& row = LookupTagEntry(c.Tag, c.Kind);
         EXPECT_EQ(row.Tag, c.ExpectedTag) << Hex4(c.Tag) << " kind " << c.Kind;
         EXPECT_EQ(row.Name, c.ExpectedName) << Hex4(c.Tag) << " kind " << c.Kind;
     }
@@ -283,49 +275,49 @@ TEST(TagLookup, ByNameIgnoresLetterCaseAndFindsTheFirstRow)
     EXPECT_EQ(FindTableRowByName("Flash "), -1);
 }
 
-TEST(SpacedName, StartsAWordAtACapitalThatFollowsANonCapital)
+TEST(TagTables, DescriptionsSpellTheNameUnlessARowGivesItsOwn)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"ExposureTime", "Exposure Time"},
-        {"ISOSpeedRatings", "ISOSpeed Ratings"},
-        {"YCbCrPositioning", "YCb Cr Positioning"},
-        {"T4Options", "T4 Options"},
-        {"TIFF/EPStandardID", "TIFF/ EPStandard ID"},
-        {"GPSDOP", "GPSDOP"},
-        {"GPSDestBearingkRef", "GPSDest Bearingk Ref"},
-        {"aB", "aB"},                  // the first character counts as a capital
-        {"a\xC4" "Bc", "a\xC4 Bc"},  // only ASCII capitals count
-        {"X", "X"},
-        {"", ""},
-    };
-    for (const auto& [name, spaced] : cases)
-        EXPECT_EQ(SpacedName(name), spaced) << name;
-}
-
-TEST(PrepareTagTables, FillsEmptyDescriptionsOnceAndKeepsStoredOnes)
-{
-    PrepareTagTables();
     const auto description = [](uint16_t tag, int kind) { return LookupTagEntry(tag, kind).Description; };
     EXPECT_EQ(description(0x829A, DirImage), "Exposure Time");
     EXPECT_EQ(description(0x1234, DirImage), "Unknown");
     EXPECT_EQ(description(0xA405, DirImage), "Focal Length in 35mm Film");
     EXPECT_EQ(description(0x83BB, DirImage), "IPTC/NAA");
+    EXPECT_EQ(description(0x8827, DirImage), "ISOSpeed Ratings");
+    EXPECT_EQ(description(0x0213, DirImage), "YCb Cr Positioning");
+    EXPECT_EQ(description(0x0124, DirImage), "T4 Options");
     EXPECT_EQ(description(0x9216, DirImage), "TIFF/ EPStandard ID");
     EXPECT_EQ(description(0xA216, DirImage), "TIFF/EPStandardID");
     EXPECT_EQ(description(0x000B, DirGps), "GPSDOP");
     EXPECT_EQ(description(0x0000, DirGps), "GPSVersion ID");
-    for (int i = 0; i < ExifTagTableSize; ++i)
-        EXPECT_FALSE(ExifTagTable[i].Description.empty()) << ExifTagTable[i].Name;
-    for (int i = 0; i < GpsTagTableSize; ++i)
-        EXPECT_FALSE(GpsTagTable[i].Description.empty()) << GpsTagTable[i].Name;
+    EXPECT_EQ(description(0x0017, DirGps), "GPSDest Bearingk Ref");
 
-    // A second call changes nothing, not even a description emptied since.
-    TTagEntry& row = ExifTagTable[0];
-    const std::string kept = row.Description;
-    row.Description.clear();
-    PrepareTagTables();
-    EXPECT_TRUE(row.Description.empty());
-    row.Description = kept;
+    // Every other row: a blank before each ASCII capital that follows a
+    // character other than a capital.
+    const auto spaced = [](std::string_view name) {
+        std::string result;
+        bool previousWasCapital = true;
+        for (const char c : name) {
+            const bool capital = c >= 'A' && c <= 'Z';
+            if (capital && !previousWasCapital)
+                result += ' ';
+            result += c;
+            previousWasCapital = capital;
+        }
+        return result;
+    };
+    std::set<uint16_t> own;
+    for (const StoredRow& row : RowsWithMore) {
+        if (*row.Description)
+            own.insert(row.Tag);
+    }
+    EXPECT_EQ(own.size(), 3u);
+    for (const TTagRow& row : ExifTagTable) {
+        if (!own.contains(row.Tag)) {
+            EXPECT_EQ(row.Description, spaced(row.Name));
+        }
+    }
+    for (const TTagRow& row : GpsTagTable)
+        EXPECT_EQ(row.Description, spaced(row.Name));
 }
 
 TEST(EmptyTagEntry, HasEveryFieldEmpty)

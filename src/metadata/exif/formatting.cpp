@@ -281,10 +281,10 @@ double NumericValue(const std::string& raw, uint16_t format, bool bigEndian)
     }
 }
 
-std::string DecodeCodeList(const std::string& codeList, const std::string& value)
+std::string DecodeCodeList(std::string_view codeList, const std::string& value)
 {
     const std::string key = CodeSeparator + TrimBlanks(value) + ":";
-    const std::string list = CodeSeparator + codeList + CodeSeparator;
+    const std::string list = CodeSeparator + std::string(codeList) + CodeSeparator;
     const std::size_t at = list.find(key);
     if (at == std::string::npos)
         return {};
@@ -323,8 +323,8 @@ double RationalTextToNumber(const std::string& text)
     return static_cast<double>(total) / *denominator;
 }
 
-std::string FormatNumbers(const std::string& raw, uint16_t format, const std::string& codeList,
-                          const std::string& formatString, bool allItems, bool bigEndian)
+std::string FormatNumbers(const std::string& raw, uint16_t format, std::string_view codeList,
+                          std::string_view formatString, bool allItems, bool bigEndian)
 {
     const int size = ItemSize(format);
     if (size == 0)
@@ -365,7 +365,7 @@ std::string FormatNumbers(const std::string& raw, uint16_t format, const std::st
     return FormatPattern(formatString, {NumericValue(raw, format, bigEndian)});
 }
 
-std::string ExifValueText(const TTagEntry& row, uint16_t tag, uint16_t format,
+std::string ExifValueText(const TTagRow& row, uint16_t tag, uint16_t format,
                           const std::string& raw, bool bigEndian)
 {
     const bool useFormatter = row.Tag != 0 && row.Formatter != nullptr;
@@ -385,7 +385,7 @@ std::string ExifValueText(const TTagEntry& row, uint16_t tag, uint16_t format,
         try {
             text = row.Formatter(text);
         } catch (const DecodeFailure&) {
-            TTagEntry plain = row;
+            TTagRow plain = row;
             plain.Formatter = nullptr;
             return ExifValueText(plain, tag, format, raw, bigEndian);
         }

@@ -16,14 +16,14 @@ inline const std::string NameValueSeparator = " = ";
 // bigEndian is the byte order of the block being decoded. When the row's
 // formatter cannot read the text it is given (a Flash entry of two items, for
 // example), the text is the one a row without that formatter gives.
-std::string ExifValueText(const TTagEntry& row, uint16_t tag, uint16_t format,
+std::string ExifValueText(const TTagRow& row, uint16_t tag, uint16_t format,
                           const std::string& raw, bool bigEndian);
 
 // The items of raw as text, separated by ListSeparator: at most 8 items unless
 // allItems, code list and format string applied. Throws DecodeFailure when
 // the format string does not fit the value (see FormatPattern).
-std::string FormatNumbers(const std::string& raw, uint16_t format, const std::string& codeList,
-                          const std::string& formatString, bool allItems, bool bigEndian);
+std::string FormatNumbers(const std::string& raw, uint16_t format, std::string_view codeList,
+                          std::string_view formatString, bool allItems, bool bigEndian);
 
 // The value of raw as a number: integer types read as one number over all
 // bytes, rationals as the first item's quotient (0 for a zero denominator),
@@ -38,7 +38,7 @@ int32_t BytesToInteger(std::string_view bytes, bool bigEndian);
 std::string FormatRational(int32_t numerator, int32_t denominator);
 
 // The text that codeList ("6:Jpeg,3:Uncompressed") gives for value, or "".
-std::string DecodeCodeList(const std::string& codeList, const std::string& value);
+std::string DecodeCodeList(std::string_view codeList, const std::string& value);
 
 // The first 50 characters, codes 0..31 replaced by '.'.
 std::string MakePrintable(const std::string& text);

@@ -30,6 +30,9 @@ constexpr uint16_t TagExifImageWidth = 0xA002;
 constexpr uint16_t TagExifImageLength = 0xA003;
 constexpr uint16_t TagInteropOffset = 0xA005;
 
+// The row of an entry whose tag is not looked up (no id: never stored).
+constexpr TTagRow NoRow{};
+
 // The diagonal of a 36 x 24 mm frame.
 constexpr double FilmDiagonal35mm = 43.26661531;
 
@@ -52,26 +55,7 @@ bool Reports(int32_t mode)
 
 } // namespace
 
-// The same row as LookupTagEntry, found without copying it: rows 0..249 of
-// ExifTagTable are sorted by id, row n of GpsTagTable holds id n.
-const TTagEntry& DictionaryRow(uint16_t tag, int kind)
-{
-    const TTagEntry& unknown = ExifTagTable[ExifTagTableSize - 1];
-    if (kind == DirImage || kind == DirThumbnail) {
-        const TTagEntry* end = ExifTagTable + ExifTagTableSize - 1;
-        const TTagEntry* row =
-            std::lower_bound(static_cast<const TTagEntry*>(ExifTagTable), end, tag, [](const TTagEntry& r, uint16_t id) { return r.Tag < id; });
-        return row != end && row->Tag == tag ? *row : unknown;
-    }
-    if (kind == DirGps)
-        return tag < GpsTagTableSize ? GpsTagTable[tag] : unknown;
-    return unknown;
-}
-
-TImageInfo::TImageInfo(TimgData* parent, int32_t decodeMode) : Parent(parent), DecodeMode(decodeMode)
-{
-    PrepareTagTables();
-}
+TImageInfo::TImageInfo(TimgData* parent, int32_t decodeMode) : Parent(parent), DecodeMode(decodeMode) {}
 
 const std::string& TImageInfo::ExifData() const
 {
@@ -181,10 +165,10 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
             return;
         std::string raw = BytesAt(data, valuePos, size, Extent);
 
-        const TTagEntry* row = &EmptyTagEntry;
+        const TTagRow* row = &NoRow;
         std::string text;
         if (Formats(DecodeMode)) {
-            row = &DictionaryRow(tag, kind);
+            row = &LookupTagEntry(tag, kind);
             text = ExifValueText(*row, tag, format, raw, BigEndian);
             if (kind != DirThumbnail && Reports(DecodeMode)) {
                 ReportText += "\r\n";
@@ -241,7 +225,7 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
         // AddTag drops rows without an id, so only those are copied.
         if (Stores(DecodeMode) && row->Tag != 0) {
             try {
-                TTagEntry entry = *row;
+                TTagEntry entry(*row);
                 entry.Value = std::move(text);
                 entry.ByteCount = static_cast<uint32_t>(raw.size());
                 entry.RawValue = std::move(raw);
@@ -296,7 +280,7 @@ void TImageInfo::Derive35mmFocalLength()
     const int row = FindTableRowByName("FocalLengthIn35mmFilm");
     if (row < 0)
         return;
-    TTagEntry entry = ExifTagTable[row];
+    TTagEntry entry(ExifTagTable[row]);
     char text[64];
     const int n = std::snprintf(text, sizeof text, "%5.2f", f35);
     entry.Value.assign(text, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof text) - 1)));

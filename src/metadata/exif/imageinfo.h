@@ -10,9 +10,6 @@
 
 class TimgData;
 
-// The tag dictionary's row for tag in a directory of the given kind, or the
-// "Unknown" row (Tag 0): what LookupTagEntry returns, without the copy.
-const TTagEntry& DictionaryRow(uint16_t tag, int kind);
 struct TMakerTable;
 struct TMakerLayout;
 

@@ -1,19 +1,17 @@
 #include "exif/tags.h"
 
-#include <cstddef>
+#include <algorithm>
 
 const TTagEntry EmptyTagEntry{};
 
 namespace {
-
-bool TablesPrepared = false;
 
 char AsciiLower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b)
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -23,58 +21,34 @@ bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b)
     return true;
 }
 
-void FillEmptyDescriptions(TTagEntry* rows, int count)
-{
-    for (int i = 0; i < count; ++i)
-        if (rows[i].Description.empty())
-            rows[i].Description = SpacedName(rows[i].Name);
-}
-
 } // namespace
 
-std::string SpacedName(const std::string& name)
+TTagEntry::TTagEntry(const TTagRow& row)
+    : Tag(row.Tag),
+      Name(row.Name),
+      Description(row.Description),
+      CodeList(row.CodeList),
+      FormatString(row.FormatString),
+      Formatter(row.Formatter)
 {
-    if (name.empty())
-        return {};
-    std::string result(1, name[0]);
-    // A run of capitals stays together ("ISOSpeed"); a capital after any
-    // other character starts a new word.
-    bool previousWasCapital = true;
-    for (std::size_t i = 1; i < name.size(); ++i) {
-        const char c = name[i];
-        const bool capital = c >= 'A' && c <= 'Z';
-        if (capital && !previousWasCapital)
-            result += ' ';
-        result += c;
-        previousWasCapital = capital;
-    }
-    return result;
 }
 
-void PrepareTagTables()
+const TTagRow* FindTagRow(std::span<const TTagRow> rows, uint16_t tag)
 {
-    if (TablesPrepared)
-        return;
-    TablesPrepared = true;
-    FillEmptyDescriptions(ExifTagTable, ExifTagTableSize);
-    FillEmptyDescriptions(GpsTagTable, GpsTagTableSize);
+    const auto row = std::lower_bound(rows.begin(), rows.end(), tag,
+                                      [](const TTagRow& r, uint16_t id) { return r.Tag < id; });
+    return row != rows.end() && row->Tag == tag ? &*row : nullptr;
 }
 
-TTagEntry LookupTagEntry(uint16_t tag, int kind)
+const TTagRow& LookupTagEntry(uint16_t tag, int kind)
 {
-    const TTagEntry* rows = nullptr;
-    int count = 0;
-    if (kind == DirImage || kind == DirThumbnail) {
-        rows = ExifTagTable;
-        count = ExifTagTableSize - 1;  // the "Unknown" row is not searched
-    } else if (kind == DirGps) {
-        rows = GpsTagTable;
-        count = GpsTagTableSize;
-    }
-    for (int i = 0; i < count; ++i)
-        if (rows[i].Tag == tag)
-            return rows[i];
-    return ExifTagTable[ExifTagTableSize - 1];
+    const TTagRow& unknown = ExifTagTable[ExifTagTableSize - 1];
+    const TTagRow* row = nullptr;
+    if (kind == DirImage || kind == DirThumbnail)
+        row = FindTagRow(std::span(ExifTagTable, ExifTagTableSize - 1), tag);
+    else if (kind == DirGps)
+        row = FindTagRow(GpsTagTable, tag);
+    return row != nullptr ? *row : unknown;
 }
 
 int FindTableRowByName(const std::string& name)

@@ -1,14 +1,27 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 // A value formatter of a tag row: takes the value text, returns the display text.
 // May throw DecodeFailure when the text is not what it expects.
 using TTagFormatter = std::string (*)(const std::string&);
 
-// One tag: a row of a constant tag table, or a decoded tag (the decoders copy
-// the matching row and fill in the value).
+// One row of a constant tag table: the EXIF and GPS dictionary, the IPTC
+// datasets and the maker tables. Texts left out are empty.
+struct TTagRow {
+    uint16_t Tag = 0;                  // tag id (dataset number for IPTC); 0 for "no row found"
+    std::string_view Name{};
+    std::string_view Description{};
+    std::string_view CodeList{};       // "6:Jpeg,3:Uncompressed,1:TIFF"
+    TTagFormatter Formatter = nullptr;
+    std::string_view FormatString{};   // "%s sec", "F%0.1f", "%5.2f mm"
+};
+
+// One tag: a decoded tag (made from its row, with the value filled in) or,
+// for a failed lookup by name, an empty entry.
 struct TTagEntry {
     uint32_t Group = 0;         // 0: the EXIF block's own directories; 1: maker notes
     uint16_t Format = 0;        // TIFF field type 1..12 of the stored value
@@ -16,13 +29,17 @@ struct TTagEntry {
     uint16_t Tag = 0;           // tag id; 0 for "no row found"
     std::string Name;
     std::string Description;
-    std::string CodeList;       // "6:Jpeg,3:Uncompressed,1:TIFF"
+    std::string CodeList;
     std::string Value;          // display text
     std::string RawValue;       // the value's bytes as stored, in file byte order
     uint32_t Position = 0;      // 1-based position of the value in the EXIF data
-    std::string FormatString;   // "%s sec", "F%0.1f", "%5.2f mm"
+    std::string FormatString;
     uint32_t ByteCount = 0;     // bytes in RawValue
     TTagFormatter Formatter = nullptr;
+
+    TTagEntry() = default;
+    // The row's id, texts and formatter; everything else empty.
+    explicit TTagEntry(const TTagRow& row);
 };
 
 // Every field empty or zero: the result of a failed lookup by name.
@@ -42,22 +59,28 @@ inline constexpr int DirImage = 1;      // image, EXIF, interoperability, sub-im
 inline constexpr int DirGps = 2;
 inline constexpr int DirThumbnail = 4;
 
+// True when the ids of rows ascend strictly: the invariant of every table
+// that FindTagRow searches, checked at compile time beside each table.
+constexpr bool AscendingIds(std::span<const TTagRow> rows)
+{
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        if (rows[i - 1].Tag >= rows[i].Tag)
+            return false;
+    return true;
+}
+
+// The row with id tag in rows (ids ascending), or nullptr.
+const TTagRow* FindTagRow(std::span<const TTagRow> rows, uint16_t tag);
+
 inline constexpr int ExifTagTableSize = 251;  // rows 0..249 known, 250 "Unknown"
 inline constexpr int GpsTagTableSize = 31;    // row n holds GPS tag id n
 
-extern TTagEntry ExifTagTable[ExifTagTableSize];
-extern TTagEntry GpsTagTable[GpsTagTableSize];
+extern const TTagRow ExifTagTable[ExifTagTableSize];
+extern const TTagRow GpsTagTable[GpsTagTableSize];
 
-// Fills the empty descriptions of both tables with SpacedName of the name.
-// Only the first call in the process does anything.
-void PrepareTagTables();
-
-// "ExposureTime" -> "Exposure Time", "ISOSpeedRatings" -> "ISOSpeed Ratings".
-std::string SpacedName(const std::string& name);
-
-// A copy of the row describing tag id in a directory of the given kind, or of
-// the "Unknown" row (Tag 0) when none does.
-TTagEntry LookupTagEntry(uint16_t tag, int kind);
+// The row describing tag id in a directory of the given kind, or the
+// "Unknown" row (Tag 0) when none does.
+const TTagRow& LookupTagEntry(uint16_t tag, int kind);
 
 // Index of the first of rows 0..249 of ExifTagTable whose name equals name
 // apart from ASCII letter case, or -1.

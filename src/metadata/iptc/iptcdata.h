@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -7,10 +8,15 @@
 
 class TimgData;
 
-// Rows naming the IPTC-IIM datasets of records 2 and 8: RecordNumber, Tag
-// (the dataset number), Name and Description are set.
-inline constexpr int IptcDatasetTableSize = 49;
-extern const TTagEntry IptcDatasetTable[IptcDatasetTableSize];
+// Rows naming the IPTC-IIM datasets of records 2 and 8: Tag (the dataset
+// number), Name and Description are set; dataset numbers ascend.
+inline constexpr int IptcRecord2TableSize = 48;
+inline constexpr int IptcRecord8TableSize = 1;
+extern const TTagRow IptcRecord2Table[IptcRecord2TableSize];
+extern const TTagRow IptcRecord8Table[IptcRecord8TableSize];
+
+// The rows of record 2 or 8; none for any other record.
+std::span<const TTagRow> IptcRecordTable(uint16_t record);
 
 // The IPTC reader of one file's APP13 segment.
 class TIPTCdata {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr TMakerRow CanonRows[] = {
+constexpr TTagRow CanonRows[] = {
     {0x0000, "Skip", "Skip", ""},
     {0x0001, "ExposureInfo1", "ExposureInfo1", "", ExposureInfo1Formatter},
     {0x0002, "Skip", "Skip", ""},

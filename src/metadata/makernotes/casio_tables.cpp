@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr TMakerRow CasioRows[] = {
+constexpr TTagRow CasioRows[] = {
     {0x0001, "RecordingMode", "RecordingMode",
      "1:Single Shutter,2:Panorama,3:Night Scene,4:Portrait,5:Landscape"},
     {0x0002, "Quality", "Quality", "1:Economy,2:Normal,3:Fine"},

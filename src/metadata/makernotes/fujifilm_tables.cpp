@@ -4,7 +4,7 @@
 namespace {
 
 // Row 0x0000 has the id that AddTag drops, so "Version" is never stored.
-constexpr TMakerRow FujifilmRows[] = {
+constexpr TTagRow FujifilmRows[] = {
     {0x0000, "Version", "Version", ""},
     {0x1000, "Quality", "Quality", ""},
     {0x1001, "Sharpness", "Sharpness", "1:Soft,2:Soft,3:Normal,4:Hard,5:Hard"},

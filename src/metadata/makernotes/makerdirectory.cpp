@@ -23,17 +23,17 @@ std::string Quoted(const std::string& bytes)
 }
 
 // The number text of a value; the quoted bytes when it cannot be made.
-std::string NumberText(const std::string& raw, uint16_t format, const TMakerRow& row, bool allItems,
+std::string NumberText(const std::string& raw, uint16_t format, const TTagRow& row, bool allItems,
                        bool bigEndian)
 {
     try {
-        return FormatNumbers(raw, format, std::string(row.CodeList), std::string(), allItems, bigEndian);
+        return FormatNumbers(raw, format, row.CodeList, {}, allItems, bigEndian);
     } catch (const DecodeFailure&) {
         return Quoted(raw);
     }
 }
 
-bool IsSkipRow(const TMakerRow& row)
+bool IsSkipRow(const TTagRow& row)
 {
     std::string upper(row.Description);
     for (char& c : upper)
@@ -74,7 +74,7 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
 
             // Values are only taken for entries that will be stored: reading
             // them cannot fail, so skipped entries need not copy them.
-            const TMakerRow* row = table.Find(tag);
+            const TTagRow* row = table.Find(tag);
             if (row == nullptr || IsSkipRow(*row))
                 continue;
             if (DecodeMode != DecodeTags && DecodeMode != DecodeAll)
@@ -113,16 +113,11 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
             if (row->Formatter != nullptr)
                 row->Formatter(numbers ? NumberText(raw, format, *row, true, note.BigEndian) : value);
 
-            TTagEntry tagEntry;
+            TTagEntry tagEntry(*row);
             tagEntry.Group = 1;
             tagEntry.Format = format;
-            tagEntry.Tag = row->Tag;
-            tagEntry.Name = row->Name;
-            tagEntry.Description = row->Description;
-            tagEntry.CodeList = row->CodeList;
             tagEntry.Value = std::move(value);
             tagEntry.RawValue = std::move(raw);
-            tagEntry.Formatter = row->Formatter;
             try {
                 AddTag(tagEntry);
             } catch (const std::exception&) {

@@ -4,7 +4,7 @@
 namespace {
 
 // Row 0x0000 has the id that AddTag drops, so "ModelID" is never stored.
-constexpr TMakerRow MinoltaRows[] = {
+constexpr TTagRow MinoltaRows[] = {
     {0x0000, "ModelID", "ModelID", ""},
     {0x0E00, "PIMdata", "PIMdata", ""},
 };

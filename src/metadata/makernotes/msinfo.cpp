@@ -79,12 +79,9 @@ bool ConditionHolds(TLayoutCondition condition, const TImageInfo& info, bool fro
 
 } // namespace
 
-const TMakerRow* TMakerTable::Find(uint16_t tag) const
+const TTagRow* TMakerTable::Find(uint16_t tag) const
 {
-    for (int i = 0; i < Count; ++i)
-        if (Rows[i].Tag == tag)
-            return &Rows[i];
-    return nullptr;
+    return FindTagRow(std::span(Rows, static_cast<std::size_t>(Count)), tag);
 }
 
 TmsInfo::TmsInfo(bool fromTiff, TImageInfo* imageInfo)

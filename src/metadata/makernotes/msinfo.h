@@ -31,35 +31,14 @@ constexpr int32_t ExifDataBase(bool fromTiff)
     return fromTiff ? -7 : 9;
 }
 
-// One row of a maker table. Only these fields of a tag row are ever set in
-// the maker tables; a decoded maker tag is a TTagEntry made from the row.
-struct TMakerRow {
-    uint16_t Tag = 0;
-    std::string_view Name;
-    std::string_view Description;  // "Skip"/"skip" hides the entry
-    std::string_view CodeList;
-    TTagFormatter Formatter = nullptr;
-};
-
 // One maker's table of rows in ascending id order, searched by tag id.
 struct TMakerTable {
-    const TMakerRow* Rows = nullptr;
+    const TTagRow* Rows = nullptr;
     int Count = 0;
 
     // The first row with the tag id, or nullptr.
-    const TMakerRow* Find(uint16_t tag) const;
+    const TTagRow* Find(uint16_t tag) const;
 };
-
-// True when the ids of rows ascend strictly: the tables' invariant, checked
-// at compile time beside each table.
-template <std::size_t N>
-constexpr bool AscendingIds(const TMakerRow (&rows)[N])
-{
-    for (std::size_t i = 1; i < N; ++i)
-        if (rows[i - 1].Tag >= rows[i].Tag)
-            return false;
-    return true;
-}
 
 // The nine maker tables.
 extern const TMakerTable Nikon1Table;

@@ -7,7 +7,7 @@ namespace {
 // The Quality list lacks the comma before 10 in the camera vendor's own
 // table; it is kept as written, so code 6 decodes to "SXGA Fine10:2 Mpixel
 // Basic" and 10 to nothing.
-constexpr TMakerRow Nikon1Rows[] = {
+constexpr TTagRow Nikon1Rows[] = {
     {0x0002, "FamilyID", "FamilyID", ""},
     {0x0003, "Quality", "Quality",
      "1:Vga Basic,2:Vga Normal,3:Vga Fine,4:SXGA Basic,5:SXGA Normal,6:SXGA Fine10:2 Mpixel Basic,"
@@ -26,7 +26,7 @@ constexpr TMakerRow Nikon1Rows[] = {
 };
 static_assert(std::size(Nikon1Rows) == 11 && AscendingIds(Nikon1Rows));
 
-constexpr TMakerRow Nikon2Rows[] = {
+constexpr TTagRow Nikon2Rows[] = {
     {0x0001, "FamilyID", "Family ID", ""},
     {0x0002, "ISOSpeed", "ISO Speed", ""},
     {0x0003, "ColorMode", "Color Mode", ""},

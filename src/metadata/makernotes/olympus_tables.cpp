@@ -6,7 +6,7 @@ namespace {
 
 // The Macro list is kept as written: "0=Normal" is no entry, so only code 1
 // decodes, and to "Macro;".
-constexpr TMakerRow OlympusRows[] = {
+constexpr TTagRow OlympusRows[] = {
     {0x0200, "SpecialMode", "SpecialMode", ""},
     {0x0201, "JpegQual", "JpegQual", "1:SQ,2:HQ,3:SHQ,4:Raw"},
     {0x0202, "Macro", "Macro", "0=Normal,1:Macro;"},
@@ -43,7 +43,7 @@ constexpr TMakerRow OlympusRows[] = {
 };
 static_assert(std::size(OlympusRows) == 33 && AscendingIds(OlympusRows));
 
-constexpr TMakerRow SeikoRows[] = {
+constexpr TTagRow SeikoRows[] = {
     {0x0200, "Special Mode", "Special Mode", ""},
     {0x0201, "JpegQuality", "JpegQuality", ""},
     {0x0202, "Macro", "Macro", ""},
@@ -59,7 +59,7 @@ constexpr TMakerRow SeikoRows[] = {
 };
 static_assert(std::size(SeikoRows) == 12 && AscendingIds(SeikoRows));
 
-constexpr TMakerRow SanyoRows[] = {
+constexpr TTagRow SanyoRows[] = {
     {0x0200, "Special Mode", "Special Mode", ""},
     {0x0201, "JpegQuality", "JpegQuality", ""},
     {0x0202, "Macro", "Macro", ""},
