@@ -243,9 +243,9 @@ double NumericValue(const std::string& raw, uint16_t format, bool bigEndian)
 {
     const std::string_view bytes(raw);
     switch (format) {
-    case 1: case 3: case 4: case 6: case 8: case 9:
+    case FieldByte: case FieldShort: case FieldLong: case FieldSByte: case FieldSShort: case FieldSLong:
         return BytesToInteger(bytes, bigEndian);
-    case 5: case 10: {
+    case FieldRational: case FieldSRational: {
         const int32_t numerator = BytesToInteger(bytes.substr(0, 4), bigEndian);
         const int32_t denominator =
             BytesToInteger(bytes.size() > 4 ? bytes.substr(4, 4) : std::string_view(), bigEndian);
@@ -253,9 +253,9 @@ double NumericValue(const std::string& raw, uint16_t format, bool bigEndian)
             return 0;
         return static_cast<double>(numerator) / denominator;
     }
-    case 11: case 12: {
+    case FieldFloat: case FieldDouble: {
         // The IEEE value of the first item; nothing usable gives 0.
-        const std::size_t size = format == 11 ? 4 : 8;
+        const std::size_t size = format == FieldFloat ? 4 : 8;
         if (bytes.size() < size)
             return 0;
         unsigned char item[8];
@@ -340,16 +340,16 @@ std::string FormatNumbers(const std::string& raw, uint16_t format, std::string_v
         if (!result.empty())
             result += ListSeparator;
         switch (format) {
-        case 1: case 3: case 4: case 6: case 8: case 9: {
+        case FieldByte: case FieldShort: case FieldLong: case FieldSByte: case FieldSShort: case FieldSLong: {
             const std::string number = std::to_string(BytesToInteger(item, bigEndian));
             result += codeList.empty() ? number : DecodeCodeList(codeList, number);
             break;
         }
-        case 5: case 10:
+        case FieldRational: case FieldSRational:
             result += FormatRational(BytesToInteger(item.substr(0, 4), bigEndian),
                                      BytesToInteger(item.substr(4, 4), bigEndian));
             break;
-        case 11: case 12:
+        case FieldFloat: case FieldDouble:
             result += FloatItemText;
             break;
         default:
@@ -370,10 +370,10 @@ std::string ExifValueText(const TTagRow& row, uint16_t tag, uint16_t format,
 {
     const bool useFormatter = row.Tag != 0 && row.Formatter != nullptr;
     std::string text;
-    if (format == 2) {
+    if (format == FieldAscii) {
         // Without the terminating zero; zeros inside become dots below.
         text = raw.empty() ? std::string() : raw.substr(0, raw.size() - 1);
-    } else if (format == 7) {
+    } else if (format == FieldUndefined) {
         text = '"' + raw.substr(0, raw.find('\0')) + '"';
     } else {
         text = FormatNumbers(raw, format, row.CodeList, row.FormatString, useFormatter, bigEndian);

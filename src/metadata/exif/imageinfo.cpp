@@ -126,7 +126,7 @@ bool TImageInfo::SpendDecoding(std::size_t valueBytes)
 
 void TImageInfo::DecodeThumbnailDirectory()
 {
-    DecodeDirectory(AddWrap(ThumbStart, 9), 9, AddWrap(ThumbLength, -3), DirThumbnail);
+    DecodeDirectory(AddWrap(ThumbStart, JpegTiffBase), JpegTiffBase, AddWrap(ThumbLength, -3), DirThumbnail);
 }
 
 // A directory: a 16-bit count N, N entries of 12 bytes (tag, type, item
@@ -286,7 +286,7 @@ void TImageInfo::Derive35mmFocalLength()
     entry.Value.assign(text, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof text) - 1)));
     entry.RawValue.clear();
     entry.FormatString = "%s mm";
-    entry.Format = 10;
+    entry.Format = FieldSRational;
     ReportText += "\r\n";
     ReportText += entry.Description;
     ReportText += NameValueSeparator;

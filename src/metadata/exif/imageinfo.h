@@ -13,6 +13,20 @@ class TimgData;
 struct TMakerTable;
 struct TMakerLayout;
 
+// Where the TIFF header lies in the EXIF data, at 1-based positions: an
+// offset stored in the TIFF structure becomes a position by adding this base.
+// A JPEG file's APP1 data holds the two length bytes and "Exif\0\0" first,
+// so the header starts at position 9; a TIFF-structured file's data starts
+// after its 8-byte header, which would lie at position -7.
+inline constexpr int32_t TiffHeaderSize = 8;
+inline constexpr int32_t JpegTiffBase = 9;
+inline constexpr int32_t TiffFileBase = 1 - TiffHeaderSize;
+
+constexpr int32_t ExifDataBase(bool fromTiff)
+{
+    return fromTiff ? TiffFileBase : JpegTiffBase;
+}
+
 // What a walk of the EXIF directories builds.
 inline constexpr int32_t DecodeText = 2;   // only the report text
 inline constexpr int32_t DecodeTags = 4;   // only the tag lists

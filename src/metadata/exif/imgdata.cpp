@@ -250,15 +250,17 @@ void TimgData::DecodeExifSection()
     }
     ExifInfo->Buffer = data;
     ExifInfo->BigEndian = BigEndian;
-    const int32_t offset = Get32(13);
-    const int32_t first = offset == 0 ? 17 : AddWrap(offset, 9);
-    ExifInfo->DecodeDirectory(first, 9, ExifSection->Size + 3, DirImage);
+    // The header's bytes 4 to 7: the first directory's offset, 0 read as
+    // the offset right after the header.
+    const int32_t offset = Get32(JpegTiffBase + 4);
+    const int32_t first = AddWrap(offset == 0 ? TiffHeaderSize : offset, JpegTiffBase);
+    ExifInfo->DecodeDirectory(first, JpegTiffBase, ExifSection->Size + 3, DirImage);
     ExifInfo->Derive35mmFocalLength();
 }
 
 bool TimgData::ReadTiffData(TByteSource& source)
 {
-    char header[8] = {};
+    char header[TiffHeaderSize] = {};
     if (source.Read(header, 2) != 2)
         return false;
     const std::string_view order(header, 2);
@@ -297,10 +299,10 @@ bool TimgData::ReadTiffData(TByteSource& source)
     // Position 1 is file offset 8, so a TIFF offset x lies at x - 7. An offset
     // of 0 is read as 8, as in a JPEG file's EXIF block. The directory's
     // count must lie in what the file gave: one past it fails the reading.
-    const int32_t first = firstOffset == 0 ? 1 : AddWrap(firstOffset, -7);
+    const int32_t first = AddWrap(firstOffset == 0 ? TiffHeaderSize : firstOffset, TiffFileBase);
     if (first < 1 || static_cast<std::size_t>(first) + 1 > section.Data.size())
         return false;
-    ExifInfo->DecodeDirectory(first, -7, -7 + TiffDataSize, DirImage);
+    ExifInfo->DecodeDirectory(first, TiffFileBase, TiffFileBase + TiffDataSize, DirImage);
     ExifInfo->Derive35mmFocalLength();
     return true;
 }

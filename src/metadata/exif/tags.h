@@ -45,6 +45,25 @@ struct TTagEntry {
 // Every field empty or zero: the result of a failed lookup by name.
 extern const TTagEntry EmptyTagEntry;
 
+// TIFF field types: the Format of an entry.
+inline constexpr uint16_t FieldByte = 1;
+inline constexpr uint16_t FieldAscii = 2;
+inline constexpr uint16_t FieldShort = 3;
+inline constexpr uint16_t FieldLong = 4;
+inline constexpr uint16_t FieldRational = 5;
+inline constexpr uint16_t FieldSByte = 6;
+inline constexpr uint16_t FieldUndefined = 7;
+inline constexpr uint16_t FieldSShort = 8;
+inline constexpr uint16_t FieldSLong = 9;
+inline constexpr uint16_t FieldSRational = 10;
+inline constexpr uint16_t FieldFloat = 11;
+inline constexpr uint16_t FieldDouble = 12;
+
+// Tag groups: the tags of the EXIF block's own directories and those of the
+// maker note.
+inline constexpr uint32_t GroupExif = 0;
+inline constexpr uint32_t GroupMakerNote = 1;
+
 // Size in bytes of one item of each TIFF field type 0..12.
 inline constexpr int BytesPerFormat[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 

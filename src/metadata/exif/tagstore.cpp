@@ -120,7 +120,7 @@ void TImageInfo::AddTextTag(const std::string& name, const std::string& value, u
         return;
     try {
         TTagEntry item;
-        item.Group = 1;
+        item.Group = GroupMakerNote;
         item.Format = type;
         item.Tag = TextItemTag;
         item.Name = name;

@@ -127,7 +127,7 @@ void AddSetting(const std::string& name, const std::string& setting)
 {
     if (IsBlank(setting) || CurrentImageInfo == nullptr)
         return;
-    CurrentImageInfo->AddTextTag(name, setting, 2);
+    CurrentImageInfo->AddTextTag(name, setting, FieldAscii);
 }
 
 // A decimal integer with optional leading blanks and sign, as the items of

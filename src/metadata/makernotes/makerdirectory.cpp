@@ -100,10 +100,10 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
             std::string raw = BytesAt(*from, pos, size, extent);
 
             std::string value;
-            const bool numbers = format != 2 && format != 7;
-            if (format == 2)
+            const bool numbers = format != FieldAscii && format != FieldUndefined;
+            if (format == FieldAscii)
                 value = Quoted(raw.substr(0, raw.find('\0')));
-            else if (format == 7)
+            else if (format == FieldUndefined)
                 value = Quoted(raw);
             else
                 value = NumberText(raw, format, *row, false, note.BigEndian);
@@ -114,7 +114,7 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
                 row->Formatter(numbers ? NumberText(raw, format, *row, true, note.BigEndian) : value);
 
             TTagEntry tagEntry(*row);
-            tagEntry.Group = 1;
+            tagEntry.Group = GroupMakerNote;
             tagEntry.Format = format;
             tagEntry.Value = std::move(value);
             tagEntry.RawValue = std::move(raw);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "exif/imageinfo.h"
 #include "exif/tags.h"
 
 class TImageInfo;
@@ -22,14 +23,6 @@ struct TMakerLayout {
     TOffsetBase OffsetBase = TOffsetBase::TiffHeader;
     bool LittleEndian = false;   // Intel order whatever the EXIF block uses
 };
-
-// Position of the EXIF block's TIFF header in the EXIF data: 9 in a JPEG
-// APP1 segment (after the length bytes and "Exif\0\0"), -7 for a
-// TIFF-structured file, whose data starts after the 8-byte header.
-constexpr int32_t ExifDataBase(bool fromTiff)
-{
-    return fromTiff ? -7 : 9;
-}
 
 // One maker's table of rows in ascending id order, searched by tag id.
 struct TMakerTable {
