@@ -1,10 +1,13 @@
 #include "exif/formatting.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "exif/ascii.h"
 #include "exif/endind.h"
 
 namespace {
@@ -108,31 +111,28 @@ std::string TrimBlanks(std::string_view text)
     return std::string(text.substr(first, last - first));
 }
 
+std::optional<int32_t> SignedDecimal(std::string_view text)
+{
+    // from_chars takes a minus sign but no plus sign.
+    if (!text.empty() && text[0] == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || text[0] < '0' || text[0] > '9')
+            return std::nullopt;
+    }
+    int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
 std::optional<int32_t> DecimalInteger(std::string_view text)
 {
     std::size_t i = 0;
     while (i < text.size() && IsBlankOrControl(text[i]))
         ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    if (i == text.size())
-        return std::nullopt;
-    // Accumulate the magnitude in 64 bits; more than ten digits is out of
-    // range anyway, so the sum cannot overflow before the check below.
-    int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > int64_t{1} << 31)
-            return std::nullopt;
-    }
-    const int64_t value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<int32_t>::max())
-        return std::nullopt;
-    return static_cast<int32_t>(value);
+    return SignedDecimal(text.substr(i));
 }
 
 std::string FormatPattern(std::string_view pattern, std::initializer_list<TPatternArg> args)
@@ -176,7 +176,7 @@ std::string FormatPattern(std::string_view pattern, std::initializer_list<TPatte
         }
         if (i == pattern.size())
             throw fail("incomplete conversion");
-        const char type = static_cast<char>(pattern[i++] | 0x20);  // ASCII lower case
+        const char type = AsciiLower(pattern[i++]);
         if (next == args.end())
             throw fail("missing argument");
         const TPatternArg& arg = *next++;
@@ -265,15 +265,7 @@ double NumericValue(const std::string& raw, uint16_t format, bool bigEndian)
         uint64_t bits = 0;
         for (std::size_t k = size; k-- > 0;)
             bits = bits << 8 | item[k];
-        double v;
-        if (size == 4) {
-            float f;
-            const uint32_t b32 = static_cast<uint32_t>(bits);
-            std::memcpy(&f, &b32, sizeof f);
-            v = f;
-        } else {
-            std::memcpy(&v, &bits, sizeof v);
-        }
+        const double v = size == 4 ? std::bit_cast<float>(static_cast<uint32_t>(bits)) : std::bit_cast<double>(bits);
         return std::isfinite(v) ? v : 0;
     }
     default:

@@ -84,8 +84,11 @@ double RoundHalfToEven(double x);
 // text without blanks and control characters (codes 0 to 32) at both ends.
 std::string TrimBlanks(std::string_view text);
 
-// text as a 32-bit decimal integer: leading blanks and control characters,
-// an optional sign, then digits only. Empty when it is not one or out of range.
+// text as a 32-bit decimal integer: an optional sign, then digits only.
+// Empty when it is not one or out of range.
+std::optional<int32_t> SignedDecimal(std::string_view text);
+
+// The same after leading blanks and control characters.
 std::optional<int32_t> DecimalInteger(std::string_view text);
 
 // The tag formatters of the dictionary rows. FormatFlash and FormatXpText

@@ -9,6 +9,7 @@
 #include <exception>
 #include <string_view>
 
+#include "exif/ascii.h"
 #include "exif/bytesource.h"
 #include "exif/filedate.h"
 #include "exif/formatting.h"
@@ -71,14 +72,11 @@ TimgData::FileKind TimgData::KindOf(const std::string& fileName)
     const std::size_t dot = fileName.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return FileKind::None;
-    std::string ext = fileName.substr(dot);
-    for (char& c : ext) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (ext == ".jpg" || ext == ".jpeg" || ext == ".jpe")
+    const std::string_view ext = std::string_view(fileName).substr(dot);
+    const auto is = [ext](std::string_view e) { return EqualIgnoringAsciiCase(ext, e); };
+    if (is(".jpg") || is(".jpeg") || is(".jpe"))
         return FileKind::Jpeg;
-    if (ext == ".tif" || ext == ".tiff" || ext == ".nef")
+    if (is(".tif") || is(".tiff") || is(".nef"))
         return FileKind::Tiff;
     return FileKind::None;
 }

@@ -2,26 +2,9 @@
 
 #include <algorithm>
 
+#include "exif/ascii.h"
+
 const TTagEntry EmptyTagEntry{};
-
-namespace {
-
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    return true;
-}
-
-} // namespace
 
 TTagEntry::TTagEntry(const TTagRow& row)
     : Tag(row.Tag),

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "exif/ascii.h"
 #include "exif/filedate.h"
 #include "exif/formatting.h"
 #include "exif/imageinfo.h"
@@ -40,22 +41,6 @@ int32_t StoreTag(std::vector<TTagEntry>& list, int32_t& count, int32_t& capacity
     if (entry.Tag != 0)
         Store(list, count, capacity, std::forward<Entry>(entry));
     return count - 1;
-}
-
-char UpperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
-    }
-    return true;
 }
 
 // The file name without its folder.
@@ -137,7 +122,7 @@ void TImageInfo::AddTextTag(const std::string& name, const std::string& value, u
 int32_t TImageInfo::TagIndex(const std::string& name) const
 {
     for (int32_t i = 0; i < TagCount; ++i) {
-        if (SameName(TagList[static_cast<std::size_t>(i)].Name, name))
+        if (EqualIgnoringAsciiCase(TagList[static_cast<std::size_t>(i)].Name, name))
             return i;
     }
     return -1;

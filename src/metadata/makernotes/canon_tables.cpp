@@ -134,26 +134,11 @@ void AddSetting(const std::string& name, const std::string& setting)
 // a value text are written; false for anything else or a number beyond 32 bits.
 bool ParseInteger(const std::string& text, int32_t& number)
 {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    if (i == text.size())
+    const std::size_t digits = std::min(text.find_first_not_of(' '), text.size());
+    const std::optional<int32_t> value = SignedDecimal(std::string_view(text).substr(digits));
+    if (!value)
         return false;
-    int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-        if (value > int64_t{1} << 31)
-            return false;
-    }
-    value = negative ? -value : value;
-    if (value > INT32_MAX)
-        return false;
-    number = static_cast<int32_t>(value);
+    number = *value;
     return true;
 }
 

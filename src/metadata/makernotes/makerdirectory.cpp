@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "exif/ascii.h"
 #include "exif/formatting.h"
 #include "exif/imageinfo.h"
 #include "exif/imgdata.h"
@@ -35,11 +36,7 @@ std::string NumberText(const std::string& raw, uint16_t format, const TTagRow& r
 
 bool IsSkipRow(const TTagRow& row)
 {
-    std::string upper(row.Description);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return upper == "SKIP";
+    return EqualIgnoringAsciiCase(row.Description, "SKIP");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "exif/ascii.h"
 #include "exif/imageinfo.h"
 #include "exif/numbers.h"
 
@@ -41,15 +42,6 @@ constexpr TLayoutRow MakerLayouts[] = {
     {"MINOL", TLayoutCondition::None, &MinoltaTable, {0, TOffsetBase::TiffHeader, false}},
 };
 
-// The make as a key: ASCII letters upper-cased, cut to five characters.
-std::string MakeKey(const std::string& make)
-{
-    std::string key = make.substr(0, 5);
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return key;
-}
 
 // The character after the first blank of the model, or its first character
 // when it has no blank; 0 when there is none.
@@ -95,13 +87,14 @@ TmsInfo::TmsInfo(bool fromTiff, TImageInfo* imageInfo)
 
 bool TmsInfo::ReadMakerNote(TImageInfo* info)
 {
-    const std::string key = MakeKey(ImageInfo->CameraMake);
+    // The make's first five letters choose, in any letter case.
+    const std::string_view key = std::string_view(ImageInfo->CameraMake).substr(0, 5);
     CurrentImageInfo = ImageInfo;
 
     const TLayoutRow* chosen = nullptr;
     if (key.size() == 5) {
         for (const TLayoutRow& row : MakerLayouts) {
-            if (row.MakePrefix == key && ConditionHolds(row.Condition, *ImageInfo, FromTiff)) {
+            if (EqualIgnoringAsciiCase(row.MakePrefix, key) && ConditionHolds(row.Condition, *ImageInfo, FromTiff)) {
                 chosen = &row;
                 break;
             }
