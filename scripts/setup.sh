@@ -8,6 +8,8 @@ SORTIVA_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libimage-exiftool-perl exiv2 libexiv2-dev
   xvfb xauth locales
+  # A font whose characters are all one width, for the report window.
+  fonts-dejavu-core
   clang libclang-rt-14-dev
   desktop-file-utils appstream man-db
 )

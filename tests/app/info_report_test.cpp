@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include <QAction>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -71,7 +71,11 @@ private slots:
         QCOMPARE(Text(), CliReport({canon, canon}));
         QCOMPARE(form3_->ReportCount(), 2);
         QCOMPARE(VerticalBar()->value(), 0);
-        QVERIFY(QFontInfo(form3_->Memo1->font()).fixedPitch());
+        // The columns of blanks line up: every character is one width.
+        const QFontMetrics metrics(form3_->Memo1->font());
+        QVERIFY(metrics.horizontalAdvance(QLatin1Char('i')) > 0);
+        QCOMPARE(metrics.horizontalAdvance(QLatin1Char('W')), metrics.horizontalAdvance(QLatin1Char('i')));
+        QCOMPARE(metrics.horizontalAdvance(QLatin1Char('0')), metrics.horizontalAdvance(QLatin1Char('i')));
         QVERIFY(ui_->Boxes.isEmpty());
     }
 

@@ -1,6 +1,5 @@
 #include "form3.h"
 
-#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -10,12 +9,14 @@
 
 #include "text.h"
 #include "window_font.h"
+#include "window_frame.h"
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("More EXIF Infos"));
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(462, 288);
+    KeepOuterSize(this);
     UseWindowFont(this);
     move(344, 276);
 
@@ -27,9 +28,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The report lines up its values in columns of blanks.
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPixelSize(font().pixelSize() > 0 ? font().pixelSize() : 11);
-    Memo1->setFont(fixed);
+    Memo1->setFont(FixedWidthFont(font().pixelSize() > 0 ? font().pixelSize() : 11));
     // The text is only ever appended to or cut at its start; an undo history
     // would hold every report a second time.
     Memo1->setUndoRedoEnabled(false);
