@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "app_info.h"
 #include "copy_run.h"
@@ -29,6 +30,7 @@
 #include "windows/form3.h"
 #include "windows/form4.h"
 #include "window_font.h"
+#include "window_frame.h"
 
 namespace {
 
@@ -147,6 +149,7 @@ TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), U
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("%1 %2").arg(QLatin1String(kProductName), QLatin1String(kProductVersion)));
     resize(kWidth, kHeight);
+    KeepOuterSize(this);
     UseWindowFont(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
@@ -289,6 +292,12 @@ bool TForm1::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
         Guarded([this] { FormActivate(); });
     }
+    if (event->type() == QEvent::Show && FirstActivation) {
+        // A window system without a window manager activates no window: the
+        // strip then comes up shortly after the main window all the same.
+        // Where the activation comes first, it has placed the strip already.
+        QTimer::singleShot(kStripWithoutActivation, this, [this] { Guarded([this] { ShowStripFirstTime(); }); });
+    }
     return QWidget::event(event);
 }
 
@@ -302,7 +311,9 @@ void TForm1::FormCreate() {
 
 void TForm1::PlaceStripWindow() { Form4->move(x() - TForm4::kWidth, y()); }
 
-void TForm1::FormActivate() {
+void TForm1::FormActivate() { ShowStripFirstTime(); }
+
+void TForm1::ShowStripFirstTime() {
     if (!FirstActivation || Form4 == nullptr) {
         return;
     }

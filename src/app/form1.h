@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ class TForm1 : public QWidget {
 public:
     static constexpr int kWidth = 568;
     static constexpr int kHeight = 510;
+    // How long after its first showing the main window waits for an
+    // activation before it shows the strip without one.
+    static constexpr std::chrono::milliseconds kStripWithoutActivation{250};
 
     explicit TForm1(UiServices& ui, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -144,6 +148,10 @@ private:
     // Says once that the list cannot be kept (why names the folder).
     void ReportListNotKept(const std::string& why);
     void PlaceStripWindow();
+    // Places and shows the strip the first time the main window is
+    // activated or has been shown for kStripWithoutActivation, whichever
+    // comes first; later calls do nothing.
+    void ShowStripFirstTime();
     // Connects the strip's click and pointer-move events to its handlers,
     // under this window's error guard.
     void WireStripWindow();

@@ -47,6 +47,15 @@ public:
     }
 };
 
+// Swallows every activation of the window it watches: a window system
+// without a window manager activates no window.
+class NoActivation : public QObject {
+public:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        return event->type() == QEvent::WindowActivate;
+    }
+};
+
 }  // namespace
 
 class Form1Test : public QObject, private WindowFixture<ProbeForm1> {
@@ -136,6 +145,35 @@ private slots:
         windows_->Form4->move(10, 20);
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(form1_, &activate);
+        QCOMPARE(windows_->Form4->pos(), QPoint(10, 20));
+    }
+
+    void withoutAnActivationTheStripComesUpOnceAndFlush() {
+        NoActivation noActivation;
+        form1_->installEventFilter(&noActivation);
+        form1_->move(400, 100);
+        form1_->show();
+        QTRY_VERIFY(windows_->Form4->isVisible());
+
+        // Sizes are outer sizes: where the window system draws a frame, the
+        // inner area gives way to it, and the strip's right edge meets the
+        // main window's left frame edge.
+        QTRY_COMPARE(form1_->frameGeometry().size(), QSize(568, 510));
+        QTRY_COMPARE(windows_->Form4->frameGeometry().size(), QSize(230, 518));
+        QCOMPARE(windows_->Form4->frameGeometry().right() + 1, form1_->frameGeometry().left());
+        QCOMPARE(windows_->Form4->frameGeometry().top(), form1_->frameGeometry().top());
+        QCOMPARE(windows_->Form4->minimumSize(), windows_->Form4->maximumSize());
+        // The report window: its outer rectangle where it is placed.
+        windows_->Form3->show();
+        QTRY_COMPARE(windows_->Form3->frameGeometry(), QRect(344, 276, 462, 288));
+
+        // The activation that comes late places nothing: the strip stays
+        // where the user moved it.
+        windows_->Form4->move(10, 20);
+        form1_->removeEventFilter(&noActivation);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(form1_, &activate);
+        QTest::qWait(2 * TForm1::kStripWithoutActivation.count());
         QCOMPARE(windows_->Form4->pos(), QPoint(10, 20));
     }
 

@@ -19,6 +19,7 @@
 #include "jpeg_decode.h"
 #include "text.h"
 #include "window_font.h"
+#include "window_frame.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("View"));
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(kWidth, kHeight);
+    KeepOuterSize(this);
     UseWindowFont(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());

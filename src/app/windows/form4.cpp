@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include "window_font.h"
+#include "window_frame.h"
 
 TForm4::TForm4(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -18,6 +19,7 @@ TForm4::TForm4(QWidget* parent)
     // the keyboard.
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     setFixedSize(kWidth, kHeight);
+    KeepOuterSize(this);
     UseWindowFont(this);
     move(62, 140);
 

@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+// The windows' sizes are outer sizes, frame and title bar included. Qt sizes
+// a window by its inner area, and the frame is known only once a window
+// manager has put one around the window; from then on the inner area is
+// made smaller by the frame, so that the outer size stays what it was (a
+// window without a frame keeps its size). A later change of the frame is
+// made up for the same way; a size the user gives the window is kept. A
+// window of fixed size stays fixed at its new inner size.
+void KeepOuterSize(QWidget* window);
