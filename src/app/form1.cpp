@@ -9,7 +9,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -323,8 +325,11 @@ void TForm1::ShowStripFirstTime() {
 }
 
 void TForm1::JvXPButton1Click() {
-    const std::optional<QString> folder = Ui.GetExistingDirectory(this, QStringLiteral("Select the target folder!"));
-    if (!folder) {
+    const std::optional<QString> folder =
+        Ui.GetExistingDirectory(this, QStringLiteral("Select the target folder!"), TargetPickerStart());
+    if (folder) {
+        LastTarget = *folder;
+    } else {
         // Cancelling the picker still ends like a run.
         Ui.ShowMessage(this, QStringLiteral("Copy finish"));
         return;
@@ -370,6 +375,16 @@ void TForm1::JvXPButton1Click() {
         }
     }
     Ui.ShowMessage(this, DisplayText(CopyFinishText(failures)));
+}
+
+QString TForm1::TargetPickerStart() const {
+    if (!LastTarget.isEmpty()) {
+        return LastTarget;
+    }
+    if (ListView1->Count() > 0) {
+        return QFileInfo(ListView1->Item(0)->Caption()).absolutePath();
+    }
+    return QDir::homePath();
 }
 
 void TForm1::JvXPButton3Click() {
@@ -429,7 +444,11 @@ void TForm1::ListView1KeyDown(QObject* /*sender*/, QKeyEvent* key) {
 
 void TForm1::ListView1ColumnClick(int column) { Pictures.SortByColumn(column); }
 
-void TForm1::Deleteall1Click() { Pictures.ClearAll(); }
+void TForm1::Deleteall1Click() {
+    Pictures.ClearAll();
+    // No picture is left to tell about.
+    ListView1->setToolTip(QString());
+}
 
 void TForm1::Clearselectedonly1Click() {
     ListView1->clearSelection();

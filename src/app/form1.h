@@ -156,7 +156,12 @@ private:
     // under this window's error guard.
     void WireStripWindow();
 
+    // Where the folder picker of "Copy" opens: the target chosen last, at
+    // first the folder of the first listed picture.
+    QString TargetPickerStart() const;
+
     bool FirstActivation = false;
+    QString LastTarget;
     // A numbered copy is under way (it lets the event loop run).
     bool CopyRunning = false;
     bool HasCaptionNote = false;

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "app_info.h"
+#include "guard.h"
 #include "rgbimage.h"
 #include "thumbnail.h"
 #include "ui_services.h"
@@ -35,14 +37,19 @@ void TForm1::ListView1Click(QObject* sender) {
 
 void TForm1::ListView1DblClick() {
     // Shown, or brought up from behind the other windows.
-    const bool wasShown = Form2->isVisible();
-    Form2->show();
-    if (wasShown) {
+    const auto toFront = [this] {
+        Form2->show();
         Form2->raise();
-    }
-    Form2->activateWindow();
+        Form2->activateWindow();
+    };
+    toFront();
     for (const TListItem* item : ListView1->SelectedInListOrder()) {
-        Form2->LoadPicture(item->Caption());
+        // A picture that cannot be shown ends the loop with one box over the
+        // view window, which then stays in front with its previous picture.
+        if (!RunGuarded(Form2, Ui, [this, item] { Form2->LoadPicture(item->Caption()); })) {
+            toFront();
+            return;
+        }
     }
 }
 
@@ -70,8 +77,16 @@ void TForm1::WireStripWindow() {
 }
 
 void TForm1::Viewpictureexternal1Click() {
-    // The desktop opens each file; what it makes of it is not examined.
+    // The desktop opens each file; the ones it reports it could not open are
+    // named together at the end.
+    QStringList failed;
     for (const TListItem* item : ListView1->SelectedInListOrder()) {
-        Ui.OpenDocument(item->Caption());
+        if (!Ui.OpenDocument(item->Caption())) {
+            failed << item->Caption();
+        }
+    }
+    if (!failed.isEmpty()) {
+        Ui.ShowError(this, QString::fromLatin1(kProductName),
+                     QStringLiteral("No program could open these pictures:\n") + failed.join(QLatin1Char('\n')));
     }
 }

@@ -145,7 +145,7 @@ bool TListView::viewportEvent(QEvent* event) {
         if (toolTip().isEmpty()) {
             QToolTip::hideText();
         } else {
-            QToolTip::showText(help->globalPos(), toolTip(), viewport());
+            QToolTip::showText(help->globalPos(), PlainTextMarkup(toolTip()), viewport());
         }
         return true;
     }

@@ -22,23 +22,35 @@ QStringList QtUiServices::GetOpenFileNames(QWidget* owner, const QStringList& fi
     return dialog.selectedFiles();
 }
 
-std::optional<QString> QtUiServices::GetExistingDirectory(QWidget* owner, const QString& caption) {
-    const QString folder = QFileDialog::getExistingDirectory(owner, caption, QString(), QFileDialog::ShowDirsOnly);
+std::optional<QString> QtUiServices::GetExistingDirectory(QWidget* owner, const QString& caption,
+                                                          const QString& start) {
+    const QString folder = QFileDialog::getExistingDirectory(owner, caption, start, QFileDialog::ShowDirsOnly);
     if (folder.isEmpty()) {
         return std::nullopt;
     }
     return folder;
 }
 
+namespace {
+
+// The text as it stands: a file name such as "pic.<b>" is not markup.
+void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text) {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+}  // namespace
+
 void QtUiServices::ShowMessage(QWidget* owner, const QString& text) {
-    QMessageBox::information(owner, QString::fromLatin1(kProductName), text, QMessageBox::Ok);
+    ShowBox(owner, QMessageBox::NoIcon, QString::fromLatin1(kProductName), text);
 }
 
 void QtUiServices::ShowError(QWidget* owner, const QString& caption, const QString& text) {
-    QMessageBox::critical(owner, caption, text, QMessageBox::Ok);
+    ShowBox(owner, QMessageBox::Critical, caption, text);
 }
 
-void QtUiServices::OpenDocument(const QString& path) {
+bool QtUiServices::OpenDocument(const QString& path) {
     // A URL for the local file: the path is never handed to a shell.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

@@ -6,8 +6,9 @@
 class QtUiServices : public UiServices {
 public:
     QStringList GetOpenFileNames(QWidget* owner, const QStringList& filters) override;
-    std::optional<QString> GetExistingDirectory(QWidget* owner, const QString& caption) override;
+    std::optional<QString> GetExistingDirectory(QWidget* owner, const QString& caption,
+                                                const QString& start) override;
     void ShowMessage(QWidget* owner, const QString& text) override;
     void ShowError(QWidget* owner, const QString& caption, const QString& text) override;
-    void OpenDocument(const QString& path) override;
+    bool OpenDocument(const QString& path) override;
 };

@@ -13,6 +13,10 @@ QString DisplayText(std::string_view bytes) {
     return QString::fromLatin1(view);
 }
 
+QString PlainTextMarkup(const QString& text) {
+    return QStringLiteral("<div style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</div>");
+}
+
 std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QString PathFromBytes(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }

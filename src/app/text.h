@@ -9,6 +9,11 @@
 // shows as UTF-8, anything else as Latin-1, so every byte shows as something.
 QString DisplayText(std::string_view bytes);
 
+// The markup that shows text exactly as it stands, blanks and line breaks
+// kept, where Qt would take a text that looks like markup as markup (tooltips
+// do): a file name such as "pic.<b>" shows as it is.
+QString PlainTextMarkup(const QString& text);
+
 // A path as the file system's bytes and back.
 std::string PathBytes(const QString& path);
 QString PathFromBytes(const std::string& bytes);

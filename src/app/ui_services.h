@@ -20,16 +20,19 @@ public:
     // the dialog's order; an empty list when the user cancels.
     virtual QStringList GetOpenFileNames(QWidget* owner, const QStringList& filters) = 0;
 
-    // The folder picker with its caption; no value when the user cancels.
-    virtual std::optional<QString> GetExistingDirectory(QWidget* owner, const QString& caption) = 0;
+    // The folder picker with its caption, opened in the folder start; no
+    // value when the user cancels.
+    virtual std::optional<QString> GetExistingDirectory(QWidget* owner, const QString& caption,
+                                                        const QString& start) = 0;
 
-    // A plain message box with an OK button.
+    // A plain message box without an icon and with an OK button. Boxes show
+    // their text as plain text, never as markup.
     virtual void ShowMessage(QWidget* owner, const QString& text) = 0;
 
     // A message box with the critical icon, the caption and an OK button.
     virtual void ShowError(QWidget* owner, const QString& caption, const QString& text) = 0;
 
-    // Opens the file in the program the desktop associates with it. The
-    // outcome is not reported.
-    virtual void OpenDocument(const QString& path) = 0;
+    // Opens the file in the program the desktop associates with it. False
+    // when the desktop reports that it could not.
+    virtual bool OpenDocument(const QString& path) = 0;
 };

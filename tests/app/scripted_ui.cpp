@@ -18,8 +18,10 @@ QStringList ScriptedUi::GetOpenFileNames(QWidget* /*owner*/, const QStringList& 
     return answer();
 }
 
-std::optional<QString> ScriptedUi::GetExistingDirectory(QWidget* /*owner*/, const QString& caption) {
+std::optional<QString> ScriptedUi::GetExistingDirectory(QWidget* /*owner*/, const QString& caption,
+                                                        const QString& start) {
     FolderCaptions << caption;
+    FolderStarts << start;
     if (FolderAnswers.empty()) {
         return std::nullopt;
     }
@@ -31,12 +33,15 @@ std::optional<QString> ScriptedUi::GetExistingDirectory(QWidget* /*owner*/, cons
     return answer;
 }
 
-void ScriptedUi::ShowMessage(QWidget* /*owner*/, const QString& text) {
-    Boxes.append({Box::Kind::Message, QString(), text});
+void ScriptedUi::ShowMessage(QWidget* owner, const QString& text) {
+    Boxes.append({Box::Kind::Message, QString(), text, owner});
 }
 
-void ScriptedUi::ShowError(QWidget* /*owner*/, const QString& caption, const QString& text) {
-    Boxes.append({Box::Kind::Error, caption, text});
+void ScriptedUi::ShowError(QWidget* owner, const QString& caption, const QString& text) {
+    Boxes.append({Box::Kind::Error, caption, text, owner});
 }
 
-void ScriptedUi::OpenDocument(const QString& path) { OpenedDocuments << path; }
+bool ScriptedUi::OpenDocument(const QString& path) {
+    OpenedDocuments << path;
+    return !UnopenableDocuments.contains(path);
+}

@@ -18,6 +18,7 @@ public:
         enum class Kind { Message, Error } Kind;
         QString Caption;
         QString Text;
+        QWidget* Owner = nullptr;
     };
 
     // Answers of the file-open dialog, in order; a function may throw to
@@ -27,15 +28,18 @@ public:
 
     QList<QStringList> OpenFilters;  // the filters of every open dialog shown
     QStringList FolderCaptions;
+    QStringList FolderStarts;  // the folder each picker opened in
     QList<Box> Boxes;
     QStringList OpenedDocuments;
+    QStringList UnopenableDocuments;  // the desktop reports failure for these
 
     void AnswerOpen(const QStringList& paths);
     void AnswerOpenCancel();
 
     QStringList GetOpenFileNames(QWidget* owner, const QStringList& filters) override;
-    std::optional<QString> GetExistingDirectory(QWidget* owner, const QString& caption) override;
+    std::optional<QString> GetExistingDirectory(QWidget* owner, const QString& caption,
+                                                const QString& start) override;
     void ShowMessage(QWidget* owner, const QString& text) override;
     void ShowError(QWidget* owner, const QString& caption, const QString& text) override;
-    void OpenDocument(const QString& path) override;
+    bool OpenDocument(const QString& path) override;
 };

@@ -348,7 +348,7 @@ bool TThumbView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (show_hint_ && !hint_text_.isEmpty()) {
-            QToolTip::showText(help->globalPos(), hint_text_, viewport());
+            QToolTip::showText(help->globalPos(), PlainTextMarkup(hint_text_), viewport());
         } else {
             QToolTip::hideText();
         }
