@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 
@@ -44,13 +43,6 @@ ShownBox CatchBox(const std::function<void()>& show) {
     });
     show();
     return seen;
-}
-
-// The text a reader sees where Qt shows markup.
-QString Rendered(const QString& markup) {
-    QTextDocument document;
-    document.setHtml(markup);
-    return document.toPlainText();
 }
 
 }  // namespace
@@ -91,7 +83,7 @@ private slots:
     }
     void tooltipsShowTheirTextAsItStands() {
         QFETCH(QString, text);
-        QCOMPARE(Rendered(PlainTextMarkup(text)), text);
+        QCOMPARE(RenderedText(PlainTextMarkup(text)), text);
 
         // The list shows its tooltip through it.
         form1_->show();
@@ -102,7 +94,7 @@ private slots:
         QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
         QApplication::sendEvent(list->viewport(), &help);
         QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(Rendered(QToolTip::text()), text);
+        QCOMPARE(RenderedText(QToolTip::text()), text);
         QToolTip::hideText();
     }
 

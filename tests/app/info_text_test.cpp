@@ -77,7 +77,8 @@ private slots:
         const QPoint over = List()->visualItemRect(List()->Item(0)).center();
         QHelpEvent rest(QEvent::ToolTip, over, List()->viewport()->mapToGlobal(over));
         QCoreApplication::sendEvent(List()->viewport(), &rest);
-        QTRY_COMPARE(QToolTip::text(), CliInfo(PathAt(2)));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(RenderedText(QToolTip::text()), CliInfo(PathAt(2)));
         QToolTip::hideText();
     }
 

@@ -504,9 +504,11 @@ private slots:
         QTest::keyClick(view, Qt::Key_End);
         QVERIFY(view->viewport()->rect().intersects(view->visualItemRect(view->item(4))));
 
+        const QSize fixed = strip.size();
         strip.resize(400, 700);
         view->resize(300, 600);
-        QCOMPARE(strip.size(), QSize(230, 518));
+        QCOMPARE(strip.size(), fixed);
+        QCOMPARE(strip.frameGeometry().size(), QSize(230, 518));
         QCOMPARE(view->size(), QSize(201, 457));
         strip.move(5, 6);
         QCOMPARE(strip.pos(), QPoint(5, 6));

@@ -27,6 +27,9 @@ QString CliOutput(const QStringList& args);
 // written ends the test program (the test would check nothing).
 void WriteTestFile(const QString& path, const QByteArray& bytes);
 
+// The text a reader sees where Qt shows this markup (a tooltip, say).
+QString RenderedText(const QString& markup);
+
 // The mean of the absolute differences of the RGB channels; 255 where the
 // sizes differ.
 double MeanDifference(const QImage& a, const QImage& b);
