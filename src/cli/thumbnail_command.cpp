@@ -14,10 +14,16 @@
 #include <vector>
 
 #include "command.h"
+#include "replace_file.h"
 #include "terminal_text.h"
 #include "thumbnail.h"
 
 namespace {
+
+std::string_view AsText(const std::vector<uint8_t>& bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 int Fail(const std::string& message)
 {
@@ -30,21 +36,6 @@ std::string SystemReason(int error)
     return std::error_code(error, std::generic_category()).message();
 }
 
-// Writes all of bytes to fd; 0, or the system's error code.
-int WriteAll(int fd, const std::vector<uint8_t>& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 // A file that is not a regular one (a device such as /dev/stdout, a pipe) is
 // written where it is.
 int WriteInPlace(const std::string& out, const std::vector<uint8_t>& bytes)
@@ -52,7 +43,7 @@ int WriteInPlace(const std::string& out, const std::vector<uint8_t>& bytes)
     const int fd = ::open(out.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         return Fail("Cannot create file \"" + out + "\". " + SystemReason(errno));
-    int error = WriteAll(fd, bytes);
+    int error = WriteAllBytes(fd, AsText(bytes));
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0)
@@ -77,12 +68,8 @@ int WriteThroughRename(const std::string& out, const std::vector<uint8_t>& bytes
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "." + name + ".sortiva-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return Fail("Cannot create file \"" + out + "\". " + SystemReason(errno));
-    // mkstemp makes the file for its owner only: OUT keeps the permissions
-    // of the file it replaces, a new one gets the usual ones.
+    // OUT keeps the permissions of the file it replaces, a new one gets the
+    // usual ones.
     struct stat former {};
     mode_t mode = 0;
     if (::stat(target.c_str(), &former) == 0) {
@@ -92,15 +79,11 @@ int WriteThroughRename(const std::string& out, const std::vector<uint8_t>& bytes
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    ::fchmod(fd, mode);
-    int error = WriteAll(fd, bytes);
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        return Fail("Cannot write file \"" + out + "\". " + SystemReason(error));
+    try {
+        ReplaceFile(target, folder + "." + name + ".sortiva-XXXXXX", AsText(bytes), mode);
+    } catch (const ReplaceFileError& e) {
+        const char* what = e.FailedStep == ReplaceFileError::Step::Create ? "Cannot create file \"" : "Cannot write file \"";
+        return Fail(what + out + "\". " + e.code().message());
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "list_order.h"
+#include "replace_file.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ constexpr std::string_view kSortStem = "sort ";
 constexpr const char* kColumnWords[2] = {"name", "number"};
 
 std::string SystemText(int error) { return std::error_code(error, std::system_category()).message(); }
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::string Escape(const std::string& path) {
     std::string out;
@@ -161,60 +154,10 @@ void MakeFolders(const std::string& folder) {
     }
 }
 
-int WriteBytes(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
 void WriteListText(const std::string& path, std::string_view text,
                    const std::function<void(const std::string& tempPath)>& beforeRename) {
-    // mkstemp makes the file readable and writable by the user only.
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        throw std::system_error(errno, std::system_category());
-    }
-    // Removes the temporary file on every way out that is not the rename.
-    struct Cleanup {
-        const std::string& Path;
-        int Fd;
-        bool Renamed = false;
-        ~Cleanup() {
-            if (Fd >= 0) {
-                ::close(Fd);
-            }
-            if (!Renamed) {
-                ::unlink(Path.c_str());
-            }
-        }
-    } cleanup{temp, fd};
-    if (const int error = WriteBytes(fd, text); error != 0) {
-        throw std::system_error(error, std::system_category());
-    }
-    if (::fsync(fd) != 0 || ::close(std::exchange(cleanup.Fd, -1)) != 0) {
-        throw std::system_error(errno, std::system_category());
-    }
-    if (beforeRename) {
-        beforeRename(temp);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        throw std::system_error(errno, std::system_category());
-    }
-    cleanup.Renamed = true;
-    // The rename itself reaches the disk with the folder.
-    if (const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    // Readable and writable by the user only.
+    ReplaceFile(path, path + ".XXXXXX", text, 0600, beforeRename);
 }
 
 }  // namespace
