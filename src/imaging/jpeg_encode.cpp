@@ -35,8 +35,8 @@ struct Destination {
 // Plain C in effect: returns false with the message in err->Message.
 // The compressor is destroyed on every path; a memory buffer stays with the
 // caller, who frees it.
-bool EncodeRaw(const RgbImage& image, const JpegEncodeSettings& settings, Destination& dest,
-               ErrorManager& err)
+bool EncodeRaw(const RgbImage& image, const JpegEncodeSettings& settings,
+               const std::vector<JpegMarker>& markers, Destination& dest, ErrorManager& err)
 {
     jpeg_compress_struct cinfo;
     cinfo.err = jpeg_std_error(&err.Base);
@@ -61,6 +61,8 @@ bool EncodeRaw(const RgbImage& image, const JpegEncodeSettings& settings, Destin
         jpeg_simple_progression(&cinfo);
 
     jpeg_start_compress(&cinfo, TRUE);
+    for (const JpegMarker& marker : markers)
+        jpeg_write_marker(&cinfo, marker.Code, marker.Data.data(), static_cast<unsigned>(marker.Data.size()));
     const std::size_t stride = static_cast<std::size_t>(image.Width) * 3;
     while (cinfo.next_scanline < cinfo.image_height) {
         // libjpeg takes non-const row pointers but only reads the input rows.
@@ -72,8 +74,15 @@ bool EncodeRaw(const RgbImage& image, const JpegEncodeSettings& settings, Destin
     return true;
 }
 
-void CheckImage(const RgbImage& image, const JpegEncodeSettings& settings)
+// A segment's length field holds its data and itself in 16 bits.
+constexpr std::size_t MaxMarkerData = 65533;
+
+void CheckImage(const RgbImage& image, const JpegEncodeSettings& settings, const std::vector<JpegMarker>& markers)
 {
+    for (const JpegMarker& marker : markers)
+        if (marker.Data.size() > MaxMarkerData || marker.Code < 0xE0 || marker.Code > 0xFE)
+            throw ImagingError("Segment not writable: marker " + std::to_string(marker.Code) + " with " +
+                               std::to_string(marker.Data.size()) + " bytes");
     if (image.Empty())
         throw ImagingError("Cannot encode an empty picture");
     // JPEG stores sizes in 16 bits.
@@ -89,12 +98,13 @@ void CheckImage(const RgbImage& image, const JpegEncodeSettings& settings)
 
 } // namespace
 
-std::vector<uint8_t> EncodeJpeg(const RgbImage& image, const JpegEncodeSettings& settings)
+std::vector<uint8_t> EncodeJpeg(const RgbImage& image, const JpegEncodeSettings& settings,
+                                const std::vector<JpegMarker>& markers)
 {
-    CheckImage(image, settings);
+    CheckImage(image, settings, markers);
     Destination dest;
     ErrorManager err;
-    const bool ok = EncodeRaw(image, settings, dest, err);
+    const bool ok = EncodeRaw(image, settings, markers, dest, err);
     std::vector<uint8_t> result;
     if (ok && dest.Memory)
         result.assign(dest.Memory, dest.Memory + dest.MemorySize);
@@ -104,12 +114,13 @@ std::vector<uint8_t> EncodeJpeg(const RgbImage& image, const JpegEncodeSettings&
     return result;
 }
 
-void EncodeJpegToStream(const RgbImage& image, const JpegEncodeSettings& settings, std::FILE* out)
+void EncodeJpegToStream(const RgbImage& image, const JpegEncodeSettings& settings, std::FILE* out,
+                        const std::vector<JpegMarker>& markers)
 {
-    CheckImage(image, settings);
+    CheckImage(image, settings, markers);
     Destination dest;
     dest.Stream = out;
     ErrorManager err;
-    if (!EncodeRaw(image, settings, dest, err))
+    if (!EncodeRaw(image, settings, markers, dest, err))
         throw ImagingError(err.Message);
 }

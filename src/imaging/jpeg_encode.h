@@ -14,6 +14,13 @@ struct JpegEncodeSettings {
     bool Progressive = false;
 };
 
+// A segment written after the headers libjpeg writes itself (JFIF APP0):
+// its marker code (0xE1 for APP1) and its data without marker and length.
+struct JpegMarker {
+    int Code = 0;
+    std::vector<uint8_t> Data;
+};
+
 // The recompressed copy: progressive, quality 47.
 inline constexpr JpegEncodeSettings RecompressSettings{47, true};
 // The scaled copy: baseline, quality 90.
@@ -21,10 +28,13 @@ inline constexpr JpegEncodeSettings ScaleSettings{90, false};
 
 // Encodes a 24-bit RGB picture as a JPEG file into memory.
 // Throws ImagingError for an empty picture, a picture whose pixel buffer does
-// not hold Width x Height x 3 bytes, or with libjpeg's message when it fails.
-std::vector<uint8_t> EncodeJpeg(const RgbImage& image, const JpegEncodeSettings& settings);
+// not hold Width x Height x 3 bytes, a marker of more than 65533 data bytes,
+// or with libjpeg's message when it fails.
+std::vector<uint8_t> EncodeJpeg(const RgbImage& image, const JpegEncodeSettings& settings,
+                                const std::vector<JpegMarker>& markers = {});
 
 // The same, written to an open stream. A write error (a full disk) throws
 // ImagingError with libjpeg's message; the caller owns and closes the stream
 // and must still check its own flush and close.
-void EncodeJpegToStream(const RgbImage& image, const JpegEncodeSettings& settings, std::FILE* out);
+void EncodeJpegToStream(const RgbImage& image, const JpegEncodeSettings& settings, std::FILE* out,
+                        const std::vector<JpegMarker>& markers = {});

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "jpeg_encode.h"
+
+// What a recompressed copy keeps of its source's camera data: the EXIF APP1
+// segment and the ICC profile's APP2 segments, found by a small walk of the
+// segments before the picture data (no metadata reader, no shared state, so
+// any thread may call it).
+struct CameraSegments {
+    // The first APP1 segment whose data starts with "Exif\0\0" (other APP1
+    // segments, XMP, are passed over); empty when there is none.
+    std::vector<uint8_t> Exif;
+    // Every APP2 segment whose data starts with "ICC_PROFILE\0", in file order
+    // (a large profile is split over several).
+    std::vector<std::vector<uint8_t>> Icc;
+    // The Orientation (0x0112) of the first image directory: 1 to 8 as
+    // stored, 1 when absent or unreadable.
+    int Orientation = 1;
+    // Where that value's two bytes lie in Exif; 0 when there is none.
+    std::size_t OrientationAt = 0;
+
+    // The segments in the order they go into an encoded copy.
+    std::vector<JpegMarker> Markers() const;
+    // Records that the pixels were turned upright: the stored Orientation
+    // becomes 1 (in the block's byte order).
+    void MarkUpright();
+};
+
+// Walks the segments of JPEG data up to the start of scan (or the end of the
+// data, or a segment that does not fit). Never reads outside [data, data+size).
+CameraSegments ReadCameraSegments(const uint8_t* data, std::size_t size);
