@@ -136,10 +136,10 @@ int ChildRun(int argc, char** argv)
     std::vector<CopyItem> items;
     for (int i = 4; i < argc; ++i)
         items.push_back({argv[i], "1"});
-    const auto failures = RunNumberedCopy(items, argv[3], hooks);
-    for (const CopyFailure& f : failures)
-        std::fprintf(stderr, "%s: %s\n", f.Path.c_str(), f.Reason.c_str());
-    return failures.empty() ? 0 : 1;
+    const CopyRunResult result = RunNumberedCopy(items, argv[3], hooks);
+    for (const CopyNote& note : result.Notes)
+        std::fprintf(stderr, "%s: %s\n", note.Path.c_str(), note.Text.c_str());
+    return result.Failed() ? 1 : 0;
 }
 
 // Before every measurement both sides' outputs are removed and earlier

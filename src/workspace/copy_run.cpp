@@ -1,10 +1,13 @@
 #include "copy_run.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -12,8 +15,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "camera_segments.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
+#include "orientation.h"
+#include "pending_file.h"
 #include "stretch.h"
 
 namespace {
@@ -46,74 +52,9 @@ private:
     int fd_;
 };
 
-// A new file beside the destination that becomes the destination only by
-// Commit(); until then the destination keeps its former content, and a
-// temporary file not committed is removed.
-class TempFile {
-public:
-    // Throws std::system_error when no file can be created in folder.
-    TempFile(const std::string& folder, const std::string& name, mode_t mode)
-    {
-        static std::mt19937 random{std::random_device{}()};
-        static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        // Keep the temporary name within the usual 255-byte limit.
-        const std::string stem = "." + name.substr(0, 200) + ".sortiva-";
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string candidate = folder + stem;
-            for (int i = 0; i < 8; ++i)
-                candidate += Letters[random() % (sizeof Letters - 1)];
-            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (fd >= 0) {
-                path_ = std::move(candidate);
-                fd_ = fd;
-                return;
-            }
-            if (errno != EEXIST)
-                throw std::system_error(errno, std::system_category());
-        }
-        throw std::system_error(EEXIST, std::system_category());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!path_.empty())
-            ::unlink(path_.c_str());
-    }
-
-    int Fd() const { return fd_; }
-    const std::string& Path() const { return path_; }
-    // Hands the descriptor to a stream that will close it.
-    int ReleaseFd() { return std::exchange(fd_, -1); }
-
-    // Closes the file (unless a stream already did) and renames it over
-    // destination. Throws std::system_error on failure; the temporary file is
-    // then removed by the destructor.
-    void Commit(const std::string& destination)
-    {
-        if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0)
-            throw std::system_error(errno, std::system_category());
-        if (::rename(path_.c_str(), destination.c_str()) != 0)
-            throw std::system_error(errno, std::system_category());
-        path_.clear();
-    }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-};
-
-std::string FolderOf(const std::string& destination)
-{
-    return destination.substr(0, destination.rfind('/') + 1);
-}
-
-std::string NameOf(const std::string& destination)
-{
-    return destination.substr(destination.rfind('/') + 1);
-}
+// Thrown inside a file's turn when the caller asked the run to stop; the
+// pending files of that turn go with the stack.
+struct StopRun {};
 
 // Whether two paths name the same file (same device and inode). A path that
 // does not exist names no file.
@@ -125,8 +66,18 @@ bool SameFile(const std::string& a, const std::string& b)
            sa.st_ino == sb.st_ino;
 }
 
+// A source whose size or modification time moved while it was read gave a
+// copy of no particular moment.
+bool Unchanged(const struct stat& before, const struct stat& after)
+{
+    return before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
+           before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
+}
+
+constexpr const char* ChangedWhileCopied = "the file changed while it was copied";
+
 // Writes all of buffer[0, size); returns 0 or the error number.
-int WriteAll(int fd, const char* buffer, std::size_t size)
+int WriteAll(int fd, const uint8_t* buffer, std::size_t size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, buffer, size);
@@ -141,39 +92,82 @@ int WriteAll(int fd, const char* buffer, std::size_t size)
     return 0;
 }
 
+// Reads all of [offset, offset + size) of fd; returns 0 or the error number
+// (EIO when the file is shorter).
+int ReadAt(int fd, uint8_t* buffer, std::size_t size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, buffer, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        buffer += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return 0;
+}
+
+// The plain copy of a source, not yet named, or why there is none.
+struct PlainCopy {
+    std::unique_ptr<PendingFile> File;
+    struct stat Source {};
+    std::string Reason;
+    // Whether a second attempt may do better (not for a source that is no
+    // regular file or that changed meanwhile).
+    bool Retry = true;
+
+    static PlainCopy Failed(std::string reason, bool retry = true)
+    {
+        PlainCopy copy;
+        copy.Reason = std::move(reason);
+        copy.Retry = retry;
+        return copy;
+    }
+};
+
 // The first attempt: the project's own copy in chunks, with progress after
 // every chunk. Chunks go through copy_file_range (the kernel copies, or
 // shares extents, without passing the bytes through this process) where the
-// file systems allow it, otherwise through read and write.
-// Returns an empty text on success, otherwise the reason.
-std::string CopyInChunks(const std::string& source, const std::string& destination, CopyRunHooks& hooks)
+// file systems allow it, otherwise through read and write. The source is
+// opened non-blocking, so a named pipe or a device cannot hang the run, and
+// must be a regular file.
+PlainCopy CopyInChunks(const std::string& source, const std::string& folder, const std::string& name,
+                       CopyRunHooks& hooks)
 {
-    FileHandle in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    FileHandle in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.Get() < 0)
-        return "cannot open: " + SystemText(errno);
-    struct stat st {};
-    if (::fstat(in.Get(), &st) != 0)
-        return "cannot read: " + SystemText(errno);
-    if (!S_ISREG(st.st_mode))
-        return "not a regular file";
-
-    std::unique_ptr<TempFile> out;
+        return PlainCopy::Failed("cannot open: " + SystemText(errno));
+    PlainCopy copy;
+    if (::fstat(in.Get(), &copy.Source) != 0)
+        return PlainCopy::Failed("cannot read: " + SystemText(errno));
+    if (!S_ISREG(copy.Source.st_mode))
+        return PlainCopy::Failed("not a regular file", false);
     try {
         // Like cp: the source's permission bits, less the umask.
-        out = std::make_unique<TempFile>(FolderOf(destination), NameOf(destination), st.st_mode & 0777);
+        copy.File = std::make_unique<PendingFile>(folder, name, copy.Source.st_mode & 0777);
     } catch (const std::system_error& e) {
-        return "cannot write: " + e.code().message();
+        return PlainCopy::Failed("cannot write: " + e.code().message());
     }
+    const int out = copy.File->Fd();
 
-    uint64_t total = static_cast<uint64_t>(st.st_size);
+    const uint64_t size = static_cast<uint64_t>(copy.Source.st_size);
     uint64_t done = 0;
-    hooks.Progress(total, done);
+    hooks.Progress(size, done);
     bool kernelCopy = true;
-    std::vector<char> buffer;
-    for (;;) {
+    std::vector<uint8_t> buffer;
+    // Up to the size noted at the start: a file that grows meanwhile is
+    // caught by the check below, not copied for ever.
+    while (done < size) {
+        if (hooks.StopRequested())
+            throw StopRun{};
+        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(ChunkSize, size - done));
         ssize_t n = 0;
         if (kernelCopy) {
-            n = ::copy_file_range(in.Get(), nullptr, out->Fd(), nullptr, ChunkSize, 0);
+            n = ::copy_file_range(in.Get(), nullptr, out, nullptr, want, 0);
             if (n < 0 && done == 0 &&
                 (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM)) {
                 kernelCopy = false;
@@ -182,97 +176,251 @@ std::string CopyInChunks(const std::string& source, const std::string& destinati
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
-                return "copy failed: " + SystemText(errno);
-            // Some file systems answer 0 before the end; reading tells.
-            if (n == 0 && done < static_cast<uint64_t>(st.st_size)) {
-                kernelCopy = false;
-                continue;
-            }
+                return PlainCopy::Failed("copy failed: " + SystemText(errno));
         } else {
             if (buffer.empty())
                 buffer.resize(ChunkSize);
-            n = ::read(in.Get(), buffer.data(), buffer.size());
+            n = ::read(in.Get(), buffer.data(), want);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
-                return "cannot read: " + SystemText(errno);
-            if (const int error = WriteAll(out->Fd(), buffer.data(), static_cast<std::size_t>(n)))
-                return "cannot write: " + SystemText(error);
+                return PlainCopy::Failed("cannot read: " + SystemText(errno));
+            if (const int error = WriteAll(out, buffer.data(), static_cast<std::size_t>(n)))
+                return PlainCopy::Failed("cannot write: " + SystemText(error));
         }
         if (n == 0)
-            break;
+            break;  // the source ended early
         done += static_cast<uint64_t>(n);
-        if (done > total)
-            total = done;
-        hooks.Progress(total, done);
+        hooks.Progress(size, done);
     }
-    try {
-        out->Commit(destination);
-    } catch (const std::system_error& e) {
-        return "cannot write: " + e.code().message();
-    }
-    return {};
+    struct stat after {};
+    if (::fstat(in.Get(), &after) != 0 || !Unchanged(copy.Source, after) || done != size)
+        return PlainCopy::Failed(ChangedWhileCopied, false);
+    return copy;
 }
 
-// The second attempt, through the standard library's copy, into a temporary
-// file as well. Returns an empty text on success, otherwise the system's text.
-std::string CopyWithLibrary(const std::string& source, const std::string& destination)
+// The second attempt, through the standard library's copy, into a pending
+// file as well.
+PlainCopy CopyWithLibrary(const std::string& source, const std::string& folder, const std::string& name)
 {
+    PlainCopy copy;
+    if (::stat(source.c_str(), &copy.Source) != 0)
+        return PlainCopy::Failed(SystemText(errno));
+    if (!S_ISREG(copy.Source.st_mode))
+        return PlainCopy::Failed("not a regular file", false);
     try {
-        TempFile out(FolderOf(destination), NameOf(destination), 0666);
-        std::error_code error;
-        fs::copy_file(source, out.Path(), fs::copy_options::overwrite_existing, error);
-        if (error)
-            return error.message();
-        out.Commit(destination);
-        return {};
+        copy.File = std::make_unique<PendingFile>(folder, name, copy.Source.st_mode & 0777);
     } catch (const std::system_error& e) {
-        return e.code().message();
+        return PlainCopy::Failed(e.code().message());
     }
+    // A file without a name is reached through its descriptor's /proc link.
+    const std::string path = !copy.File->TempPath().empty()
+                                 ? copy.File->TempPath()
+                                 : "/proc/self/fd/" + std::to_string(copy.File->Fd());
+    std::error_code error;
+    fs::copy_file(source, path, fs::copy_options::overwrite_existing, error);
+    if (error)
+        return PlainCopy::Failed(error.message());
+    struct stat after {};
+    struct stat written {};
+    if (::stat(source.c_str(), &after) != 0 || !Unchanged(copy.Source, after) ||
+        ::fstat(copy.File->Fd(), &written) != 0 || written.st_size != copy.Source.st_size)
+        return PlainCopy::Failed(ChangedWhileCopied, false);
+    return copy;
 }
 
-// Encodes image over path through a temporary file with path's permission bits.
-void WriteJpegOver(const std::string& path, const RgbImage& image, const JpegEncodeSettings& settings)
+// The copy keeps the source's access and modification times, as cp -p does.
+void KeepTimes(int fd, const struct stat& source)
+{
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    ::futimens(fd, times);
+}
+
+// Whether the file at path is a regular file holding exactly the bytes of fd.
+bool SameContent(int fd, const std::string& path)
+{
+    FileHandle other(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    struct stat a {};
+    struct stat b {};
+    if (other.Get() < 0 || ::fstat(fd, &a) != 0 || ::fstat(other.Get(), &b) != 0 || !S_ISREG(b.st_mode) ||
+        a.st_size != b.st_size)
+        return false;
+    std::vector<uint8_t> mine(std::min<uint64_t>(ChunkSize, static_cast<uint64_t>(a.st_size)));
+    std::vector<uint8_t> theirs(mine.size());
+    for (off_t offset = 0; offset < a.st_size;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(mine.size()), a.st_size - offset));
+        if (ReadAt(fd, mine.data(), n, offset) != 0 || ReadAt(other.Get(), theirs.data(), n, offset) != 0 ||
+            std::memcmp(mine.data(), theirs.data(), n) != 0)
+            return false;
+        offset += static_cast<off_t>(n);
+    }
+    return true;
+}
+
+// "NAME (k).EXT" for "NAME.EXT"; a name without an extension (or only a
+// leading dot) gets " (k)" at its end.
+std::string NumberedName(const std::string& name, int k)
+{
+    const std::size_t dot = name.rfind('.');
+    const std::size_t split = dot == std::string::npos || dot == 0 ? name.size() : dot;
+    return name.substr(0, split) + " (" + std::to_string(k) + ")" + name.substr(split);
+}
+
+// Where a finished file ended: its name, and whether it was written (false
+// when that name already held the very same bytes).
+struct Placed {
+    std::string Name;
+    bool Written = false;
+};
+
+// Names the finished file: name when it is free, nothing when name holds the
+// same bytes already, otherwise the first "NAME (k).EXT" that is free or
+// holds the same bytes. No existing file is ever replaced.
+// Throws std::system_error when the file cannot be named.
+Placed Publish(PendingFile& file, const std::string& folder, const std::string& name)
+{
+    constexpr int MaxNumber = 9999;
+    for (int k = 1; k <= MaxNumber; ++k) {
+        std::string candidate = k == 1 ? name : NumberedName(name, k);
+        const std::string path = folder + candidate;
+        if (file.PublishAs(path))
+            return {std::move(candidate), true};
+        if (SameContent(file.Fd(), path))
+            return {std::move(candidate), false};
+    }
+    throw std::system_error(EEXIST, std::system_category());
+}
+
+// The bytes of a pending file, read back for decoding.
+std::vector<uint8_t> ReadBack(const PendingFile& file)
 {
     struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0666;
-    TempFile out(FolderOf(path), NameOf(path), mode);
-    std::FILE* stream = ::fdopen(out.Fd(), "wb");
-    if (!stream)
+    if (::fstat(file.Fd(), &st) != 0)
         throw std::system_error(errno, std::system_category());
-    out.ReleaseFd();
-    try {
-        EncodeJpegToStream(image, settings, stream);
-    } catch (...) {
-        std::fclose(stream);
-        throw;
-    }
-    const bool flushed = std::fflush(stream) == 0 && !std::ferror(stream);
-    const int flushError = errno;
-    if (std::fclose(stream) != 0 || !flushed)
-        throw std::system_error(flushed ? errno : flushError, std::system_category());
-    out.Commit(path);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    if (const int error = ReadAt(file.Fd(), bytes.data(), bytes.size(), 0))
+        throw std::system_error(error, std::system_category());
+    return bytes;
 }
 
-// The recompression: the whole picture decoded at full size, then encoded
-// progressive at quality 47 over the copy.
-void Recompress(const std::string& path)
+// Recompression and scaling refuse damaged or cut-short data rather than
+// encode its grey filling as a picture.
+JpegDecodeLimits StrictDecode()
 {
-    const RgbImage picture = DecodeJpegFile(path);
-    WriteJpegOver(path, picture, RecompressSettings);
+    JpegDecodeLimits limits;
+    limits.RejectDamagedData = true;
+    return limits;
 }
 
-// The scaling of the recompressed copy: decoded again, stretched to the long
-// and short side, encoded baseline at quality 90.
-void ScalePicture(const std::string& path, int32_t longSide, int32_t shortSide)
+// The recompressed copy's bytes: the plain copy decoded, turned upright,
+// encoded progressive at quality 47 with the source's EXIF and ICC segments;
+// when scales, decoded once more, stretched to the long and short side and
+// encoded baseline at quality 90. Only one decoded picture is held at a time.
+// Adds a note when scaling fails (the recompressed bytes are returned then).
+// Throws std::runtime_error with the note's text when there is nothing to
+// write but the plain copy.
+std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& controls, std::string& scaleNote)
 {
-    RgbImage scaled;
+    std::vector<uint8_t> encoded;
+    std::vector<JpegMarker> markers;
     {
-        const RgbImage picture = DecodeJpegFile(path);
-        const ScaledSize size = ScaledSizeFor(picture.Width, picture.Height, longSide, shortSide);
-        scaled = StretchPixels(picture, size.Width, size.Height);
+        const std::vector<uint8_t> bytes = ReadBack(plain);
+        CameraSegments camera = ReadCameraSegments(bytes.data(), bytes.size());
+        RgbImage picture;
+        try {
+            picture = DecodeJpeg(bytes.data(), bytes.size(), StrictDecode());
+        } catch (const ImagingError& e) {
+            throw std::runtime_error(std::string("damaged picture data; the plain copy is kept (") + e.what() + ")");
+        }
+        if (camera.Orientation != 1) {
+            picture = TurnUpright(std::move(picture), camera.Orientation);
+            camera.MarkUpright();
+        }
+        markers = camera.Markers();
+        try {
+            encoded = EncodeJpeg(picture, RecompressSettings, markers);
+        } catch (const ImagingError& e) {
+            throw std::runtime_error(std::string("recompression failed: ") + e.what() + "; the plain copy is kept");
+        }
     }
-    WriteJpegOver(path, scaled, ScaleSettings);
+    if (!controls.Scales())
+        return encoded;
+    if (controls.LongSide < 0 || controls.ShortSide < 0) {
+        scaleNote = "not scaled: negative picture size";
+        return encoded;
+    }
+    try {
+        RgbImage scaled;
+        {
+            const RgbImage picture = DecodeJpeg(encoded.data(), encoded.size(), StrictDecode());
+            const ScaledSize size = ScaledSizeFor(picture.Width, picture.Height, controls.LongSide, controls.ShortSide);
+            scaled = StretchPixels(picture, size.Width, size.Height);
+        }
+        return EncodeJpeg(scaled, ScaleSettings, markers);
+    } catch (const std::exception& e) {
+        scaleNote = std::string("scaling failed: ") + e.what() + "; the recompressed copy is kept";
+        return encoded;
+    }
+}
+
+// One file's turn: the plain copy, the recompression when asked, the result
+// named without replacing anything. Returns whether a copy is in place;
+// notes go to notes.
+bool CopyOneFile(const CopyItem& item, const std::string& folder, const std::string& name,
+                 const CopyControls& controls, CopyRunHooks& hooks, std::vector<CopyNote>& notes)
+{
+    const std::string destination = folder + name;
+    auto note = [&](std::string text, bool failure) { notes.push_back({item.Path, std::move(text), failure}); };
+    if (SameFile(item.Path, destination)) {
+        note("the destination is the file itself; not copied", true);
+        return false;
+    }
+    PlainCopy plain = CopyInChunks(item.Path, folder, name, hooks);
+    if (!plain.File && plain.Retry) {
+        hooks.BeforeFallback();
+        PlainCopy second = CopyWithLibrary(item.Path, folder, name);
+        if (second.File || !second.Retry)
+            plain = std::move(second);
+    }
+    if (!plain.File) {
+        note(plain.Reason, true);
+        return false;
+    }
+    KeepTimes(plain.File->Fd(), plain.Source);
+
+    // What is named in the end: the recompressed result, or the plain copy
+    // when there is none.
+    std::unique_ptr<PendingFile> result;
+    if (controls.Compress) {
+        if (hooks.StopRequested())
+            throw StopRun{};
+        try {
+            std::string scaleNote;
+            const std::vector<uint8_t> bytes = Recompress(*plain.File, controls, scaleNote);
+            auto encoded = std::make_unique<PendingFile>(folder, name, plain.Source.st_mode & 0777);
+            if (const int error = WriteAll(encoded->Fd(), bytes.data(), bytes.size()))
+                throw std::system_error(error, std::system_category());
+            KeepTimes(encoded->Fd(), plain.Source);
+            result = std::move(encoded);
+            if (!scaleNote.empty())
+                note(scaleNote, true);
+        } catch (const std::system_error& e) {
+            note("recompression failed: " + e.code().message() + "; the plain copy is kept", true);
+        } catch (const std::exception& e) {
+            note(e.what(), true);
+        }
+        if (hooks.StopRequested())
+            throw StopRun{};
+    }
+    try {
+        const Placed placed = Publish(result ? *result : *plain.File, folder, name);
+        if (placed.Written && placed.Name != name)
+            note("copied as " + placed.Name + " (a different picture of that name was there)", false);
+    } catch (const std::system_error& e) {
+        note("cannot write: " + e.code().message(), true);
+        return false;
+    }
+    return true;
 }
 
 // A number text names one folder inside the target and nothing else.
@@ -302,7 +450,56 @@ void RefuseNegativeSizes(const CopyControls& controls)
                              std::to_string(controls.ShortSide) + "). Nothing was copied.");
 }
 
+// The target must be a folder that is there; nothing is created above the
+// numbered folders.
+void RefuseMissingTarget(const std::string& target)
+{
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0)
+        throw CopyRunRefused(errno == ENOENT ? "The target folder \"" + target + "\" does not exist"
+                                             : "Cannot use the target folder \"" + target + "\": " + SystemText(errno));
+    if (!S_ISDIR(st.st_mode))
+        throw CopyRunRefused("The target \"" + target + "\" is not a folder");
+}
+
+std::string NoteLine(const CopyNote& note)
+{
+    return note.Path + ": " + note.Text;
+}
+
 } // namespace
+
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+void NoteStopSignal(int signal) { stopSignal = signal; }
+
+} // namespace
+
+StopOnSignals::StopOnSignals()
+{
+    stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = NoteStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, &oldInt_);
+    ::sigaction(SIGTERM, &action, &oldTerm_);
+}
+
+StopOnSignals::~StopOnSignals()
+{
+    ::sigaction(SIGINT, &oldInt_, nullptr);
+    ::sigaction(SIGTERM, &oldTerm_, nullptr);
+}
+
+int StopSignal() { return stopSignal; }
+
+bool CopyRunResult::Failed() const
+{
+    return std::any_of(Notes.begin(), Notes.end(), [](const CopyNote& n) { return n.Failure; });
+}
 
 std::string TargetWithSeparator(const std::string& target)
 {
@@ -316,18 +513,24 @@ std::string TargetWithSeparator(const std::string& target)
     return result;
 }
 
-std::vector<CopyFailure> RunNumberedCopy(const std::vector<CopyItem>& items, const std::string& target,
-                                         CopyRunHooks& hooks)
+CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::string& target,
+                              CopyRunHooks& hooks)
 {
     const std::string base = TargetWithSeparator(target);
+    RefuseMissingTarget(target);
     RefuseNegativeSizes(hooks.ReadControls());
 
-    std::vector<CopyFailure> failures;
-    auto fail = [&failures](const std::string& path, std::string reason) {
-        failures.push_back({path, std::move(reason)});
+    CopyRunResult result;
+    result.Count = items.size();
+    auto fail = [&result](const std::string& path, std::string reason) {
+        result.Notes.push_back({path, std::move(reason), true});
     };
-    const std::size_t count = items.size();
-    for (std::size_t index = 0; index < count; ++index) {
+    std::set<std::string> cleaned;
+    for (std::size_t index = 0; index < result.Count; ++index) {
+        if (hooks.StopRequested()) {
+            result.Stopped = true;
+            break;
+        }
         const CopyItem& item = items[index];
         const CopyControls controls = hooks.ReadControls();
         if (!IsFolderName(item.Number)) {
@@ -336,57 +539,56 @@ std::vector<CopyFailure> RunNumberedCopy(const std::vector<CopyItem>& items, con
         }
         const std::string folder = base + item.Number;
         if (const int error = EnsureFolder(folder))
-            throw CopyRunAborted(SystemText(error), std::move(failures));
+            throw CopyRunAborted("Cannot create folder \"" + folder + "\": " + SystemText(error), std::move(result));
+        // Leftovers of a killed run go before this run writes there.
+        if (cleaned.insert(folder).second)
+            RemoveLeftoverTempFiles(folder + "/");
 
         const std::string name = fs::path(item.Path).filename().string();
         if (name.empty() || name == "." || name == "..") {
             fail(item.Path, "not a file name");
             continue;
         }
-        const std::string destination = folder + "/" + name;
-        hooks.FileStarted(index, count, item.Path, destination);
-
-        if (SameFile(item.Path, destination)) {
-            fail(item.Path, "the destination is the file itself; not copied");
-            continue;
-        }
-        const std::string reason = CopyInChunks(item.Path, destination, hooks);
-        if (!reason.empty()) {
-            hooks.BeforeFallback();
-            const std::string fallbackReason = CopyWithLibrary(item.Path, destination);
-            if (!fallbackReason.empty()) {
-                hooks.FallbackFailed(item.Path, destination, fallbackReason);
-                fail(item.Path, reason);
-                continue;
-            }
-        }
-        if (!controls.Compress)
-            continue;
+        hooks.FileStarted(index, result.Count, item.Path, folder + "/" + name);
         try {
-            Recompress(destination);
-        } catch (const std::exception& e) {
-            fail(item.Path, std::string("recompression failed: ") + e.what());
-            continue;
-        }
-        if (!controls.Scales())
-            continue;
-        if (controls.LongSide < 0 || controls.ShortSide < 0) {
-            fail(item.Path, "not scaled: negative picture size");
-            continue;
-        }
-        try {
-            ScalePicture(destination, controls.LongSide, controls.ShortSide);
-        } catch (const std::exception& e) {
-            fail(item.Path, std::string("scaling failed: ") + e.what());
+            if (CopyOneFile(item, folder + "/", name, controls, hooks, result.Notes))
+                ++result.Copied;
+        } catch (const StopRun&) {
+            result.Stopped = true;
+            break;
         }
     }
-    return failures;
+    return result;
 }
 
-std::string CopyFinishText(const std::vector<CopyFailure>& failures)
+std::string CopyHeading(const CopyRunResult& result)
 {
-    std::string text = "Copy finish";
-    for (const CopyFailure& f : failures)
-        text += "\n" + f.Path + ": " + f.Reason;
+    if (!result.Stopped)
+        return "Copy finish";
+    return "Copy stopped: " + std::to_string(result.Copied) + " of " + std::to_string(result.Count) +
+           " pictures copied";
+}
+
+std::string CopyFinishText(const CopyRunResult& result)
+{
+    std::string text = CopyHeading(result);
+    for (const CopyNote& note : result.Notes)
+        text += "\n" + NoteLine(note);
     return text;
+}
+
+CopyClosingBox CopyClosingMessage(const std::string& heading, const std::vector<CopyNote>& notes)
+{
+    std::string whole = heading;
+    for (const CopyNote& note : notes)
+        whole += "\n" + NoteLine(note);
+    if (notes.size() <= MaxBoxLines)
+        return {whole, {}};
+    // Room for the count line within the same number of lines.
+    const std::size_t shown = MaxBoxLines - 1;
+    std::string text = heading;
+    for (std::size_t i = 0; i < shown; ++i)
+        text += "\n" + NoteLine(notes[i]);
+    text += "\n... and " + std::to_string(notes.size() - shown) + " more (the whole list is in the details)";
+    return {text, whole};
 }

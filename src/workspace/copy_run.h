@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -23,15 +25,27 @@ struct CopyControls {
     bool Scales() const { return Compress && LongSide != 0 && ShortSide != 0; }
 };
 
-// A file the run could not copy, recompress or scale, with the reason.
-struct CopyFailure {
+// A line of the closing message about one file: why it failed, or under
+// which name it was copied when its own name was taken.
+struct CopyNote {
     std::string Path;
-    std::string Reason;
+    std::string Text;
+    bool Failure = true;
 };
 
-// What the caller of a run provides: the controls, and places to show
-// progress and let its event loop run. Everything is called on the thread
-// that runs the copy.
+// What a run did. Notes are in list order.
+struct CopyRunResult {
+    std::size_t Count = 0;   // pictures in the list
+    std::size_t Copied = 0;  // pictures whose copy is in place (also one that was there already)
+    bool Stopped = false;    // the caller asked the run to stop before the end
+    std::vector<CopyNote> Notes;
+
+    bool Failed() const;
+};
+
+// What the caller of a run provides: the controls, places to show progress
+// and let its event loop run, and a way to stop. Everything is called on the
+// thread that runs the copy.
 class CopyRunHooks {
 public:
     virtual ~CopyRunHooks() = default;
@@ -41,14 +55,14 @@ public:
     virtual void FileStarted(std::size_t /*index*/, std::size_t /*count*/, const std::string& /*source*/,
                              const std::string& /*destination*/) {}
     // Bytes of the current file copied so far: once with 0 at the start, then
-    // after every chunk. A file growing while it is copied can push done past
-    // the total taken at the start; total is raised with it.
+    // after every chunk.
     virtual void Progress(uint64_t /*totalBytes*/, uint64_t /*bytesDone*/) {}
     // The first copy attempt failed; the second one follows.
     virtual void BeforeFallback() {}
-    // The second attempt failed too, with the system's text for the error.
-    virtual void FallbackFailed(const std::string& /*source*/, const std::string& /*destination*/,
-                                const std::string& /*reason*/) {}
+    // Asked between files and between chunks: true ends the run there. The
+    // file under way is dropped (no temporary file stays), finished copies
+    // stay.
+    virtual bool StopRequested() { return false; }
 };
 
 // Negative scaling values: the run is refused before the first file and
@@ -58,15 +72,33 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A numbered folder could not be created. what() is the system's text for the
-// error; the files copied before stay, the remaining ones are not copied.
-// Failures holds the files that had failed before.
+// A numbered folder could not be created. what() names the folder and gives
+// the system's text for the error; the files copied before stay, the
+// remaining ones are not copied. Result holds what the run did until then.
 class CopyRunAborted : public std::runtime_error {
 public:
-    CopyRunAborted(const std::string& message, std::vector<CopyFailure> failures)
-        : std::runtime_error(message), Failures(std::move(failures)) {}
-    std::vector<CopyFailure> Failures;
+    CopyRunAborted(const std::string& message, CopyRunResult result)
+        : std::runtime_error(message), Result(std::move(result)) {}
+    CopyRunResult Result;
 };
+
+// While it lives, SIGINT and SIGTERM ask a run to stop (hooks answer
+// StopRequested from StopSignal) instead of ending the process mid-file, so
+// that no temporary file stays. The former handlers come back when it goes.
+class StopOnSignals {
+public:
+    StopOnSignals();
+    ~StopOnSignals();
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+// The signal that asked to stop, 0 while none did.
+int StopSignal();
 
 // The target folder with exactly one trailing "/" ("/" stays "/").
 // Throws std::invalid_argument for an empty path.
@@ -74,22 +106,43 @@ std::string TargetWithSeparator(const std::string& target);
 
 // The numbered copy: every item in order lands at target/number/file name,
 // the folder target/number created when missing (one level). With
-// "Compress" the copy is re-encoded as a progressive JPEG of quality 47, and
-// when both sizes are non-zero it is then stretched to the long and short
-// side and re-encoded as a baseline JPEG of quality 90.
+// "Compress" the copy is turned upright by its EXIF orientation and
+// re-encoded as a progressive JPEG of quality 47, and when both sizes are
+// non-zero it is then stretched to the long and short side and re-encoded as
+// a baseline JPEG of quality 90; both keep the source's EXIF segment (with the
+// orientation set to 1) and ICC profile. Every copy keeps the source's
+// modification time.
 //
-// Nothing is ever written in place: each result goes to a temporary file in
-// the destination folder and is renamed over the destination when complete,
-// and a destination that is the source file itself is refused. A file that
-// cannot be copied (after a second attempt), decoded, encoded or written is
-// recorded with its reason and the run goes on; the result lists them in
-// list order (empty when all went well).
+// Nothing is ever written in place or over another file: each result is
+// written to a temporary file in the destination folder and named when
+// complete. A destination holding the very same bytes is left as it is (the
+// file counts as copied); one holding other bytes is kept, and the result
+// takes the first free name "NAME (2).EXT", "NAME (3).EXT", ..., noted in the
+// result. A destination that is the source file itself is refused. A file
+// that cannot be copied (after a second attempt) fails; one whose
+// recompression or scaling fails keeps its plain (or recompressed) copy; both
+// are noted and the run goes on.
 //
-// Throws CopyRunRefused before the first file when scaling would use a
-// negative size, and CopyRunAborted when a numbered folder cannot be created.
-std::vector<CopyFailure> RunNumberedCopy(const std::vector<CopyItem>& items, const std::string& target,
-                                         CopyRunHooks& hooks);
+// Throws CopyRunRefused before the first file when the target folder is not
+// a folder or scaling would use a negative size, and CopyRunAborted when a
+// numbered folder cannot be created.
+CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::string& target,
+                              CopyRunHooks& hooks);
 
-// The closing message: "Copy finish", then one line "path: reason" per
-// failed file.
-std::string CopyFinishText(const std::vector<CopyFailure>& failures);
+// The first line of the closing message: "Copy finish", or after a stop
+// "Copy stopped: N of M pictures copied".
+std::string CopyHeading(const CopyRunResult& result);
+
+// The closing message: the heading, then one line "path: text" per note.
+std::string CopyFinishText(const CopyRunResult& result);
+
+// A closing message shaped for a box that must fit on the screen: with up to
+// MaxBoxLines notes, Text is the whole message and Details empty; beyond
+// that Text holds the heading, the first notes and how many more there are,
+// and Details the whole message.
+struct CopyClosingBox {
+    std::string Text;
+    std::string Details;
+};
+inline constexpr std::size_t MaxBoxLines = 15;
+CopyClosingBox CopyClosingMessage(const std::string& heading, const std::vector<CopyNote>& notes);

@@ -1,9 +1,14 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -13,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include "../common/temp_folder.h"
+#include "../metadata/exif_fixture.h"
 #include "copy_run.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
+#include "pending_file.h"
 
 namespace {
 
@@ -71,13 +78,51 @@ std::vector<std::string> QuantTables(const std::string& jpeg)
     return tables;
 }
 
-// The frame marker: 0xC0 baseline, 0xC2 progressive.
+// The segments of the given APPn marker (their data, one after the other),
+// and the file without any APPn segment.
+std::vector<std::string> AppSegments(const std::string& jpeg, int marker)
+{
+    std::vector<std::string> found;
+    std::size_t pos = 2;
+    while (pos + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[pos]) == 0xFF) {
+        const auto code = static_cast<uint8_t>(jpeg[pos + 1]);
+        const std::size_t length = static_cast<uint8_t>(jpeg[pos + 2]) * 256u + static_cast<uint8_t>(jpeg[pos + 3]);
+        if (code == 0xDA)
+            break;
+        if (code == marker)
+            found.push_back(jpeg.substr(pos + 4, length - 2));
+        pos += 2 + length;
+    }
+    return found;
+}
+
+std::string WithoutAppSegments(const std::string& jpeg)
+{
+    std::string rest = jpeg.substr(0, 2);
+    std::size_t pos = 2;
+    while (pos + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[pos]) == 0xFF) {
+        const auto code = static_cast<uint8_t>(jpeg[pos + 1]);
+        const std::size_t length = static_cast<uint8_t>(jpeg[pos + 2]) * 256u + static_cast<uint8_t>(jpeg[pos + 3]);
+        if (code == 0xDA)
+            break;
+        if (code < 0xE0 || code > 0xEF)
+            rest += jpeg.substr(pos, 2 + length);
+        pos += 2 + length;
+    }
+    return rest + jpeg.substr(pos);
+}
+
+// The frame marker: 0xC0 baseline, 0xC2 progressive (the first frame of the
+// file, not one of a thumbnail inside its EXIF segment).
 int FrameMarker(const std::string& jpeg)
 {
-    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i)
-        if (static_cast<uint8_t>(jpeg[i]) == 0xFF &&
-            (static_cast<uint8_t>(jpeg[i + 1]) == 0xC0 || static_cast<uint8_t>(jpeg[i + 1]) == 0xC2))
-            return static_cast<uint8_t>(jpeg[i + 1]);
+    std::size_t pos = 2;
+    while (pos + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[pos]) == 0xFF) {
+        const auto code = static_cast<uint8_t>(jpeg[pos + 1]);
+        if (code == 0xC0 || code == 0xC2)
+            return code;
+        pos += 2 + static_cast<uint8_t>(jpeg[pos + 2]) * 256u + static_cast<uint8_t>(jpeg[pos + 3]);
+    }
     return 0;
 }
 
@@ -130,8 +175,9 @@ struct ScriptedHooks : CopyRunHooks {
     std::function<void(std::size_t index)> OnFileStarted;
     std::vector<std::string> Destinations;
     std::vector<std::pair<uint64_t, uint64_t>> ProgressCalls;
-    std::vector<std::string> FallbackFailures;
+    int Fallbacks = 0;
     int ControlReads = 0;
+    std::function<bool()> Stop;
 
     CopyControls ReadControls() override
     {
@@ -144,11 +190,15 @@ struct ScriptedHooks : CopyRunHooks {
         if (OnFileStarted)
             OnFileStarted(index);
     }
-    void Progress(uint64_t total, uint64_t done) override { ProgressCalls.emplace_back(total, done); }
-    void FallbackFailed(const std::string& source, const std::string&, const std::string&) override
+    std::function<void()> OnProgress;
+    void Progress(uint64_t total, uint64_t done) override
     {
-        FallbackFailures.push_back(source);
+        ProgressCalls.emplace_back(total, done);
+        if (OnProgress)
+            OnProgress();
     }
+    void BeforeFallback() override { ++Fallbacks; }
+    bool StopRequested() override { return Stop && Stop(); }
 };
 
 class CopyRun : public testing::Test {
@@ -181,9 +231,9 @@ protected:
         return true;
     }
 
-    std::vector<CopyFailure> Run(const std::vector<CopyItem>& items, const std::string& target = {})
+    std::vector<CopyNote> Run(const std::vector<CopyItem>& items, const std::string& target = {})
     {
-        return RunNumberedCopy(items, target.empty() ? Target.string() : target, Hooks);
+        return RunNumberedCopy(items, target.empty() ? Target.string() : target, Hooks).Notes;
     }
 
     TempFolder Folder{"sortiva-copy"};
@@ -222,13 +272,97 @@ TEST_F(CopyRun, EveryItemLandsInTheFolderOfItsNumber)
     EXPECT_EQ(Hooks.ControlReads, 4);
 }
 
-TEST_F(CopyRun, LaterItemWithSameNameAndNumberWins)
+// Name clashes, with unnamed and with hidden named temporary files alike: no
+// picture is ever replaced, the same bytes are never written twice.
+class NameClash : public CopyRun, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        CopyRun::SetUp();
+        AllowUnnamedTempFiles(GetParam());
+    }
+    void TearDown() override
+    {
+        AllowUnnamedTempFiles(true);
+        CopyRun::TearDown();
+    }
+};
+
+TEST_P(NameClash, TwoPicturesOfOneNameBothArriveAndASecondRunAddsNothing)
 {
-    const auto failures = Run({{Source("x/same.jpg", "first").string(), "2"},
-                               {Source("y/same.jpg", "second").string(), "2"}});
-    EXPECT_TRUE(failures.empty());
-    EXPECT_EQ(Listing(Target / "2"), std::vector<std::string>{"same.jpg"});
-    EXPECT_EQ(ReadAll(Target / "2" / "same.jpg"), "second");
+    const std::string first = ReadAll(Corpus / "Canon_40D.jpg");
+    const std::string second = ReadAll(Corpus / "Nikon_D70.jpg");
+    const fs::path a = Source("card1/DSC_0001.jpg", first);
+    const fs::path b = Source("card2/DSC_0001.jpg", second);
+    const fs::path c = Source("card2/README", "no extension");
+    const fs::path d = Source("card1/README", "another text");
+    const std::vector<CopyItem> items{{a.string(), "1"}, {b.string(), "1"}, {c.string(), "1"}, {d.string(), "1"}};
+
+    const auto notes = Run(items);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].Path, b.string());
+    EXPECT_EQ(notes[0].Text, "copied as DSC_0001 (2).jpg (a different picture of that name was there)");
+    EXPECT_FALSE(notes[0].Failure);
+    EXPECT_EQ(notes[1].Text, "copied as README (2) (a different picture of that name was there)");
+    EXPECT_EQ(ReadAll(Target / "1" / "DSC_0001.jpg"), first);
+    EXPECT_EQ(ReadAll(Target / "1" / "DSC_0001 (2).jpg"), second);
+    EXPECT_EQ(ReadAll(Target / "1" / "README (2)"), "another text");
+
+    // The same list again: every picture is there already.
+    const CopyRunResult again = RunNumberedCopy(items, Target.string(), Hooks);
+    EXPECT_TRUE(again.Notes.empty());
+    EXPECT_EQ(again.Copied, 4u);
+    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"DSC_0001 (2).jpg", "DSC_0001.jpg", "README", "README (2)"}));
+
+    // A third picture of that name takes the next free number; the first two stay.
+    const fs::path e = Source("card3/DSC_0001.jpg", ReadAll(Corpus / "DSCN0010.jpg"));
+    const auto third = Run({{e.string(), "1"}});
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(third[0].Text, "copied as DSC_0001 (3).jpg (a different picture of that name was there)");
+    EXPECT_EQ(ReadAll(Target / "1" / "DSC_0001.jpg"), first);
+    EXPECT_EQ(ReadAll(Target / "1" / "DSC_0001 (2).jpg"), second);
+    EXPECT_EQ(ReadAll(Target / "1" / "DSC_0001 (3).jpg"), ReadAll(e));
+}
+
+TEST_P(NameClash, AFileThatAppearsDuringTheCopyIsNotReplaced)
+{
+    const std::string picture = ReadAll(Corpus / "Canon_40D.jpg");
+    const fs::path a = Source("a.jpg", picture);
+    // Another program writes a.jpg into the numbered folder while the copy
+    // is under way, after any check the run could have made before it.
+    Hooks.OnProgress = [this] {
+        if (!fs::exists(Target / "2" / "a.jpg"))
+            WriteAll(Target / "2" / "a.jpg", "written meanwhile");
+    };
+    for (const bool compress : {false, true}) {
+        SCOPED_TRACE(compress ? "recompressed" : "plain");
+        fs::remove_all(Target / "2");
+        Hooks.Controls.Compress = compress;
+        const auto notes = Run({{a.string(), "2"}});
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_FALSE(notes[0].Failure);
+        EXPECT_EQ(ReadAll(Target / "2" / "a.jpg"), "written meanwhile");
+        const std::string copy = ReadAll(Target / "2" / "a (2).jpg");
+        EXPECT_EQ(FrameMarker(copy), compress ? 0xC2 : FrameMarker(picture));
+        EXPECT_EQ(Listing(Target / "2"), (std::vector<std::string>{"a (2).jpg", "a.jpg"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TempFiles, NameClash, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Unnamed" : "HiddenNamed"; });
+
+TEST_F(CopyRun, CopiesKeepTheSourcesModificationTime)
+{
+    const fs::path a = Source("a.jpg", ReadAll(Corpus / "DSCN0010.jpg"));
+    const auto taken = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400) + std::chrono::nanoseconds(123456789);
+    fs::last_write_time(a, taken);
+    for (const CopyControls controls : {CopyControls{false, 0, 0}, CopyControls{true, 0, 0}, CopyControls{true, 64, 48}}) {
+        Hooks.Controls = controls;
+        fs::remove_all(Target / "1");
+        ASSERT_TRUE(Run({{a.string(), "1"}}).empty());
+        EXPECT_EQ(fs::last_write_time(Target / "1" / "a.jpg"), fs::last_write_time(a))
+            << controls.Compress << " " << controls.LongSide;
+    }
 }
 
 TEST_F(CopyRun, ProgressReachesTheSizeOfAFileOfManyChunks)
@@ -266,7 +400,7 @@ TEST_F(CopyRun, RecompressedCopyEqualsDjpegCjpegPipeline)
     Hooks.Controls = {true, 640, 0};
     std::vector<CopyItem> items;
     std::vector<fs::path> sources;
-    for (const char* name : {"Canon_40D.jpg", "DSCN0010.jpg", "87_OSError.jpg", "corrupted.jpg", "et-Canon.jpg"})
+    for (const char* name : {"Canon_40D.jpg", "DSCN0010.jpg", "87_OSError.jpg", "et-Canon.jpg"})
         sources.push_back(Corpus / name);
     // A progressive source, too.
     sources.push_back(Source("progressive.jpg", SyntheticJpeg(333, 222, RecompressSettings)));
@@ -277,8 +411,14 @@ TEST_F(CopyRun, RecompressedCopyEqualsDjpegCjpegPipeline)
     for (const fs::path& source : sources) {
         SCOPED_TRACE(source.filename().string());
         const std::string copy = ReadAll(Target / "5" / source.filename());
-        EXPECT_EQ(copy, Pipeline(source, Root, "-quality 47 -progressive"));
+        EXPECT_EQ(WithoutAppSegments(copy), WithoutAppSegments(Pipeline(source, Root, "-quality 47 -progressive")));
         EXPECT_EQ(FrameMarker(copy), 0xC2);
+        // The camera data goes along: the copy's EXIF segment is the source's.
+        std::vector<std::string> exif;
+        for (const std::string& app1 : AppSegments(ReadAll(source), 0xE1))
+            if (app1.rfind(std::string("Exif\0\0", 6), 0) == 0 && exif.empty())
+                exif.push_back(app1);
+        EXPECT_EQ(AppSegments(copy, 0xE1), exif);
     }
 }
 
@@ -342,7 +482,7 @@ TEST_F(CopyRun, SourceInsideItsOwnDestinationIsNeverWritten)
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_EQ(failures[0].Path, (Target / "1" / "a.jpg").string());
     EXPECT_EQ(failures[1].Path, (Target / "1" / "hard.jpg").string());
-    EXPECT_NE(failures[0].Reason.find("itself"), std::string::npos);
+    EXPECT_NE(failures[0].Text.find("itself"), std::string::npos);
     EXPECT_EQ(ReadAll(Target / "1" / "a.jpg"), original);
     EXPECT_EQ(fs::last_write_time(Target / "1" / "a.jpg"), before);
     EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"a.jpg", "hard.jpg"}));
@@ -363,28 +503,27 @@ TEST_F(CopyRun, SourceDeletedMidwayFailsThatFileOnly)
 
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].Path, b.string());
-    EXPECT_NE(failures[0].Reason.find("No such file"), std::string::npos) << failures[0].Reason;
-    EXPECT_EQ(Hooks.FallbackFailures, std::vector<std::string>{b.string()});
+    EXPECT_NE(failures[0].Text.find("No such file"), std::string::npos) << failures[0].Text;
+    EXPECT_EQ(Hooks.Fallbacks, 1);
     EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"a.jpg", "c.jpg"}));
-    EXPECT_EQ(CopyFinishText(failures), "Copy finish\n" + b.string() + ": " + failures[0].Reason);
 }
 
 // A run over a destination where writes stop at some size: every file either
 // arrives complete or is reported, and no temporary file stays behind.
-void ExpectCompleteOrReported(const std::vector<CopyFailure>& failures, const std::vector<fs::path>& sources,
+void ExpectCompleteOrReported(const std::vector<CopyNote>& failures, const std::vector<fs::path>& sources,
                               const fs::path& folder, const std::string& expectedReason)
 {
     for (const fs::path& source : sources) {
         const fs::path copy = folder / source.filename();
         const bool failed = std::any_of(failures.begin(), failures.end(),
-                                        [&](const CopyFailure& f) { return f.Path == source.string(); });
+                                        [&](const CopyNote& f) { return f.Path == source.string(); });
         if (failed)
             EXPECT_FALSE(fs::exists(copy)) << copy;
         else
             EXPECT_EQ(ReadAll(copy), ReadAll(source)) << copy;
     }
-    for (const CopyFailure& f : failures)
-        EXPECT_NE(f.Reason.find(expectedReason), std::string::npos) << f.Reason;
+    for (const CopyNote& f : failures)
+        EXPECT_NE(f.Text.find(expectedReason), std::string::npos) << f.Text;
     for (const std::string& name : Listing(folder))
         EXPECT_EQ(name.find(".sortiva-"), std::string::npos) << "left over: " << name;
 }
@@ -412,7 +551,7 @@ TEST_F(CopyRun, InjectedWriteFailureLeavesNoPartialFile)
     std::vector<fs::path> sources{Source("small.bin", std::string(10 * 1024, 's')),
                                   Source("large.bin", std::string(300 * 1024, 'l')),
                                   Source("small2.bin", std::string(20 * 1024, 't'))};
-    std::vector<CopyFailure> failures;
+    std::vector<CopyNote> failures;
     {
         const FileSizeLimit limit(100 * 1024);
         ASSERT_TRUE(limit.Set);
@@ -434,7 +573,7 @@ TEST_F(CopyRun, RecompressionThatCannotWriteKeepsThePlainCopy)
     ASSERT_GT(Pipeline(a, Root, "-quality 47 -progressive").size(), large.size() + 1);
     const fs::path b = Source("b.jpg", SyntheticJpeg(100, 100));
     Hooks.Controls = {true, 0, 0};
-    std::vector<CopyFailure> failures;
+    std::vector<CopyNote> failures;
     {
         const FileSizeLimit limit(large.size() + 1);
         ASSERT_TRUE(limit.Set);
@@ -443,7 +582,7 @@ TEST_F(CopyRun, RecompressionThatCannotWriteKeepsThePlainCopy)
 
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].Path, a.string());
-    EXPECT_EQ(failures[0].Reason.rfind("recompression failed: ", 0), 0u) << failures[0].Reason;
+    EXPECT_EQ(failures[0].Text.rfind("recompression failed: ", 0), 0u) << failures[0].Text;
     EXPECT_EQ(ReadAll(Target / "1" / "a.jpg"), large);
     EXPECT_EQ(FrameMarker(ReadAll(Target / "1" / "b.jpg")), 0xC2);
     EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"a.jpg", "b.jpg"}));
@@ -484,9 +623,9 @@ TEST_F(CopyRun, FolderThatCannotBeCreatedEndsTheRunKeepingEarlierCopies)
         Run({{"/nonexistent/gone.jpg", "1"}, {a.string(), "1"}, {b.string(), "2"}, {c.string(), "1"}});
         FAIL() << "the run went on";
     } catch (const CopyRunAborted& e) {
-        EXPECT_STREQ(e.what(), "File exists");
-        ASSERT_EQ(e.Failures.size(), 1u);
-        EXPECT_EQ(e.Failures[0].Path, "/nonexistent/gone.jpg");
+        EXPECT_EQ(e.what(), "Cannot create folder \"" + (Target / "2").string() + "\": File exists");
+        ASSERT_EQ(e.Result.Notes.size(), 1u);
+        EXPECT_EQ(e.Result.Notes[0].Path, "/nonexistent/gone.jpg");
     }
     EXPECT_EQ(Listing(Target / "1"), std::vector<std::string>{"a.jpg"});
 }
@@ -501,6 +640,7 @@ TEST_F(CopyRun, NegativeSizesAreRefusedBeforeTheFirstFile)
     // Without scaling (compression off, or a field 0) the values are not used.
     for (const CopyControls controls : {CopyControls{false, -640, 480}, CopyControls{true, -640, 0}}) {
         Hooks.Controls = controls;
+        fs::remove_all(Target / "1");
         EXPECT_TRUE(Run({{a.string(), "1"}}).empty());
     }
 }
@@ -514,11 +654,281 @@ TEST_F(CopyRun, NotAJpegIsReportedAndTheRunGoesOn)
 
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_EQ(failures[0].Path, text.string());
-    EXPECT_EQ(failures[0].Reason.rfind("recompression failed: ", 0), 0u) << failures[0].Reason;
-    EXPECT_EQ(failures[1].Reason, "invalid number \"../x\"");
+    EXPECT_EQ(failures[0].Text.rfind("damaged picture data; the plain copy is kept", 0), 0u) << failures[0].Text;
+    EXPECT_EQ(failures[1].Text, "invalid number \"../x\"");
     EXPECT_EQ(ReadAll(Target / "1" / "notes.jpg"), "not a picture");
     EXPECT_EQ(FrameMarker(ReadAll(Target / "1" / "pic.jpg")), 0xC2);
     EXPECT_EQ(Listing(Target), std::vector<std::string>{"1"});
+}
+
+// A picture as a camera stores it: 600 x 450 pixels with an EXIF block
+// (make, model, orientation, date taken) and an ICC profile segment.
+const std::string CameraIcc = std::string("ICC_PROFILE\0\x01\x01", 14) + "profile bytes";
+
+std::string CameraPicture(int orientation, bool bigEndian)
+{
+    fixture::Tiff tiff(bigEndian);
+    const uint32_t ifd0 = tiff.Directory({tiff.Ascii(0x010F, "Sortiva"), tiff.Ascii(0x0110, "Test Camera 6"),
+                                          tiff.Short(0x0112, {static_cast<uint32_t>(orientation)}),
+                                          tiff.Long(0x8769, 0)});
+    tiff.Patch32(fixture::Tiff::ValueField(ifd0, 3), tiff.Directory({tiff.Ascii(0x9003, "2024:05:06 07:08:09")}));
+    const std::string pixels = SyntheticJpeg(600, 450, {95, false});
+    return pixels.substr(0, 2) + fixture::App1Exif(tiff.Bytes()) + fixture::Segment(0xE2, CameraIcc) +
+           pixels.substr(2);
+}
+
+// djpeg's picture of source turned a quarter clockwise, encoded by cjpeg.
+std::string TurnedPipeline(const fs::path& source, const fs::path& work)
+{
+    const fs::path ppm = work / "turned.ppm";
+    const std::string decoded = work / "decoded.ppm";
+    EXPECT_EQ(std::system(("djpeg -ppm '" + source.string() + "' > '" + decoded + "'").c_str()), 0);
+    const std::string p6 = ReadAll(decoded);
+    int width = 0, height = 0, maxval = 0, header = 0;
+    EXPECT_EQ(std::sscanf(p6.c_str(), "P6 %d %d %d%n", &width, &height, &maxval, &header), 3);
+    const std::size_t start = static_cast<std::size_t>(header) + 1;
+    // Upright pixel (x, y) of the turned picture is stored pixel (y, height - 1 - x).
+    std::string turned = "P6\n" + std::to_string(height) + " " + std::to_string(width) + "\n255\n";
+    for (int y = 0; y < width; ++y)
+        for (int x = 0; x < height; ++x)
+            turned += p6.substr(start + (static_cast<std::size_t>(height - 1 - x) * width + y) * 3, 3);
+    WriteAll(ppm, turned);
+    const fs::path out = work / "turned.jpg";
+    EXPECT_EQ(std::system(("cjpeg -quality 47 -progressive '" + ppm.string() + "' > '" + out.string() + "'").c_str()), 0);
+    return ReadAll(out);
+}
+
+std::string Exiftool(const std::string& options, const fs::path& file)
+{
+    const fs::path out = file.parent_path() / "exiftool.txt";
+    const std::string command = "exiftool -T -n " + options + " '" + file.string() + "' > '" + out.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return ReadAll(out);
+}
+
+TEST_F(CopyRun, RecompressedCopiesStandUprightWithTheirCameraData)
+{
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian EXIF" : "little-endian EXIF");
+        const fs::path source = Source(bigEndian ? "mm/portrait.jpg" : "ii/portrait.jpg", CameraPicture(6, bigEndian));
+        Hooks.Controls = {true, 0, 0};
+        fs::remove_all(Target / "1");
+        ASSERT_TRUE(Run({{source.string(), "1"}}).empty());
+        const fs::path copyPath = Target / "1" / "portrait.jpg";
+        const std::string copy = ReadAll(copyPath);
+        const RgbImage decoded = DecodeJpeg(reinterpret_cast<const uint8_t*>(copy.data()), copy.size());
+        EXPECT_EQ(decoded.Width, 450);
+        EXPECT_EQ(decoded.Height, 600);
+        EXPECT_EQ(WithoutAppSegments(copy), WithoutAppSegments(TurnedPipeline(source, Root)));
+        EXPECT_EQ(Exiftool("-Orientation -DateTimeOriginal -Make -Model", copyPath),
+                  "1\t2024:05:06 07:08:09\tSortiva\tTest Camera 6\n");
+        EXPECT_EQ(AppSegments(copy, 0xE2), std::vector<std::string>{CameraIcc});
+
+        // Scaled, the upright picture is a portrait one.
+        Hooks.Controls = {true, 640, 480};
+        fs::remove_all(Target / "1");
+        ASSERT_TRUE(Run({{source.string(), "1"}}).empty());
+        EXPECT_EQ(Exiftool("-ImageSize -Orientation -Model", copyPath), "480 640\t1\tTest Camera 6\n");
+    }
+}
+
+TEST_F(CopyRun, DamagedPictureDataKeepsThePlainCopy)
+{
+    const std::string whole = ReadAll(Corpus / "Canon_40D.jpg");
+    const fs::path half = Source("half.jpg", whole.substr(0, whole.size() / 2));
+    const fs::path corrupted = Corpus / "corrupted.jpg";
+    const fs::path good = Source("good.jpg", SyntheticJpeg(80, 60));
+    Hooks.Controls = {true, 64, 48};
+    const auto notes = Run({{half.string(), "1"}, {corrupted.string(), "1"}, {good.string(), "1"}});
+
+    ASSERT_EQ(notes.size(), 2u);
+    for (const CopyNote& note : notes) {
+        EXPECT_TRUE(note.Failure);
+        EXPECT_EQ(note.Text.rfind("damaged picture data; the plain copy is kept", 0), 0u) << note.Text;
+    }
+    EXPECT_EQ(ReadAll(Target / "1" / "half.jpg"), ReadAll(half));
+    EXPECT_EQ(ReadAll(Target / "1" / "corrupted.jpg"), ReadAll(corrupted));
+    EXPECT_EQ(FrameMarker(ReadAll(Target / "1" / "good.jpg")), 0xC0);
+    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"corrupted.jpg", "good.jpg", "half.jpg"}));
+}
+
+TEST_F(CopyRun, ANamedPipeIsRefusedAtOnceAndTheNextFileCopied)
+{
+    const fs::path fifo = Sources / "x.jpg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path next = Source("y.jpg", "after the pipe");
+    const auto notes = Run({{fifo.string(), "1"}, {next.string(), "1"}});
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].Text, "not a regular file");
+    EXPECT_EQ(Hooks.Fallbacks, 0);
+    EXPECT_EQ(Listing(Target / "1"), std::vector<std::string>{"y.jpg"});
+}
+
+struct Mutation {
+    const char* Description;
+    std::function<void(const fs::path&)> Change;
+};
+
+class SourceChangedWhileCopied : public CopyRun, public testing::WithParamInterface<Mutation> {};
+
+TEST_P(SourceChangedWhileCopied, FailsTheFileLeavingNothing)
+{
+    const std::string big(3 * 1024 * 1024, 'b');
+    const fs::path source = Source("big.jpg", big);
+    const fs::path next = Source("next.jpg", "next");
+    bool changed = false;
+    Hooks.OnProgress = [&] {
+        if (!changed && !Hooks.ProgressCalls.empty() && Hooks.ProgressCalls.back().second > 0) {
+            GetParam().Change(source);
+            changed = true;
+        }
+    };
+    const auto notes = Run({{source.string(), "1"}, {next.string(), "1"}});
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].Path, source.string());
+    EXPECT_EQ(notes[0].Text, "the file changed while it was copied");
+    EXPECT_EQ(Listing(Target / "1"), std::vector<std::string>{"next.jpg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mutations, SourceChangedWhileCopied,
+    testing::Values(Mutation{"truncated", [](const fs::path& p) { fs::resize_file(p, 1000); }},
+                    Mutation{"rewritten_same_size",
+                             [](const fs::path& p) {
+                                 fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(5));
+                             }},
+                    Mutation{"grown", [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) + 10); }}),
+    [](const auto& info) { return std::string(info.param.Description); });
+
+TEST_F(CopyRun, StopKeepsFinishedCopiesAndLeavesNoTemporaryFile)
+{
+    AllowUnnamedTempFiles(false);
+    std::vector<CopyItem> items;
+    for (int i = 0; i < 4; ++i)
+        items.push_back({Source("p" + std::to_string(i) + ".bin", std::string(3 * 1024 * 1024, 'a' + i)).string(), "1"});
+    // The stop comes in the middle of the third file.
+    Hooks.Stop = [this] { return Hooks.Destinations.size() == 3 && Hooks.ProgressCalls.back().second > 0; };
+    const CopyRunResult result = RunNumberedCopy(items, Target.string(), Hooks);
+    AllowUnnamedTempFiles(true);
+
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(result.Copied, 2u);
+    EXPECT_EQ(CopyFinishText(result), "Copy stopped: 2 of 4 pictures copied");
+    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"p0.bin", "p1.bin"}));
+    EXPECT_EQ(ReadAll(Target / "1" / "p1.bin"), ReadAll(items[1].Path));
+}
+
+// A child process copies a big file with hidden named temporary files and
+// waits, mid-file, for the parent: to be killed, or to be stopped by SIGTERM.
+class KilledRun : public CopyRun {
+protected:
+    pid_t StartChild(const fs::path& source)
+    {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            AllowUnnamedTempFiles(false);
+            const StopOnSignals stopOnSignals;
+            bool told = false;
+            Hooks.OnProgress = [&] {
+                if (told || Hooks.ProgressCalls.back().second == 0)
+                    return;
+                told = true;
+                (void)!::write(ready[1], "x", 1);
+                while (StopSignal() == 0)
+                    ::usleep(1000);
+            };
+            Hooks.Stop = [] { return StopSignal() != 0; };
+            const CopyRunResult result = RunNumberedCopy({{source.string(), "1"}}, Target.string(), Hooks);
+            ::_exit(result.Stopped ? 128 + StopSignal() : 0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        return child;
+    }
+
+    static bool HasTempFile(const fs::path& folder)
+    {
+        for (const std::string& name : Listing(folder))
+            if (name.find(".sortiva-") != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(KilledRun, LeftoversOfAKilledRunAreRemovedByTheNextRun)
+{
+    const fs::path big = Source("big.jpg", std::string(4 * 1024 * 1024, 'k'));
+    const pid_t child = StartChild(big);
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(HasTempFile(Target / "1"));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(HasTempFile(Target / "1"));
+
+    // A hidden file of a run still going is left alone.
+    const fs::path live = Target / "1" / ".other.jpg.sortiva-abcd1234";
+    const int liveFd = ::open(live.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(liveFd, 0);
+    ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+
+    AllowUnnamedTempFiles(false);
+    EXPECT_TRUE(Run({{Source("small.jpg", "small").string(), "1"}}).empty());
+    AllowUnnamedTempFiles(true);
+    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{".other.jpg.sortiva-abcd1234", "small.jpg"}));
+    ::close(liveFd);
+}
+
+TEST_F(KilledRun, SigtermStopsTheRunLeavingNoTemporaryFile)
+{
+    const fs::path big = Source("big.jpg", std::string(4 * 1024 * 1024, 't'));
+    const pid_t child = StartChild(big);
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(HasTempFile(Target / "1"));
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_TRUE(Listing(Target / "1").empty());
+}
+
+TEST_F(CopyRun, MissingTargetFolderIsRefusedBeforeAnythingIsWritten)
+{
+    const fs::path a = Source("a.jpg", "a");
+    try {
+        Run({{a.string(), "1"}}, (Root / "absent").string());
+        FAIL() << "the run went on";
+    } catch (const CopyRunRefused& e) {
+        EXPECT_EQ(e.what(), "The target folder \"" + (Root / "absent").string() + "\" does not exist");
+    }
+    EXPECT_FALSE(fs::exists(Root / "absent"));
+}
+
+TEST(CopyClosingMessage, FitsLongListsIntoTheFirstLinesAndTheDetails)
+{
+    std::vector<CopyNote> notes;
+    for (int i = 1; i <= 40; ++i)
+        notes.push_back({"/p/" + std::to_string(i) + ".jpg", "cannot open: No such file or directory", true});
+    const std::vector<CopyNote> few(notes.begin(), notes.begin() + MaxBoxLines);
+
+    const CopyClosingBox short_ = CopyClosingMessage("Copy finish", few);
+    EXPECT_TRUE(short_.Details.empty());
+    EXPECT_EQ(std::count(short_.Text.begin(), short_.Text.end(), '\n'), static_cast<long>(MaxBoxLines));
+
+    const CopyClosingBox long_ = CopyClosingMessage("Copy finish", notes);
+    EXPECT_EQ(std::count(long_.Text.begin(), long_.Text.end(), '\n'), static_cast<long>(MaxBoxLines));
+    EXPECT_EQ(long_.Text.rfind("Copy finish\n/p/1.jpg: cannot open", 0), 0u);
+    EXPECT_NE(long_.Text.find("\n... and 26 more (the whole list is in the details)"), std::string::npos);
+    CopyRunResult result;
+    result.Notes = notes;
+    EXPECT_EQ(long_.Details, CopyFinishText(result));
 }
 
 } // namespace

@@ -1,0 +1,152 @@
+#include "pending_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> unnamedAllowed{true};
+
+constexpr std::string_view TempMark = ".sortiva-";
+constexpr std::size_t RandomLetters = 8;
+constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+[[noreturn]] void ThrowErrno(int error)
+{
+    throw std::system_error(error, std::system_category());
+}
+
+// "." NAME ".sortiva-" and eight letters or digits.
+bool IsTempName(std::string_view name)
+{
+    const std::size_t tail = TempMark.size() + RandomLetters;
+    if (name.size() <= 1 + tail || name[0] != '.')
+        return false;
+    if (name.substr(name.size() - tail, TempMark.size()) != TempMark)
+        return false;
+    for (char c : name.substr(name.size() - RandomLetters))
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+// The named form: created exclusively under a fresh random name and locked at
+// once, so that RemoveLeftoverTempFiles can tell it from a killed run's.
+int CreateNamed(const std::string& folder, const std::string& name, mode_t mode, std::string& path)
+{
+    thread_local std::mt19937 random{std::random_device{}()};
+    // Keep the temporary name within the usual 255-byte limit.
+    const std::string stem = folder + "." + name.substr(0, 200) + std::string(TempMark);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = stem;
+        for (std::size_t i = 0; i < RandomLetters; ++i)
+            candidate += Letters[random() % (sizeof Letters - 1)];
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            path = std::move(candidate);
+            return fd;
+        }
+        if (errno != EEXIST)
+            ThrowErrno(errno);
+    }
+    ThrowErrno(EEXIST);
+}
+
+} // namespace
+
+PendingFile::PendingFile(const std::string& folder, const std::string& name, mode_t mode)
+{
+    if (unnamedAllowed) {
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (fd_ >= 0)
+            return;
+    }
+    // No O_TMPFILE here (or it failed for a reason the named file will
+    // report too).
+    fd_ = CreateNamed(folder, name, mode, tempPath_);
+}
+
+PendingFile::~PendingFile()
+{
+    if (!tempPath_.empty())
+        ::unlink(tempPath_.c_str());
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool PendingFile::PublishAs(const std::string& path)
+{
+    if (tempPath_.empty()) {
+        // linkat never replaces an existing name. The /proc form needs no
+        // privilege; AT_EMPTY_PATH serves where /proc is not mounted.
+        char procPath[64];
+        std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd_);
+        if (::linkat(AT_FDCWD, procPath, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        const int error = errno;
+        if (error == EEXIST)
+            return false;
+        if (::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno == EEXIST)
+            return false;
+        ThrowErrno(error);
+    }
+    if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        tempPath_.clear();
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS)
+        ThrowErrno(errno);
+    // A file system without RENAME_NOREPLACE: a hard link does not replace
+    // either; the hidden name is dropped after it.
+    if (::link(tempPath_.c_str(), path.c_str()) != 0) {
+        if (errno == EEXIST)
+            return false;
+        ThrowErrno(errno);
+    }
+    ::unlink(tempPath_.c_str());
+    tempPath_.clear();
+    return true;
+}
+
+void RemoveLeftoverTempFiles(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTempName(entry->d_name))
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        struct stat named {};
+        // A writer still going holds the lock; the name must still be the
+        // file that was locked.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
+            named.st_dev == opened.st_dev)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+void AllowUnnamedTempFiles(bool allow) { unnamedAllowed = allow; }
