@@ -2,8 +2,9 @@
 // sortiva-cli copy --target DIR [...] --list [FILE]
 // The numbered copy without windows, of the pictures given or of a list the
 // windows kept (the remembered one without FILE): one line per file on
-// standard error as it starts, then "Copy finish" and a line per failed file
-// on standard output.
+// standard error as it starts, then "Copy finish" and a line per failed or
+// renamed file on standard output. SIGINT and SIGTERM stop the run after
+// cleaning up, with exit code 128 + the signal's number.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,7 @@ public:
     {
         std::fprintf(stderr, "[%zu/%zu] %s -> %s\n", index + 1, count, source.c_str(), destination.c_str());
     }
+    bool StopRequested() override { return StopSignal() != 0; }
 
 private:
     CopyControls controls_;
@@ -44,12 +46,6 @@ int Usage(const char* why)
 {
     std::fprintf(stderr, "sortiva-cli copy: %s\n", why);
     return CliUsage();
-}
-
-void PrintLines(std::FILE* out, const std::vector<CopyFailure>& failures)
-{
-    for (const CopyFailure& f : failures)
-        std::fprintf(out, "%s: %s\n", f.Path.c_str(), f.Reason.c_str());
 }
 
 int RunCopy(const std::vector<std::string>& args)
@@ -114,13 +110,17 @@ int RunCopy(const std::vector<std::string>& args)
     }
 
     CliHooks hooks(controls);
+    const StopOnSignals stopOnSignals;
     try {
-        const std::vector<CopyFailure> failures = RunNumberedCopy(items, target, hooks);
-        std::printf("%s\n", CopyFinishText(failures).c_str());
-        return failures.empty() ? 0 : 1;
+        const CopyRunResult result = RunNumberedCopy(items, target, hooks);
+        std::printf("%s\n", CopyFinishText(result).c_str());
+        if (result.Stopped)
+            return 128 + StopSignal();
+        return result.Failed() ? 1 : 0;
     } catch (const CopyRunAborted& e) {
         std::fprintf(stderr, "sortiva-cli copy: %s\n", e.what());
-        PrintLines(stderr, e.Failures);
+        for (const CopyNote& note : e.Result.Notes)
+            std::fprintf(stderr, "%s: %s\n", note.Path.c_str(), note.Text.c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sortiva-cli copy: %s\n", e.what());
     }

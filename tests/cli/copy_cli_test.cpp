@@ -75,8 +75,29 @@ TEST_F(CopyCli, RunsThatCannotStartOrGoOnFail)
     std::ofstream(Target / "3") << "a file, not a folder";
     r = Copy({"--target", Target.string(), "3:" + a.string()});
     EXPECT_EQ(r.Exit, 1);
-    EXPECT_NE(r.Err.find("sortiva-cli copy: File exists\n"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("sortiva-cli copy: Cannot create folder \"" + (Target / "3").string() + "\": File exists\n"),
+              std::string::npos)
+        << r.Err;
     EXPECT_EQ(r.Out, "");
+
+    // A target folder that is not there is named, and nothing is made.
+    const fs::path absent = Root / "absent";
+    r = Copy({"--target", absent.string(), "1:" + a.string()});
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_EQ(r.Err, "sortiva-cli copy: The target folder \"" + absent.string() + "\" does not exist\n");
+    EXPECT_FALSE(fs::exists(absent));
+}
+
+TEST_F(CopyCli, ANameClashIsListedButIsNoFailure)
+{
+    const fs::path a = Corpus / "Nikon_D70.jpg";
+    fs::create_directory(Target / "1");
+    std::ofstream(Target / "1" / "Nikon_D70.jpg") << "another picture";
+    const CliResult r = Copy({"--target", Target.string(), "1:" + a.string()});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, "Copy finish\n" + a.string() +
+                         ": copied as Nikon_D70 (2).jpg (a different picture of that name was there)\n");
+    EXPECT_EQ(ReadAll(Target / "1" / "Nikon_D70 (2).jpg"), ReadAll(a));
 }
 
 TEST_F(CopyCli, BadArgumentsGiveTheUsage)
