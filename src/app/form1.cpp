@@ -101,12 +101,11 @@ QAction* MakeSeparator(QMenu* menu, const char* name) {
 
 // The numbered copy as the main window runs it: the controls read anew for
 // every file, the progress bar moved and the event loop let run between
-// chunks and before a second attempt.
+// chunks and before a second attempt. Failures wait for the closing box.
 class WindowCopyHooks : public CopyRunHooks {
 public:
-    WindowCopyHooks(QWidget* owner, UiServices& ui, QCheckBox* compress, TSpinEdit* longSide, TSpinEdit* shortSide,
-                    QProgressBar* bar)
-        : owner_(owner), ui_(ui), compress_(compress), longSide_(longSide), shortSide_(shortSide), bar_(bar) {}
+    WindowCopyHooks(QCheckBox* compress, TSpinEdit* longSide, TSpinEdit* shortSide, QProgressBar* bar)
+        : compress_(compress), longSide_(longSide), shortSide_(shortSide), bar_(bar) {}
 
     CopyControls ReadControls() override {
         return {compress_->isChecked(), static_cast<int32_t>(longSide_->value()),
@@ -128,17 +127,7 @@ public:
 
     void BeforeFallback() override { QCoreApplication::processEvents(); }
 
-    // Stands for the error dialog of the second attempt.
-    void FallbackFailed(const std::string& source, const std::string& destination,
-                        const std::string& reason) override {
-        ui_.ShowError(owner_, QString::fromLatin1(kProductName),
-                      QStringLiteral("Cannot copy %1 to %2: %3")
-                          .arg(DisplayText(source), DisplayText(destination), DisplayText(reason)));
-    }
-
 private:
-    QWidget* owner_;
-    UiServices& ui_;
     QCheckBox* compress_;
     TSpinEdit* longSide_;
     TSpinEdit* shortSide_;
@@ -340,7 +329,9 @@ void TForm1::JvXPButton1Click() {
         const TListItem* item = ListView1->Item(i);
         items.push_back({item->CaptionBytes(), PathBytes(item->Number())});
     }
-    std::vector<CopyFailure> failures;
+    bool aborted = false;
+    std::string heading;
+    std::vector<CopyNote> notes;
     {
         // While the run lets the event loop run, nothing may start another
         // run, change the list or close the window; the scaling fields and
@@ -361,20 +352,25 @@ void TForm1::JvXPButton1Click() {
         };
         setRunning(true);
         const Restore restore{setRunning};
-        WindowCopyHooks hooks(this, Ui, CheckBox2, SpinEdit1, SpinEdit2, ProgressBar1);
+        WindowCopyHooks hooks(CheckBox2, SpinEdit1, SpinEdit2, ProgressBar1);
         try {
-            failures = RunNumberedCopy(items, PathBytes(*folder), hooks);
-        } catch (const CopyRunAborted& aborted) {
-            // The system's text ends the run; files that failed before are
-            // named below it.
-            std::string text = aborted.what();
-            for (const CopyFailure& f : aborted.Failures) {
-                text += "\n" + f.Path + ": " + f.Reason;
-            }
-            throw std::runtime_error(text);
+            CopyRunResult result = RunNumberedCopy(items, PathBytes(*folder), hooks);
+            heading = CopyHeading(result);
+            notes = std::move(result.Notes);
+        } catch (const CopyRunAborted& error) {
+            // The folder that could not be made ends the run; what happened
+            // to the files before is listed below it.
+            aborted = true;
+            heading = error.what();
+            notes = error.Result.Notes;
         }
     }
-    Ui.ShowMessage(this, DisplayText(CopyFinishText(failures)));
+    ShowCopyClosingBox(aborted, heading, notes);
+}
+
+void TForm1::ShowCopyClosingBox(bool error, const std::string& heading, const std::vector<CopyNote>& notes) {
+    const CopyClosingBox box = CopyClosingMessage(heading, notes);
+    Ui.ShowLongMessage(this, error, DisplayText(box.Text), DisplayText(box.Details));
 }
 
 QString TForm1::TargetPickerStart() const {

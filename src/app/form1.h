@@ -4,12 +4,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QWidget>
 
 #include "listview.h"
 #include "picture_list.h"
 #include "spinedit.h"
+
+struct CopyNote;
 
 class QAction;
 class QCheckBox;
@@ -98,6 +101,8 @@ public:
     void FormCreate();
     void FormActivate();
     void JvXPButton1Click();
+    // The one box that ends a run: heading and notes, fitted to the screen.
+    void ShowCopyClosingBox(bool error, const std::string& heading, const std::vector<CopyNote>& notes);
     void JvXPButton2Click();
     void JvXPButton3Click();
     void JvXPButton4Click();

@@ -31,23 +31,28 @@ std::optional<QString> QtUiServices::GetExistingDirectory(QWidget* owner, const 
     return folder;
 }
 
-namespace {
-
-// The text as it stands: a file name such as "pic.<b>" is not markup.
-void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text) {
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
+                                            const QString& text, const QString& details) {
+    auto box = std::make_unique<QMessageBox>(icon, caption, text, QMessageBox::Ok, owner);
+    box->setTextFormat(Qt::PlainText);
+    if (!details.isEmpty()) {
+        box->setDetailedText(details);
+    }
+    return box;
 }
 
-}  // namespace
-
 void QtUiServices::ShowMessage(QWidget* owner, const QString& text) {
-    ShowBox(owner, QMessageBox::NoIcon, QString::fromLatin1(kProductName), text);
+    MakeMessageBox(owner, QMessageBox::NoIcon, QString::fromLatin1(kProductName), text)->exec();
 }
 
 void QtUiServices::ShowError(QWidget* owner, const QString& caption, const QString& text) {
-    ShowBox(owner, QMessageBox::Critical, caption, text);
+    MakeMessageBox(owner, QMessageBox::Critical, caption, text)->exec();
+}
+
+void QtUiServices::ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details) {
+    MakeMessageBox(owner, error ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromLatin1(kProductName),
+                   text, details)
+        ->exec();
 }
 
 bool QtUiServices::OpenDocument(const QString& path) {

@@ -25,12 +25,18 @@ public:
     virtual std::optional<QString> GetExistingDirectory(QWidget* owner, const QString& caption,
                                                         const QString& start) = 0;
 
-    // A plain message box without an icon and with an OK button. Boxes show
-    // their text as plain text, never as markup.
+    // Every box shows its texts as plain text, never as markup.
+
+    // A plain message box without an icon and with an OK button.
     virtual void ShowMessage(QWidget* owner, const QString& text) = 0;
 
     // A message box with the critical icon, the caption and an OK button.
     virtual void ShowError(QWidget* owner, const QString& caption, const QString& text) = 0;
+
+    // A box whose message may be long: text shown in the box, and when
+    // details is not empty the whole message in the box's scrollable details
+    // area. error gives it the critical icon, otherwise it has none. OK button.
+    virtual void ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details) = 0;
 
     // Opens the file in the program the desktop associates with it. False
     // when the desktop reports that it could not.

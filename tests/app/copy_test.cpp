@@ -1,6 +1,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -9,6 +12,7 @@
 #include "app_windows.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
+#include "qt_ui_services.h"
 #include "text.h"
 #include "window_fixture.h"
 
@@ -182,14 +186,53 @@ private slots:
         QFile::remove(gone);
         CopyTo(target_);
 
-        QCOMPARE(ui_->Boxes.size(), 2);
-        // The second attempt's error box, then the closing message.
-        QCOMPARE(ui_->Boxes[0].Kind, ScriptedUi::Box::Kind::Error);
-        QVERIFY2(ui_->Boxes[0].Text.contains(gone), qPrintable(ui_->Boxes[0].Text));
-        QCOMPARE(ui_->Boxes[1].Text,
+        // No box of its own for the failure: it is in the closing message.
+        QCOMPARE(ui_->Boxes.size(), 1);
+        QCOMPARE(ui_->Boxes[0].Kind, ScriptedUi::Box::Kind::Message);
+        QCOMPARE(ui_->Boxes[0].Text,
                  QStringLiteral("Copy finish\n%1: cannot open: No such file or directory").arg(gone));
+        QVERIFY(ui_->Boxes[0].Details.isEmpty());
         QVERIFY(QFile::exists(target_ + "/1/kept.jpg"));
         QCOMPARE(QDir(target_ + "/1").entryList(QDir::Files | QDir::Hidden), QStringList{"kept.jpg"});
+    }
+
+    void manyFailuresGiveOneClosingBoxThatFitsTheScreen() {
+        QList<QPair<QString, QString>> pictures;
+        pictures.append({Source(QStringLiteral("a<b>.jpg"), Picture(8, 8)), QStringLiteral("1")});
+        for (int i = 0; i < 40; ++i) {
+            pictures.append({Source(QStringLiteral("gone%1.jpg").arg(i, 2, 10, QLatin1Char('0')), Picture(8, 8)),
+                             QStringLiteral("1")});
+        }
+        OpenNumbered(pictures);
+        for (const auto& p : pictures) {
+            QFile::remove(p.first);
+        }
+        CopyTo(target_);
+
+        QCOMPARE(ui_->Boxes.size(), 1);
+        const ScriptedUi::Box box = ui_->Boxes[0];
+        QVERIFY(box.Text.startsWith(QStringLiteral("Copy finish\n%1: cannot open").arg(pictures[0].first)));
+        QCOMPARE(box.Text.count(QLatin1Char('\n')), 15);
+        QVERIFY2(box.Text.endsWith(QStringLiteral("... and 27 more (the whole list is in the details)")),
+                 qPrintable(box.Text));
+        for (const auto& p : pictures) {
+            QVERIFY(box.Details.contains(p.first + QStringLiteral(": cannot open")));
+        }
+
+        // The real box: plain text, the list in its details, on the screen.
+        const auto real = MakeMessageBox(form1_, QMessageBox::NoIcon, QStringLiteral("Sortiva"), box.Text,
+                                         box.Details);
+        QCOMPARE(real->textFormat(), Qt::PlainText);
+        QCOMPARE(real->detailedText(), box.Details);
+        real->show();
+        QVERIFY(QTest::qWaitForWindowExposed(real.get()));
+        QVERIFY(real->frameGeometry().height() <= real->screen()->availableGeometry().height());
+        bool literal = false;
+        for (const QLabel* label : real->findChildren<QLabel*>()) {
+            literal = literal || (label->text() == box.Text && label->textFormat() == Qt::PlainText);
+        }
+        QVERIFY(literal);
+        real->hide();
     }
 
     void folderThatCannotBeCreatedEndsTheRunWithTheSystemText() {
@@ -202,7 +245,7 @@ private slots:
         CopyTo(target_);
         QCOMPARE(ui_->Boxes.size(), 1);
         QCOMPARE(ui_->Boxes[0].Kind, ScriptedUi::Box::Kind::Error);
-        QCOMPARE(ui_->Boxes[0].Text, QStringLiteral("File exists"));
+        QCOMPARE(ui_->Boxes[0].Text, QStringLiteral("Cannot create folder \"%1/2\": File exists").arg(target_));
         QCOMPARE(QDir(target_ + "/1").entryList(QDir::Files), QStringList{"a.jpg"});
         ExpectIdle();
     }

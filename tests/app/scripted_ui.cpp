@@ -34,11 +34,15 @@ std::optional<QString> ScriptedUi::GetExistingDirectory(QWidget* /*owner*/, cons
 }
 
 void ScriptedUi::ShowMessage(QWidget* owner, const QString& text) {
-    Boxes.append({Box::Kind::Message, QString(), text, owner});
+    Boxes.append({Box::Kind::Message, QString(), text, owner, QString()});
 }
 
 void ScriptedUi::ShowError(QWidget* owner, const QString& caption, const QString& text) {
-    Boxes.append({Box::Kind::Error, caption, text, owner});
+    Boxes.append({Box::Kind::Error, caption, text, owner, QString()});
+}
+
+void ScriptedUi::ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details) {
+    Boxes.append({error ? Box::Kind::Error : Box::Kind::Message, QString(), text, owner, details});
 }
 
 bool ScriptedUi::OpenDocument(const QString& path) {

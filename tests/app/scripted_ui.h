@@ -19,6 +19,7 @@ public:
         QString Caption;
         QString Text;
         QWidget* Owner = nullptr;
+        QString Details;
     };
 
     // Answers of the file-open dialog, in order; a function may throw to
@@ -41,5 +42,6 @@ public:
                                                 const QString& start) override;
     void ShowMessage(QWidget* owner, const QString& text) override;
     void ShowError(QWidget* owner, const QString& caption, const QString& text) override;
+    void ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details) override;
     bool OpenDocument(const QString& path) override;
 };
