@@ -61,68 +61,64 @@ std::string Pipeline(const fs::path& source, const fs::path& work, const std::st
     return bytes;
 }
 
-// The quantization table segments (DQT) of a JPEG file, in file order.
-std::vector<std::string> QuantTables(const std::string& jpeg)
-{
-    std::vector<std::string> tables;
-    std::size_t pos = 2;
-    while (pos + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[pos]) == 0xFF) {
-        const auto marker = static_cast<uint8_t>(jpeg[pos + 1]);
-        const std::size_t length = static_cast<uint8_t>(jpeg[pos + 2]) * 256u + static_cast<uint8_t>(jpeg[pos + 3]);
-        if (marker == 0xDA)
-            break;
-        if (marker == 0xDB)
-            tables.push_back(jpeg.substr(pos + 4, length - 2));
-        pos += 2 + length;
-    }
-    return tables;
-}
+// A segment before the scan: its marker code, where it starts (at 0xFF)
+// and its whole size with marker and length.
+struct SegmentAt {
+    int Code;
+    std::size_t Pos;
+    std::size_t Size;
+};
 
-// The segments of the given APPn marker (their data, one after the other),
-// and the file without any APPn segment.
-std::vector<std::string> AppSegments(const std::string& jpeg, int marker)
+// The segments of a JPEG file up to (not including) the start of scan.
+std::vector<SegmentAt> Segments(const std::string& jpeg)
 {
-    std::vector<std::string> found;
+    std::vector<SegmentAt> segments;
     std::size_t pos = 2;
     while (pos + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[pos]) == 0xFF) {
-        const auto code = static_cast<uint8_t>(jpeg[pos + 1]);
-        const std::size_t length = static_cast<uint8_t>(jpeg[pos + 2]) * 256u + static_cast<uint8_t>(jpeg[pos + 3]);
+        const int code = static_cast<uint8_t>(jpeg[pos + 1]);
         if (code == 0xDA)
             break;
-        if (code == marker)
-            found.push_back(jpeg.substr(pos + 4, length - 2));
-        pos += 2 + length;
+        const std::size_t size = 2 + static_cast<uint8_t>(jpeg[pos + 2]) * 256u + static_cast<uint8_t>(jpeg[pos + 3]);
+        segments.push_back({code, pos, size});
+        pos += size;
     }
+    return segments;
+}
+
+// The data of every segment with the given marker (DQT 0xDB: the
+// quantization tables; APP1 0xE1), in file order.
+std::vector<std::string> SegmentData(const std::string& jpeg, int code)
+{
+    std::vector<std::string> found;
+    for (const SegmentAt& s : Segments(jpeg))
+        if (s.Code == code)
+            found.push_back(jpeg.substr(s.Pos + 4, s.Size - 4));
     return found;
 }
 
+std::vector<std::string> QuantTables(const std::string& jpeg) { return SegmentData(jpeg, 0xDB); }
+std::vector<std::string> AppSegments(const std::string& jpeg, int code) { return SegmentData(jpeg, code); }
+
+// The file without its APPn segments.
 std::string WithoutAppSegments(const std::string& jpeg)
 {
     std::string rest = jpeg.substr(0, 2);
-    std::size_t pos = 2;
-    while (pos + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[pos]) == 0xFF) {
-        const auto code = static_cast<uint8_t>(jpeg[pos + 1]);
-        const std::size_t length = static_cast<uint8_t>(jpeg[pos + 2]) * 256u + static_cast<uint8_t>(jpeg[pos + 3]);
-        if (code == 0xDA)
-            break;
-        if (code < 0xE0 || code > 0xEF)
-            rest += jpeg.substr(pos, 2 + length);
-        pos += 2 + length;
+    std::size_t end = 2;
+    for (const SegmentAt& s : Segments(jpeg)) {
+        if (s.Code < 0xE0 || s.Code > 0xEF)
+            rest += jpeg.substr(s.Pos, s.Size);
+        end = s.Pos + s.Size;
     }
-    return rest + jpeg.substr(pos);
+    return rest + jpeg.substr(end);
 }
 
-// The frame marker: 0xC0 baseline, 0xC2 progressive (the first frame of the
-// file, not one of a thumbnail inside its EXIF segment).
+// The frame marker: 0xC0 baseline, 0xC2 progressive (the file's own frame,
+// not one of a thumbnail inside its EXIF segment).
 int FrameMarker(const std::string& jpeg)
 {
-    std::size_t pos = 2;
-    while (pos + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[pos]) == 0xFF) {
-        const auto code = static_cast<uint8_t>(jpeg[pos + 1]);
-        if (code == 0xC0 || code == 0xC2)
-            return code;
-        pos += 2 + static_cast<uint8_t>(jpeg[pos + 2]) * 256u + static_cast<uint8_t>(jpeg[pos + 3]);
-    }
+    for (const SegmentAt& s : Segments(jpeg))
+        if (s.Code == 0xC0 || s.Code == 0xC2)
+            return s.Code;
     return 0;
 }
 
@@ -851,6 +847,19 @@ protected:
         return child;
     }
 
+    // Signals the child mid-file, when its hidden temporary file is there;
+    // returns the child's wait status.
+    int SignalMidCopy(int signal)
+    {
+        const pid_t child = StartChild(Source("big.jpg", std::string(4 * 1024 * 1024, 'k')));
+        EXPECT_GT(child, 0);
+        EXPECT_TRUE(HasTempFile(Target / "1"));
+        ::kill(child, signal);
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        return status;
+    }
+
     static bool HasTempFile(const fs::path& folder)
     {
         for (const std::string& name : Listing(folder))
@@ -862,14 +871,7 @@ protected:
 
 TEST_F(KilledRun, LeftoversOfAKilledRunAreRemovedByTheNextRun)
 {
-    const fs::path big = Source("big.jpg", std::string(4 * 1024 * 1024, 'k'));
-    const pid_t child = StartChild(big);
-    ASSERT_GT(child, 0);
-    ASSERT_TRUE(HasTempFile(Target / "1"));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(WIFSIGNALED(SignalMidCopy(SIGKILL)));
     ASSERT_TRUE(HasTempFile(Target / "1"));
 
     // A hidden file of a run still going is left alone.
@@ -887,13 +889,7 @@ TEST_F(KilledRun, LeftoversOfAKilledRunAreRemovedByTheNextRun)
 
 TEST_F(KilledRun, SigtermStopsTheRunLeavingNoTemporaryFile)
 {
-    const fs::path big = Source("big.jpg", std::string(4 * 1024 * 1024, 't'));
-    const pid_t child = StartChild(big);
-    ASSERT_GT(child, 0);
-    ASSERT_TRUE(HasTempFile(Target / "1"));
-    ::kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = SignalMidCopy(SIGTERM);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     EXPECT_TRUE(Listing(Target / "1").empty());
