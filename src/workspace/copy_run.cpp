@@ -303,22 +303,15 @@ std::vector<uint8_t> ReadBack(const PendingFile& file)
     return bytes;
 }
 
-// Recompression and scaling refuse damaged or cut-short data rather than
-// encode its grey filling as a picture.
-JpegDecodeLimits StrictDecode()
-{
-    JpegDecodeLimits limits;
-    limits.RejectDamagedData = true;
-    return limits;
-}
-
 // The recompressed copy's bytes: the plain copy decoded, turned upright,
 // encoded progressive at quality 47 with the source's EXIF and ICC segments;
 // when scales, decoded once more, stretched to the long and short side and
 // encoded baseline at quality 90. Only one decoded picture is held at a time.
 // Adds a note when scaling fails (the recompressed bytes are returned then).
-// Throws std::runtime_error with the note's text when there is nothing to
-// write but the plain copy.
+// When there is nothing to write but the plain copy, throws
+// std::runtime_error with the note for damaged data, ImagingError when the
+// picture cannot be decoded or encoded, std::system_error when the plain copy
+// cannot be read back.
 std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& controls, std::string& scaleNote)
 {
     std::vector<uint8_t> encoded;
@@ -327,21 +320,19 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
         const std::vector<uint8_t> bytes = ReadBack(plain);
         CameraSegments camera = ReadCameraSegments(bytes.data(), bytes.size());
         RgbImage picture;
+        // Strictly: damaged or cut-short data would otherwise be encoded
+        // with its grey filling as if it were the picture.
         try {
-            picture = DecodeJpeg(bytes.data(), bytes.size(), StrictDecode());
-        } catch (const ImagingError& e) {
-            throw std::runtime_error(std::string("damaged picture data; the plain copy is kept (") + e.what() + ")");
+            picture = DecodeJpeg(bytes.data(), bytes.size(), StrictJpegDecode);
+        } catch (const JpegDamagedError&) {
+            throw std::runtime_error("damaged picture data; the plain copy is kept");
         }
         if (camera.Orientation != 1) {
             picture = TurnUpright(std::move(picture), camera.Orientation);
             camera.MarkUpright();
         }
         markers = camera.Markers();
-        try {
-            encoded = EncodeJpeg(picture, RecompressSettings, markers);
-        } catch (const ImagingError& e) {
-            throw std::runtime_error(std::string("recompression failed: ") + e.what() + "; the plain copy is kept");
-        }
+        encoded = EncodeJpeg(picture, RecompressSettings, markers);
     }
     if (!controls.Scales())
         return encoded;
@@ -352,7 +343,7 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
     try {
         RgbImage scaled;
         {
-            const RgbImage picture = DecodeJpeg(encoded.data(), encoded.size(), StrictDecode());
+            const RgbImage picture = DecodeJpeg(encoded.data(), encoded.size(), StrictJpegDecode);
             const ScaledSize size = ScaledSizeFor(picture.Width, picture.Height, controls.LongSide, controls.ShortSide);
             scaled = StretchPixels(picture, size.Width, size.Height);
         }
@@ -406,6 +397,8 @@ bool CopyOneFile(const CopyItem& item, const std::string& folder, const std::str
                 note(scaleNote, true);
         } catch (const std::system_error& e) {
             note("recompression failed: " + e.code().message() + "; the plain copy is kept", true);
+        } catch (const ImagingError& e) {
+            note(std::string("recompression failed: ") + e.what() + "; the plain copy is kept", true);
         } catch (const std::exception& e) {
             note(e.what(), true);
         }

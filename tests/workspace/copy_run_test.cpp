@@ -650,7 +650,7 @@ TEST_F(CopyRun, NotAJpegIsReportedAndTheRunGoesOn)
 
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_EQ(failures[0].Path, text.string());
-    EXPECT_EQ(failures[0].Text.rfind("damaged picture data; the plain copy is kept", 0), 0u) << failures[0].Text;
+    EXPECT_EQ(failures[0].Text.rfind("recompression failed: Not a JPEG file", 0), 0u) << failures[0].Text;
     EXPECT_EQ(failures[1].Text, "invalid number \"../x\"");
     EXPECT_EQ(ReadAll(Target / "1" / "notes.jpg"), "not a picture");
     EXPECT_EQ(FrameMarker(ReadAll(Target / "1" / "pic.jpg")), 0xC2);
@@ -740,7 +740,7 @@ TEST_F(CopyRun, DamagedPictureDataKeepsThePlainCopy)
     ASSERT_EQ(notes.size(), 2u);
     for (const CopyNote& note : notes) {
         EXPECT_TRUE(note.Failure);
-        EXPECT_EQ(note.Text.rfind("damaged picture data; the plain copy is kept", 0), 0u) << note.Text;
+        EXPECT_EQ(note.Text, "damaged picture data; the plain copy is kept");
     }
     EXPECT_EQ(ReadAll(Target / "1" / "half.jpg"), ReadAll(half));
     EXPECT_EQ(ReadAll(Target / "1" / "corrupted.jpg"), ReadAll(corrupted));
