@@ -270,6 +270,7 @@ void TForm1::SetWindows(TForm3* form3, TForm2* form2, TForm4* form4) {
             window->addAction(RedoAction);
         }
     }
+    WireFileDrops();
 }
 
 void TForm1::Guarded(const std::function<void()>& handler) { RunGuarded(this, Ui, handler); }

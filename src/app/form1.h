@@ -133,6 +133,12 @@ public:
     // The filters of the file-open dialog, the first preselected.
     static QStringList OpenDialogFilters();
 
+    // Adds files and folders given from outside the dialog (the command line,
+    // a drop) as "Open" adds the chosen files: a folder gives the JPEG files
+    // directly inside it. Names that add nothing, and refusedUrls, are
+    // listed in one box.
+    void AddNames(const QStringList& names, const QStringList& refusedUrls = {});
+
 protected:
     bool event(QEvent* event) override;
 
@@ -157,6 +163,8 @@ private:
     // activated or has been shown for kStripWithoutActivation, whichever
     // comes first; later calls do nothing.
     void ShowStripFirstTime();
+    // Lets files and folders be dropped on the list and on the strip.
+    void WireFileDrops();
     // Connects the strip's click and pointer-move events to its handlers,
     // under this window's error guard.
     void WireStripWindow();

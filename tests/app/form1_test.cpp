@@ -68,20 +68,6 @@ private:
         return QFile::exists(path) ? path : CopyOf(QStringLiteral("Canon_40D.jpg"), name);
     }
 
-    QStringList Captions() const {
-        QStringList captions;
-        for (int i = 0; i < form1_->ListView1->Count(); ++i) {
-            captions << form1_->ListView1->Item(i)->Caption();
-        }
-        return captions;
-    }
-    QStringList Numbers() const {
-        QStringList numbers;
-        for (int i = 0; i < form1_->ListView1->Count(); ++i) {
-            numbers << form1_->ListView1->Item(i)->Number();
-        }
-        return numbers;
-    }
     void PopupEntry(QAction* entry) { entry->trigger(); }
     void ClickHeader(int column) {
         if (!form1_->isVisible()) {

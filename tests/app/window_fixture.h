@@ -123,6 +123,24 @@ protected:
         }
     }
 
+    // The list's paths and number texts, in list order.
+    QStringList Captions() const
+    {
+        QStringList captions;
+        for (int i = 0; i < form1_->ListView1->Count(); ++i) {
+            captions << form1_->ListView1->Item(i)->Caption();
+        }
+        return captions;
+    }
+    QStringList Numbers() const
+    {
+        QStringList numbers;
+        for (int i = 0; i < form1_->ListView1->Count(); ++i) {
+            numbers << form1_->ListView1->Item(i)->Number();
+        }
+        return numbers;
+    }
+
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ScriptedUi> ui_;
     std::unique_ptr<TApplicationWindows> windows_;

@@ -52,6 +52,8 @@ done
 # The installed programs start from their place and name the release.
 bin="$root/usr/bin"
 [ "$("$bin/sortiva-cli" --version)" = "sortiva-cli $version" ] || fail "installed sortiva-cli --version"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/sortiva" --version)" = "sortiva $version" ] ||
+  fail "installed sortiva --version"
 
 # The manual page of sortiva-cli names every command and every option that
 # the commands' own help gives.

@@ -1,0 +1,79 @@
+#include "drop_target.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+
+DroppedUrls SplitDroppedUrls(const QMimeData* data) {
+    DroppedUrls urls;
+    if (data == nullptr || !data->hasUrls()) {
+        return urls;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            urls.LocalPaths.append(url.toLocalFile());
+        } else {
+            urls.Refused.append(url.toDisplayString());
+        }
+    }
+    return urls;
+}
+
+namespace {
+
+// Takes the drop as a copy (or a link), never as a move: after a move the
+// file manager would delete the files it dragged. False when the source
+// offers neither.
+bool AcceptAsCopy(QDropEvent* event) {
+    for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+        if (event->possibleActions() & action) {
+            event->setDropAction(action);
+            event->accept();
+            return true;
+        }
+    }
+    event->ignore();
+    return false;
+}
+
+}  // namespace
+
+FileDropTarget::FileDropTarget(QWidget* widget, CanDrop canDrop, Handler handler)
+    : QObject(widget), can_drop_(std::move(canDrop)), handler_(std::move(handler)) {}
+
+void FileDropTarget::Install(QWidget* widget, CanDrop canDrop, Handler handler) {
+    widget->setAcceptDrops(true);
+    widget->installEventFilter(new FileDropTarget(widget, std::move(canDrop), std::move(handler)));
+}
+
+bool FileDropTarget::eventFilter(QObject* /*watched*/, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        // QDragEnterEvent is a QDragMoveEvent; ignoring it shows the
+        // "no drop" cursor.
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!can_drop_() || SplitDroppedUrls(drag->mimeData()).LocalPaths.isEmpty()) {
+            drag->ignore();
+        } else {
+            AcceptAsCopy(drag);
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const DroppedUrls urls = SplitDroppedUrls(drop->mimeData());
+        if (!can_drop_() || urls.LocalPaths.isEmpty()) {
+            drop->ignore();
+        } else if (AcceptAsCopy(drop)) {
+            handler_(urls);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,186 @@
+// Files and folders from outside the dialog: names given at start and drops
+// on the picture list or the strip add pictures exactly as "Open" does.
+#include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+#include "app_info.h"
+#include "start_arguments.h"
+#include "window_fixture.h"
+#include "windows/form4.h"
+
+class NamesTest : public QObject, private WindowFixture<> {
+    Q_OBJECT
+
+private:
+    // A card folder: two JPEGs in differing letter case, one picture given
+    // by itself, a file and a subfolder that a folder does not add.
+    QString card_;
+    QStringList given_;
+    QStringList expected_;
+
+    QStringList StripPaths() const { return windows_->Form4->JvThumbView1->Paths(); }
+
+    // A drag over widget and, when it is accepted, the drop; returns
+    // whether the drag was accepted (what the cursor shows). The source
+    // proposes a move, as a file manager does for a plain drag.
+    bool DragAndDrop(QWidget* widget, const QList<QUrl>& urls, Qt::DropAction* taken = nullptr) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at(10, 10);
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &move);
+        QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(Qt::MoveAction);
+        QCoreApplication::sendEvent(widget, &drop);
+        if (taken != nullptr) {
+            *taken = drop.dropAction();
+        }
+        return move.isAccepted() && drop.isAccepted();
+    }
+    static QList<QUrl> Urls(const QStringList& paths) {
+        QList<QUrl> urls;
+        for (const QString& path : paths) {
+            urls << QUrl::fromLocalFile(path);
+        }
+        return urls;
+    }
+
+private slots:
+    void init() {
+        QVERIFY(StartWindows());
+        card_ = dir_->filePath(QStringLiteral("card"));
+        QVERIFY(QDir().mkpath(card_ + QStringLiteral("/sub")));
+        const QString b = CopyOf(QStringLiteral("Canon_40D.jpg"), QStringLiteral("card/b.jpg"));
+        const QString a = CopyOf(QStringLiteral("Nikon_D70.jpg"), QStringLiteral("card/A.JPEG"));
+        Write(QStringLiteral("card/notes.txt"), QByteArray("notes"));
+        CopyOf(QStringLiteral("Canon_40D.jpg"), QStringLiteral("card/sub/c.jpg"));
+        const QString one = CopyOf(QStringLiteral("Canon_40D.jpg"), QStringLiteral("one.jpg"));
+        const QString two = Write(QStringLiteral("two.tif"), QByteArray("not read when added"));
+        given_ = {one, card_, two};
+        expected_ = {a, b, one, two};
+        std::sort(expected_.begin(), expected_.end());
+    }
+    void cleanup() { StopWindows(); }
+
+    void startingWithFilesAndAFolderListsTheFilesAndTheFoldersJpegs() {
+        const StartArguments start =
+            ParseStartArguments(QStringList{QStringLiteral("sortiva")} + given_);
+        QCOMPARE(start.What, StartArguments::Action::Run);
+        form1_->AddNames(start.Names);
+        QCOMPARE(Captions(), expected_);
+        QCOMPARE(Numbers(), QStringList(expected_.size(), QStringLiteral("1")));
+        QCOMPARE(StripPaths().size(), expected_.size());
+        QVERIFY(ui_->Boxes.isEmpty());
+    }
+
+    void aDropOnTheListOrTheStripAddsAsTheCommandLineDoes_data() {
+        QTest::addColumn<bool>("onStrip");
+        QTest::newRow("list") << false;
+        QTest::newRow("strip") << true;
+    }
+    void aDropOnTheListOrTheStripAddsAsTheCommandLineDoes() {
+        QFETCH(bool, onStrip);
+        QWidget* target = onStrip ? windows_->Form4->JvThumbView1->viewport() : form1_->ListView1->viewport();
+        Qt::DropAction taken = Qt::IgnoreAction;
+        QVERIFY(DragAndDrop(target, Urls(given_), &taken));
+        // Taken as a copy: after a move the file manager would delete them.
+        QCOMPARE(taken, Qt::CopyAction);
+        QCOMPARE(Captions(), expected_);
+        QCOMPARE(StripPaths().size(), expected_.size());
+        QVERIFY(ui_->Boxes.isEmpty());
+
+        // A second drop adds the pictures again, as a second Open would.
+        QVERIFY(DragAndDrop(target, Urls({given_[0]})));
+        QCOMPARE(Captions().size(), expected_.size() + 1);
+    }
+
+    void aDropOfRemoteUrlsIsRefusedAndAddsNothing() {
+        const QList<QUrl> remote = {QUrl(QStringLiteral("https://example.com/a.jpg")),
+                                    QUrl(QStringLiteral("sftp://host/b.jpg"))};
+        QVERIFY(!DragAndDrop(form1_->ListView1->viewport(), remote));
+        QVERIFY(!DragAndDrop(windows_->Form4->JvThumbView1->viewport(), remote));
+        QVERIFY(Captions().isEmpty());
+        QVERIFY(ui_->Boxes.isEmpty());
+    }
+
+    void namesThatAddNothingAreListedInOneBox() {
+        const QString missing = dir_->filePath(QStringLiteral("missing.jpg"));
+        const QString empty = dir_->filePath(QStringLiteral("empty"));
+        QVERIFY(QDir().mkpath(empty));
+        QVERIFY(DragAndDrop(form1_->ListView1->viewport(),
+                            Urls({missing, given_[0], empty}) << QUrl(QStringLiteral("https://example.com/a.jpg"))));
+        QCOMPARE(Captions(), QStringList{given_[0]});
+        QCOMPARE(ui_->Boxes.size(), 1);
+        const QString text = ui_->Boxes[0].Text;
+        QVERIFY2(text.contains(missing + QStringLiteral(": no such file or folder")), qPrintable(text));
+        QVERIFY2(text.contains(empty + QStringLiteral(": no JPEG files")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("https://example.com/a.jpg: not a local file")), qPrintable(text));
+
+        // Only names that add nothing make a box, once for the whole list.
+        form1_->AddNames({missing, dir_->filePath(QStringLiteral("gone.jpg"))});
+        QCOMPARE(ui_->Boxes.size(), 2);
+        QCOMPARE(Captions(), QStringList{given_[0]});
+    }
+
+    void dropsAreRefusedWhileOpenIsNot() {
+        // During a copy run "Open" is disabled; the list must not change.
+        form1_->JvXPButton2->setEnabled(false);
+        QVERIFY(!DragAndDrop(windows_->Form4->JvThumbView1->viewport(), Urls(given_)));
+        QVERIFY(Captions().isEmpty());
+    }
+
+    void helpAndVersionAnswerWithoutADisplay() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+        const auto run = [&env](const QStringList& args, QByteArray* out, QByteArray* err) {
+            QProcess app;
+            app.setProcessEnvironment(env);
+            app.start(QStringLiteral(SORTIVA_APP), args);
+            if (!app.waitForFinished(60000)) {
+                return -1;
+            }
+            *out = app.readAllStandardOutput();
+            *err = app.readAllStandardError();
+            return app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
+        };
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(run({QStringLiteral("--version")}, &out, &err), 0);
+        QCOMPARE(out, QByteArray("sortiva ") + kProductVersion + "\n");
+        QCOMPARE(run({QStringLiteral("a.jpg"), QStringLiteral("--help")}, &out, &err), 0);
+        QVERIFY2(out.startsWith("Usage: sortiva [OPTION]... [FILE|FOLDER]..."), out.constData());
+        QVERIFY(err.isEmpty());
+        QCOMPARE(run({QStringLiteral("--frobnicate")}, &out, &err), 2);
+        QVERIFY2(err.contains("--help"), err.constData());
+        QVERIFY(out.isEmpty());
+        // Without a display the windows cannot start: one line, exit 1.
+        QCOMPARE(run({given_[0]}, &out, &err), 1);
+        QVERIFY2(err.contains("no display"), err.constData());
+    }
+
+    void argumentsAfterDoubleDashAreNames() {
+        const StartArguments start = ParseStartArguments(
+            {QStringLiteral("sortiva"), QStringLiteral("a.jpg"), QStringLiteral("--"), QStringLiteral("-v.jpg")});
+        QCOMPARE(start.What, StartArguments::Action::Run);
+        QCOMPARE(start.Names, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("-v.jpg")}));
+    }
+};
+
+QTEST_MAIN(NamesTest)
+#include "names_test.moc"
