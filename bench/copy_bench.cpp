@@ -1,9 +1,10 @@
 // The numbered copy against the tools a user would otherwise script:
-//   1. 20 pictures of 12 megapixels copied and recompressed, against
-//      "djpeg -ppm | cjpeg -progressive -quality 47" run on each file in turn;
+//   1. 20 pictures of 12 megapixels copied and recompressed by one worker per
+//      core, against "djpeg -ppm | cjpeg -progressive -quality 47" run on each
+//      file in turn: at most 0.6 times the pipeline's time;
 //   2. 1 GiB of pictures copied plainly, against cp;
 //   3. the peak memory of the recompressing run, against 3 bytes per pixel of
-//      the largest picture plus 64 MiB.
+//      the largest picture per worker plus 64 MiB.
 // Every run is measured in a child process (so its peak memory is its own).
 // The two sides run alternately for several rounds; the verdict is the median
 // of the per-round ratios, which a busy machine sways least.
@@ -23,12 +24,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "camera_pictures.h"
 #include "copy_run.h"
-#include "jpeg_decode.h"
-#include "jpeg_encode.h"
-#include "stretch.h"
 
 extern char** environ;
 
@@ -37,8 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int PictureCount = 20;
-constexpr int LongSide = 4000;  // 4000 x 3000 = 12 megapixels
-constexpr int ShortSide = 3000;
 constexpr uint64_t PlainCopyBytes = uint64_t{1} << 30;
 constexpr int Rounds = 5;
 // The plain copy takes about a second and varies most with the machine's
@@ -91,33 +89,6 @@ std::string Quoted(const fs::path& p)
     for (char c : p.string())
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
-}
-
-// Camera-like pictures: a corpus picture stretched to 12 megapixels with a
-// little sensor noise, so that the JPEG data is as dense as a camera's.
-std::vector<fs::path> MakePictures(const fs::path& dir)
-{
-    const char* bases[] = {"30-type_error.jpg", "35-empty.jpg", "87_OSError.jpg", "canon_hdr_NO.jpg",
-                           "fujifilm-dx10.jpg"};
-    std::vector<fs::path> pictures;
-    uint32_t noise = 1;
-    for (int i = 0; i < PictureCount; ++i) {
-        const fs::path path = dir / ("picture" + std::to_string(i) + ".jpg");
-        pictures.push_back(path);
-        if (fs::exists(path))
-            continue;
-        const RgbImage base = DecodeJpegFile((fs::path(SORTIVA_CORPUS_DIR) / bases[i % 5]).string());
-        const bool portrait = base.Height > base.Width;
-        RgbImage big = StretchPixels(base, portrait ? ShortSide : LongSide, portrait ? LongSide : ShortSide);
-        for (uint8_t& v : big.Pixels) {
-            noise = noise * 1664525u + 1013904223u;
-            v = static_cast<uint8_t>(std::clamp(int(v) + int(noise >> 29) - 4, 0, 255));
-        }
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        EncodeJpegToStream(big, {92, false}, out);
-        std::fclose(out);
-    }
-    return pictures;
 }
 
 // The child: one numbered copy run, every picture numbered 1.
@@ -225,8 +196,8 @@ int main(int argc, char** argv)
     const std::string self = fs::canonical("/proc/self/exe").string();
     const fs::path pictures = work / "pictures";
     fs::create_directories(pictures);
-    std::printf("Preparing %d pictures of %d x %d in %s\n", PictureCount, LongSide, ShortSide, pictures.c_str());
-    const std::vector<fs::path> sources = MakePictures(pictures);
+    std::printf("Preparing %d pictures of %d x %d in %s\n", PictureCount, CameraLongSide, CameraShortSide, pictures.c_str());
+    const std::vector<fs::path> sources = MakeCameraPictures(pictures, PictureCount);
     bool allMet = true;
 
     // 1. Recompression.
@@ -247,7 +218,7 @@ int main(int argc, char** argv)
             Fresh({ours, theirs});
             rounds.Add(o, Shell(pipeline));
         }
-        allMet &= Report("recompress 20 x 12 MP", rounds, 1.1);
+        allMet &= Report("recompress 20 x 12 MP", rounds, 0.6);
         // The pipeline's output of the last round is still there; one more
         // run of ours, untimed, to compare with it byte for byte.
         fs::remove_all(ours);
@@ -259,8 +230,9 @@ int main(int argc, char** argv)
                 allMet = false;
             }
         }
-        const uint64_t maxPixels = uint64_t{LongSide} * ShortSide;
-        const double limitMiB = (3.0 * maxPixels) / (1 << 20) + 64;
+        const uint64_t maxPixels = uint64_t{CameraLongSide} * CameraShortSide;
+        const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+        const double limitMiB = workers * (3.0 * maxPixels) / (1 << 20) + 64;
         const double peakMiB = rounds.PeakKiB() / 1024.0;
         const bool memoryOk = peakMiB < limitMiB;
         std::printf("%-24s peak %.1f MiB   limit %.1f MiB  %s\n", "memory, recompressing", peakMiB,

@@ -30,6 +30,7 @@
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
 #include "text.h"
+#include "gap_meter.h"
 #include "windows/form4.h"
 
 namespace {
@@ -139,32 +140,6 @@ long PeakRssKiB() {
     }
     return -1;
 }
-
-// Measures the longest time the event loop went without running a 1 ms timer.
-class GapMeter {
-public:
-    GapMeter() {
-        timer_.setInterval(1);
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, clock_.restart());
-        });
-    }
-    void Start() {
-        longest_ = 0;
-        clock_.start();
-        timer_.start();
-    }
-    qint64 Stop() {
-        timer_.stop();
-        return std::max(longest_, clock_.elapsed());
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 longest_ = 0;
-};
 
 }  // namespace
 

@@ -1,9 +1,13 @@
 #include "form1.h"
 
 #include <algorithm>
-#include <climits>
+#include <atomic>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <QAction>
@@ -11,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -19,7 +24,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 #include "app_info.h"
@@ -99,42 +106,39 @@ QAction* MakeSeparator(QMenu* menu, const char* name) {
     return line;
 }
 
-// The numbered copy as the main window runs it: the controls read anew for
-// every file, the progress bar moved and the event loop let run between
-// chunks and before a second attempt. Failures wait for the closing box.
+}  // namespace
+
+// The numbered copy as the main window runs it, seen from the run's worker
+// threads: the controls as last set on the window's thread, the progress for
+// the window's thread to show, and the stop asked for there.
 class WindowCopyHooks : public CopyRunHooks {
 public:
-    WindowCopyHooks(QCheckBox* compress, TSpinEdit* longSide, TSpinEdit* shortSide, QProgressBar* bar)
-        : compress_(compress), longSide_(longSide), shortSide_(shortSide), bar_(bar) {}
-
+    void SetControls(const CopyControls& controls) {
+        const std::lock_guard lock(mutex_);
+        controls_ = controls;
+    }
     CopyControls ReadControls() override {
-        return {compress_->isChecked(), static_cast<int32_t>(longSide_->value()),
-                static_cast<int32_t>(shortSide_->value())};
+        const std::lock_guard lock(mutex_);
+        return controls_;
     }
-
-    // The bar's range is an int: sizes beyond it are scaled down by a power
-    // of two, so a file of any size fills the bar once.
-    void Progress(uint64_t total, uint64_t done) override {
-        int shift = 0;
-        while ((total >> shift) > static_cast<uint64_t>(INT_MAX)) {
-            ++shift;
-        }
-        const int maximum = std::max(1, static_cast<int>(total >> shift));
-        bar_->setMaximum(maximum);
-        bar_->setValue(std::min(maximum, static_cast<int>(std::min<uint64_t>(done >> shift, INT_MAX))));
-        QCoreApplication::processEvents();
+    void Progress(const CopyProgress& progress) override {
+        const std::lock_guard lock(mutex_);
+        progress_ = progress;
     }
-
-    void BeforeFallback() override { QCoreApplication::processEvents(); }
+    CopyProgress LastProgress() {
+        const std::lock_guard lock(mutex_);
+        return progress_;
+    }
+    void RequestStop() { stop_ = true; }
+    bool StopRequested() override { return stop_; }
 
 private:
-    QCheckBox* compress_;
-    TSpinEdit* longSide_;
-    TSpinEdit* shortSide_;
-    QProgressBar* bar_;
+    std::mutex mutex_;
+    CopyControls controls_;
+    CopyProgress progress_;
+    std::atomic<bool> stop_{false};
 };
 
-}  // namespace
 
 TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), Ui(ui) {
     setObjectName(QStringLiteral("Form1"));
@@ -276,8 +280,11 @@ void TForm1::SetWindows(TForm3* form3, TForm2* form2, TForm4* form4) {
 void TForm1::Guarded(const std::function<void()>& handler) { RunGuarded(this, Ui, handler); }
 
 bool TForm1::event(QEvent* event) {
-    // The copy lets the event loop run; the window stays open until it ends.
-    if (event->type() == QEvent::Close && CopyRunning) {
+    // Closing during a run stops it first; the window closes after the
+    // run's closing box.
+    if (event->type() == QEvent::Close && ActiveCopy != nullptr) {
+        ActiveCopy->RequestStop();
+        CloseAfterCopy = true;
         event->ignore();
         return true;
     }
@@ -315,6 +322,11 @@ void TForm1::ShowStripFirstTime() {
 }
 
 void TForm1::JvXPButton1Click() {
+    // During a run the button reads "Stop".
+    if (ActiveCopy != nullptr) {
+        ActiveCopy->RequestStop();
+        return;
+    }
     const std::optional<QString> folder =
         Ui.GetExistingDirectory(this, QStringLiteral("Select the target folder!"), TargetPickerStart());
     if (folder) {
@@ -326,36 +338,77 @@ void TForm1::JvXPButton1Click() {
     }
     // The items are taken once, before the first file.
     std::vector<CopyItem> items;
-    for (int i = 0; i < ListView1->Count(); ++i) {
-        const TListItem* item = ListView1->Item(i);
-        items.push_back({item->CaptionBytes(), PathBytes(item->Number())});
+    for (std::size_t i = 0; i < Pictures.Count(); ++i) {
+        items.push_back({Pictures.At(i).Path, Pictures.At(i).Number});
     }
+    const std::string target = PathBytes(*folder);
+
+    // The run works on its own threads; this one shows its progress and
+    // answers input until it ends. The scaling fields and "Compress JPG after
+    // copy" stay live: a change reaches the files taken up after it.
+    WindowCopyHooks hooks;
+    const auto readControls = [this, &hooks] {
+        hooks.SetControls({CheckBox2->isChecked(), static_cast<int32_t>(SpinEdit1->value()),
+                           static_cast<int32_t>(SpinEdit2->value())});
+    };
+    readControls();
+    QObject watcher;
+    connect(CheckBox2, &QCheckBox::toggled, &watcher, readControls);
+    connect(SpinEdit1, &QSpinBox::valueChanged, &watcher, readControls);
+    connect(SpinEdit2, &QSpinBox::valueChanged, &watcher, readControls);
+    QShortcut escape(QKeySequence(Qt::Key_Escape), this);
+    connect(&escape, &QShortcut::activated, &watcher, [&hooks] { hooks.RequestStop(); });
+
+    // The list stays for looking (selection, tooltip, preview, viewers) but
+    // does not change until the run has ended: the commands that would
+    // change it are off and the list itself refuses every change.
+    QWidget* const commands[] = {JvXPButton2, JvXPButton4};
+    QAction* const changes[] = {Deleteall1, Clearselectedonly1, Note2->menuAction()};
+    const auto setRunning = [&](bool running) {
+        ActiveCopy = running ? &hooks : nullptr;
+        Pictures.SetFrozen(running);
+        for (QWidget* command : commands) {
+            command->setEnabled(!running);
+        }
+        for (QAction* change : changes) {
+            change->setEnabled(!running);
+        }
+        JvXPButton1->setText(running ? QStringLiteral("Stop") : QStringLiteral("Copy"));
+        ProgressBar1->setRange(0, kProgressSteps);
+        ProgressBar1->setValue(0);
+        ProgressBar1->setTextVisible(running);
+        ProgressBar1->setVisible(running);
+    };
     bool aborted = false;
     std::string heading;
     std::vector<CopyNote> notes;
     {
-        // While the run lets the event loop run, nothing may start another
-        // run, change the list or close the window; the scaling fields and
-        // "Compress JPG after copy" stay live, as they are read per file.
-        QWidget* const commands[] = {JvXPButton1, JvXPButton2, JvXPButton4, ListView1};
-        const auto setRunning = [this, &commands](bool running) {
-            CopyRunning = running;
-            for (QWidget* command : commands) {
-                command->setEnabled(!running);
-            }
-            ProgressBar1->setValue(0);
-            ProgressBar1->setVisible(running);
-        };
-        // Undone on every way out, an error included.
-        struct Restore {
-            const decltype(setRunning)& Undo;
-            ~Restore() { Undo(false); }
-        };
         setRunning(true);
-        const Restore restore{setRunning};
-        WindowCopyHooks hooks(CheckBox2, SpinEdit1, SpinEdit2, ProgressBar1);
+        // Undone on every way out, an error included.
+        const auto restore = qScopeGuard([&setRunning] { setRunning(false); });
+        ShowCopyProgress(hooks.LastProgress(), items.size());
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, &watcher,
+                [this, &hooks, &items] { ShowCopyProgress(hooks.LastProgress(), items.size()); });
+        ticker.start(kProgressInterval);
+
+        QEventLoop loop;
+        std::exception_ptr failure;
+        CopyRunResult result;
+        std::thread runner([&] {
+            try {
+                result = RunNumberedCopy(items, target, hooks);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            QMetaObject::invokeMethod(&loop, [&loop] { loop.exit(); }, Qt::QueuedConnection);
+        });
+        loop.exec();
+        runner.join();
         try {
-            CopyRunResult result = RunNumberedCopy(items, PathBytes(*folder), hooks);
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
             heading = CopyHeading(result);
             notes = std::move(result.Notes);
         } catch (const CopyRunAborted& error) {
@@ -367,6 +420,14 @@ void TForm1::JvXPButton1Click() {
         }
     }
     ShowCopyClosingBox(aborted, heading, notes);
+    if (std::exchange(CloseAfterCopy, false)) {
+        close();
+    }
+}
+
+void TForm1::ShowCopyProgress(const CopyProgress& progress, std::size_t count) {
+    ProgressBar1->setValue(static_cast<int>(progress.Fraction * kProgressSteps));
+    ProgressBar1->setFormat(QStringLiteral("%1 of %2").arg(progress.Finished).arg(count));
 }
 
 void TForm1::ShowCopyClosingBox(bool error, const std::string& heading, const std::vector<CopyNote>& notes) {
@@ -458,18 +519,10 @@ void TForm1::Clearselectedonly1Click() {
     ShowStrip();
 }
 
-void TForm1::UndoActionClick() {
-    // A copy under way disables the list, which must not change under it.
-    if (ListView1->isEnabled()) {
-        Pictures.Undo();
-    }
-}
+// A copy under way freezes the list: undo and redo then change nothing.
+void TForm1::UndoActionClick() { Pictures.Undo(); }
 
-void TForm1::RedoActionClick() {
-    if (ListView1->isEnabled()) {
-        Pictures.Redo();
-    }
-}
+void TForm1::RedoActionClick() { Pictures.Redo(); }
 
 void TForm1::ShowPictures(const PictureListChange& change) {
     ListView1->ShowItems(Pictures.Items(), change);

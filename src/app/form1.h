@@ -13,6 +13,8 @@
 #include "spinedit.h"
 
 struct CopyNote;
+struct CopyProgress;
+class WindowCopyHooks;
 
 class QAction;
 class QCheckBox;
@@ -103,6 +105,8 @@ public:
     void JvXPButton1Click();
     // The one box that ends a run: heading and notes, fitted to the screen.
     void ShowCopyClosingBox(bool error, const std::string& heading, const std::vector<CopyNote>& notes);
+    // The bar of a run: its share done and "N of M".
+    void ShowCopyProgress(const CopyProgress& progress, std::size_t count);
     void JvXPButton2Click();
     void JvXPButton3Click();
     void JvXPButton4Click();
@@ -175,8 +179,14 @@ private:
 
     bool FirstActivation = false;
     QString LastTarget;
-    // A numbered copy is under way (it lets the event loop run).
-    bool CopyRunning = false;
+    // A numbered copy is under way (on its own threads): the list does not
+    // change and the Copy button stops it.
+    WindowCopyHooks* ActiveCopy = nullptr;
+    // The window was closed during a run: it closes when the run has ended.
+    bool CloseAfterCopy = false;
+    // The progress bar's steps and how often it is brought up to date (ms).
+    static constexpr int kProgressSteps = 1000;
+    static constexpr int kProgressInterval = 50;
     bool HasCaptionNote = false;
     // Writes the list after every change, once RememberList has been called.
     std::unique_ptr<ListFileKeeper> Keeper;

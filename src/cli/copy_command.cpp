@@ -1,4 +1,4 @@
-// sortiva-cli copy --target DIR [--compress] [--height N --width N] NUMBER:FILE...
+// sortiva-cli copy --target DIR [--compress] [--height N --width N] [--jobs N] NUMBER:FILE...
 // sortiva-cli copy --target DIR [...] --list [FILE]
 // The numbered copy without windows, of the pictures given or of a list the
 // windows kept (the remembered one without FILE): one line per file on
@@ -19,7 +19,8 @@
 
 namespace {
 
-// The controls stay as given on the command line for every file.
+// The controls stay as given on the command line for every file. Names are
+// printed terminal-safe: a file name may hold escape sequences.
 class CliHooks : public CopyRunHooks {
 public:
     explicit CliHooks(const CopyControls& controls) : controls_(controls) {}
@@ -27,7 +28,8 @@ public:
     void FileStarted(std::size_t index, std::size_t count, const std::string& source,
                      const std::string& destination) override
     {
-        std::fprintf(stderr, "[%zu/%zu] %s -> %s\n", index + 1, count, source.c_str(), destination.c_str());
+        std::fprintf(stderr, "[%zu/%zu] %s -> %s\n", index + 1, count, TerminalSafe(source).c_str(),
+                     TerminalSafe(destination).c_str());
     }
     bool StopRequested() override { return StopSignal() != 0; }
 
@@ -48,11 +50,19 @@ int Usage(const char* why)
     return CliUsage();
 }
 
+// The closing message's lines after its heading, one per note.
+void PrintNotes(std::FILE* out, const std::vector<CopyNote>& notes)
+{
+    for (const CopyNote& note : notes)
+        std::fprintf(out, "%s: %s\n", TerminalSafe(note.Path).c_str(), TerminalSafe(note.Text).c_str());
+}
+
 int RunCopy(const std::vector<std::string>& args)
 {
     std::string target;
     CopyControls controls;
     bool sizeGiven = false;
+    int32_t jobs = 0;
     std::vector<CopyItem> items;
     bool fromList = false;
     std::string listFile;
@@ -61,6 +71,9 @@ int RunCopy(const std::vector<std::string>& args)
         const bool hasValue = i + 1 < args.size();
         if (arg == "--target" && hasValue) {
             target = args[++i];
+        } else if (arg == "--jobs" && hasValue) {
+            if (!ParseSize(args[++i], jobs) || jobs < 1)
+                return Usage("--jobs needs a whole number of at least 1");
         } else if (arg == "--list") {
             fromList = true;
             // FILE is optional: an option after --list is no file.
@@ -112,17 +125,17 @@ int RunCopy(const std::vector<std::string>& args)
     CliHooks hooks(controls);
     const StopOnSignals stopOnSignals;
     try {
-        const CopyRunResult result = RunNumberedCopy(items, target, hooks);
-        std::printf("%s\n", CopyFinishText(result).c_str());
+        const CopyRunResult result = RunNumberedCopy(items, target, hooks, static_cast<unsigned>(jobs));
+        std::printf("%s\n", CopyHeading(result).c_str());
+        PrintNotes(stdout, result.Notes);
         if (result.Stopped)
             return 128 + StopSignal();
         return result.Failed() ? 1 : 0;
     } catch (const CopyRunAborted& e) {
-        std::fprintf(stderr, "sortiva-cli copy: %s\n", e.what());
-        for (const CopyNote& note : e.Result.Notes)
-            std::fprintf(stderr, "%s: %s\n", note.Path.c_str(), note.Text.c_str());
+        std::fprintf(stderr, "sortiva-cli copy: %s\n", TerminalSafe(e.what()).c_str());
+        PrintNotes(stderr, e.Result.Notes);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "sortiva-cli copy: %s\n", e.what());
+        std::fprintf(stderr, "sortiva-cli copy: %s\n", TerminalSafe(e.what()).c_str());
     }
     return 1;
 }
@@ -132,19 +145,23 @@ constexpr char kHelp[] =
     "\n"
     "NUMBER is 1 to 6; the subfolder is made when missing. One line per file\n"
     "goes to standard error as its copy starts; \"Copy finish\" and a line per\n"
-    "failed file go to standard output. Exit 1 when a file failed.\n"
+    "failed or renamed file go to standard output. Exit 1 when a file failed.\n"
+    "SIGINT or SIGTERM stops the run: the copies under way are dropped, the\n"
+    "finished ones stay, \"Copy stopped: N of M pictures copied\" is printed\n"
+    "and the exit status is 130 or 143.\n"
     "\n"
     "  --target DIR   the target folder (required)\n"
     "  --compress     recompress each copy as a progressive JPEG of quality 47\n"
     "  --height N     with --compress and both not 0: scale each copy to N on\n"
     "  --width N      its long side (--height) and short side (--width), as a\n"
     "                 baseline JPEG of quality 90\n"
+    "  --jobs N       copy N pictures at a time (default: one per core)\n"
     "  --list [FILE]  instead of NUMBER:FILE..., the pictures of a list that\n"
     "                 Sortiva kept (without FILE, the one it remembers in\n"
     "                 $XDG_STATE_HOME/sortiva/list)";
 
 const bool registered = RegisterCliCommand(
-    {"copy", "copy --target DIR [--compress] [--height N --width N] NUMBER:FILE... | --list [FILE]", RunCopy,
+    {"copy", "copy --target DIR [--compress] [--height N --width N] [--jobs N] NUMBER:FILE... | --list [FILE]", RunCopy,
      kHelp});
 
 } // namespace

@@ -1,14 +1,19 @@
 #include "copy_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -55,6 +60,103 @@ private:
 // Thrown inside a file's turn when the caller asked the run to stop; the
 // pending files of that turn go with the stack.
 struct StopRun {};
+
+// What the workers of a run share: the caller's hooks, called one at a time
+// under the lock; the progress over all pictures; which pictures are done.
+class SharedRun {
+public:
+    SharedRun(CopyRunHooks& hooks, std::size_t count) : hooks_(hooks), shares_(count), done_(count) {}
+
+    CopyControls Controls()
+    {
+        const std::lock_guard lock(mutex_);
+        return hooks_.ReadControls();
+    }
+    void Started(std::size_t index, const std::string& source, const std::string& destination)
+    {
+        const std::lock_guard lock(mutex_);
+        hooks_.FileStarted(index, done_.size(), source, destination);
+    }
+    void BeforeFallback()
+    {
+        const std::lock_guard lock(mutex_);
+        hooks_.BeforeFallback();
+    }
+    // Once asked, the answer stays yes for every worker.
+    bool StopRequested()
+    {
+        const std::lock_guard lock(mutex_);
+        stopped_ = stopped_ || hooks_.StopRequested();
+        return stopped_;
+    }
+    // Picture index is share (0 to 1) of the way through.
+    void Advance(std::size_t index, double share, uint64_t fileTotal, uint64_t fileDone)
+    {
+        const std::lock_guard lock(mutex_);
+        Report(index, share, fileTotal, fileDone);
+    }
+    // Picture index's turn is over; pictures waiting for it may go.
+    void Finish(std::size_t index)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            done_[index] = true;
+            ++finished_;
+            Report(index, 1, 0, 0);
+        }
+        changed_.notify_all();
+    }
+    void WaitFor(std::size_t index)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return bool(done_[index]); });
+    }
+
+private:
+    void Report(std::size_t index, double share, uint64_t fileTotal, uint64_t fileDone)
+    {
+        sum_ += share - shares_[index];
+        shares_[index] = share;
+        CopyProgress progress;
+        progress.Finished = finished_;
+        progress.Count = done_.size();
+        progress.Fraction = progress.Count == 0 ? 1 : std::clamp(sum_ / double(progress.Count), 0.0, 1.0);
+        progress.FileTotal = fileTotal;
+        progress.FileDone = fileDone;
+        hooks_.Progress(progress);
+    }
+
+    CopyRunHooks& hooks_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<double> shares_;
+    std::vector<char> done_;
+    std::size_t finished_ = 0;
+    double sum_ = 0;
+    bool stopped_ = false;
+};
+
+// The share of a recompressed picture's part of the progress that its
+// bytes take; the recompression, which takes far longer, has the rest.
+constexpr double CopyShareWhenRecompressed = 0.2;
+
+// One picture's turn as the steps of its copy see it.
+struct FileTurn {
+    SharedRun& Run;
+    std::size_t Index;
+    bool Compress;
+
+    void Bytes(uint64_t total, uint64_t done) const
+    {
+        const double share = total == 0 ? 1 : double(done) / double(total);
+        Run.Advance(Index, Compress ? share * CopyShareWhenRecompressed : share, total, done);
+    }
+    void CheckStop() const
+    {
+        if (Run.StopRequested())
+            throw StopRun{};
+    }
+};
 
 // Whether two paths name the same file (same device and inode). A path that
 // does not exist names no file.
@@ -136,7 +238,7 @@ struct PlainCopy {
 // opened non-blocking, so a named pipe or a device cannot hang the run, and
 // must be a regular file.
 PlainCopy CopyInChunks(const std::string& source, const std::string& folder, const std::string& name,
-                       CopyRunHooks& hooks)
+                       const FileTurn& turn)
 {
     FileHandle in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.Get() < 0)
@@ -156,14 +258,13 @@ PlainCopy CopyInChunks(const std::string& source, const std::string& folder, con
 
     const uint64_t size = static_cast<uint64_t>(copy.Source.st_size);
     uint64_t done = 0;
-    hooks.Progress(size, done);
+    turn.Bytes(size, done);
     bool kernelCopy = true;
     std::vector<uint8_t> buffer;
     // Up to the size noted at the start: a file that grows meanwhile is
     // caught by the check below, not copied for ever.
     while (done < size) {
-        if (hooks.StopRequested())
-            throw StopRun{};
+        turn.CheckStop();
         const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(ChunkSize, size - done));
         ssize_t n = 0;
         if (kernelCopy) {
@@ -191,7 +292,7 @@ PlainCopy CopyInChunks(const std::string& source, const std::string& folder, con
         if (n == 0)
             break;  // the source ended early
         done += static_cast<uint64_t>(n);
-        hooks.Progress(size, done);
+        turn.Bytes(size, done);
     }
     struct stat after {};
     if (::fstat(in.Get(), &after) != 0 || !Unchanged(copy.Source, after) || done != size)
@@ -358,7 +459,7 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
 // named without replacing anything. Returns whether a copy is in place;
 // notes go to notes.
 bool CopyOneFile(const CopyItem& item, const std::string& folder, const std::string& name,
-                 const CopyControls& controls, CopyRunHooks& hooks, std::vector<CopyNote>& notes)
+                 const CopyControls& controls, const FileTurn& turn, std::vector<CopyNote>& notes)
 {
     const std::string destination = folder + name;
     auto note = [&](std::string text, bool failure) { notes.push_back({item.Path, std::move(text), failure}); };
@@ -366,9 +467,9 @@ bool CopyOneFile(const CopyItem& item, const std::string& folder, const std::str
         note("the destination is the file itself; not copied", true);
         return false;
     }
-    PlainCopy plain = CopyInChunks(item.Path, folder, name, hooks);
+    PlainCopy plain = CopyInChunks(item.Path, folder, name, turn);
     if (!plain.File && plain.Retry) {
-        hooks.BeforeFallback();
+        turn.Run.BeforeFallback();
         PlainCopy second = CopyWithLibrary(item.Path, folder, name);
         if (second.File || !second.Retry)
             plain = std::move(second);
@@ -383,8 +484,7 @@ bool CopyOneFile(const CopyItem& item, const std::string& folder, const std::str
     // when there is none.
     std::unique_ptr<PendingFile> result;
     if (controls.Compress) {
-        if (hooks.StopRequested())
-            throw StopRun{};
+        turn.CheckStop();
         try {
             std::string scaleNote;
             const std::vector<uint8_t> bytes = Recompress(*plain.File, controls, scaleNote);
@@ -402,8 +502,7 @@ bool CopyOneFile(const CopyItem& item, const std::string& folder, const std::str
         } catch (const std::exception& e) {
             note(e.what(), true);
         }
-        if (hooks.StopRequested())
-            throw StopRun{};
+        turn.CheckStop();
     }
     try {
         const Placed placed = Publish(result ? *result : *plain.File, folder, name);
@@ -432,7 +531,11 @@ int EnsureFolder(const std::string& folder)
         return 0;
     if (::mkdir(folder.c_str(), 0777) == 0)
         return 0;
-    return errno;
+    const int error = errno;
+    // Made meanwhile by another program: as good.
+    if (error == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return 0;
+    return error;
 }
 
 void RefuseNegativeSizes(const CopyControls& controls)
@@ -507,50 +610,112 @@ std::string TargetWithSeparator(const std::string& target)
 }
 
 CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::string& target,
-                              CopyRunHooks& hooks)
+                              CopyRunHooks& hooks, unsigned jobs)
 {
     const std::string base = TargetWithSeparator(target);
     RefuseMissingTarget(target);
     RefuseNegativeSizes(hooks.ReadControls());
 
-    CopyRunResult result;
-    result.Count = items.size();
-    auto fail = [&result](const std::string& path, std::string reason) {
-        result.Notes.push_back({path, std::move(reason), true});
+    // Each item's folder and name, or why it has none, in list order; the
+    // folders are made (and cleared of a killed run's leftovers) here, so
+    // that a folder that cannot be made ends the list at its item.
+    struct Plan {
+        std::string Folder;  // ends with "/"
+        std::string Name;
+        std::string Refusal;
+        std::size_t After = std::string::npos;  // an earlier item writing the same name
     };
+    const std::size_t count = items.size();
+    std::vector<Plan> plans(count);
+    std::size_t end = count;
+    std::string abortMessage;
     std::set<std::string> cleaned;
-    for (std::size_t index = 0; index < result.Count; ++index) {
-        if (hooks.StopRequested()) {
-            result.Stopped = true;
-            break;
-        }
+    std::map<std::string, std::size_t> lastWriter;
+    for (std::size_t index = 0; index < count; ++index) {
+        Plan& plan = plans[index];
         const CopyItem& item = items[index];
-        const CopyControls controls = hooks.ReadControls();
         if (!IsFolderName(item.Number)) {
-            fail(item.Path, "invalid number \"" + item.Number + "\"");
+            plan.Refusal = "invalid number \"" + item.Number + "\"";
             continue;
         }
         const std::string folder = base + item.Number;
-        if (const int error = EnsureFolder(folder))
-            throw CopyRunAborted("Cannot create folder \"" + folder + "\": " + SystemText(error), std::move(result));
-        // Leftovers of a killed run go before this run writes there.
-        if (cleaned.insert(folder).second)
-            RemoveLeftoverTempFiles(folder + "/");
-
-        const std::string name = fs::path(item.Path).filename().string();
-        if (name.empty() || name == "." || name == "..") {
-            fail(item.Path, "not a file name");
-            continue;
-        }
-        hooks.FileStarted(index, result.Count, item.Path, folder + "/" + name);
-        try {
-            if (CopyOneFile(item, folder + "/", name, controls, hooks, result.Notes))
-                ++result.Copied;
-        } catch (const StopRun&) {
-            result.Stopped = true;
+        if (const int error = EnsureFolder(folder)) {
+            abortMessage = "Cannot create folder \"" + folder + "\": " + SystemText(error);
+            end = index;
             break;
         }
+        plan.Folder = folder + "/";
+        if (cleaned.insert(folder).second)
+            RemoveLeftoverTempFiles(plan.Folder);
+        plan.Name = fs::path(item.Path).filename().string();
+        if (plan.Name.empty() || plan.Name == "." || plan.Name == "..") {
+            plan.Refusal = "not a file name";
+            continue;
+        }
+        const auto [writer, first] = lastWriter.try_emplace(plan.Folder + plan.Name, index);
+        if (!first)
+            plan.After = std::exchange(writer->second, index);
     }
+
+    SharedRun shared(hooks, count);
+    std::vector<std::vector<CopyNote>> notes(end);
+    std::vector<char> copied(end);
+    std::vector<char> completed(end);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        while (!shared.StopRequested()) {
+            const std::size_t index = next++;
+            if (index >= end)
+                return;
+            const CopyItem& item = items[index];
+            const Plan& plan = plans[index];
+            struct Finisher {
+                SharedRun& Run;
+                std::size_t Index;
+                ~Finisher() { Run.Finish(Index); }
+            } finisher{shared, index};
+            if (!plan.Refusal.empty()) {
+                notes[index].push_back({item.Path, plan.Refusal, true});
+                completed[index] = true;
+                continue;
+            }
+            if (plan.After != std::string::npos)
+                shared.WaitFor(plan.After);
+            try {
+                const CopyControls controls = shared.Controls();
+                shared.Started(index, item.Path, plan.Folder + plan.Name);
+                const FileTurn turn{shared, index, controls.Compress};
+                copied[index] = CopyOneFile(item, plan.Folder, plan.Name, controls, turn, notes[index]);
+                completed[index] = true;
+            } catch (const StopRun&) {
+                return;
+            } catch (const std::exception& e) {
+                // Out of memory and the like: that file fails, the run goes on.
+                notes[index].push_back({item.Path, e.what(), true});
+                completed[index] = true;
+            }
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::max<std::size_t>(1, std::min<std::size_t>(jobs == 0 ? cores : jobs, end));
+    if (workers == 1) {
+        work();
+    } else {
+        std::vector<std::jthread> pool;
+        for (std::size_t i = 0; i < workers; ++i)
+            pool.emplace_back(work);
+    }
+
+    CopyRunResult result;
+    result.Count = count;
+    for (std::size_t index = 0; index < end; ++index) {
+        result.Copied += copied[index] ? 1 : 0;
+        result.Stopped = result.Stopped || !completed[index];
+        for (CopyNote& note : notes[index])
+            result.Notes.push_back(std::move(note));
+    }
+    if (!abortMessage.empty() && !result.Stopped)
+        throw CopyRunAborted(abortMessage, std::move(result));
     return result;
 }
 

@@ -43,25 +43,38 @@ struct CopyRunResult {
     bool Failed() const;
 };
 
+// How far a run is, over all its pictures.
+struct CopyProgress {
+    std::size_t Finished = 0;  // pictures whose turn is over (copied or not)
+    std::size_t Count = 0;     // pictures in the run
+    // 0 to 1 over the whole run: each picture has an equal share, a plain
+    // copy moves through it by bytes, a recompressed one by a fifth for the
+    // bytes and the rest when its recompression is done.
+    double Fraction = 0;
+    // The file whose bytes moved (both 0 when a picture's turn ended).
+    uint64_t FileTotal = 0;
+    uint64_t FileDone = 0;
+};
+
 // What the caller of a run provides: the controls, places to show progress
-// and let its event loop run, and a way to stop. Everything is called on the
-// thread that runs the copy.
+// and a way to stop. The run's workers call the hooks from their own threads
+// but never two at a time, so hooks need no locking of their own; hooks that
+// touch windows must hand over to the window's thread.
 class CopyRunHooks {
 public:
     virtual ~CopyRunHooks() = default;
-    // Read before the first file and again for every file.
+    // Read before the first file and again whenever a file is taken up.
     virtual CopyControls ReadControls() = 0;
-    // A file's turn begins (index counts from 0).
+    // A file's turn begins (index counts from 0, in list order).
     virtual void FileStarted(std::size_t /*index*/, std::size_t /*count*/, const std::string& /*source*/,
                              const std::string& /*destination*/) {}
-    // Bytes of the current file copied so far: once with 0 at the start, then
-    // after every chunk.
-    virtual void Progress(uint64_t /*totalBytes*/, uint64_t /*bytesDone*/) {}
+    // After every chunk of a copy and at the end of every picture's turn.
+    virtual void Progress(const CopyProgress& /*progress*/) {}
     // The first copy attempt failed; the second one follows.
     virtual void BeforeFallback() {}
-    // Asked between files and between chunks: true ends the run there. The
-    // file under way is dropped (no temporary file stays), finished copies
-    // stay.
+    // Asked between files, between chunks and between the steps of a file:
+    // true ends the run. Files under way are dropped (no temporary file
+    // stays), finished copies stay.
     virtual bool StopRequested() { return false; }
 };
 
@@ -123,11 +136,18 @@ std::string TargetWithSeparator(const std::string& target);
 // recompression or scaling fails keeps its plain (or recompressed) copy; both
 // are noted and the run goes on.
 //
+// The files are shared out to jobs worker threads (0: as many as the
+// machine has cores), each doing one file at a time; notes come in list
+// order whatever the order of completion, and items writing the same name
+// take their turns in list order. The numbered folders are made in list
+// order before the first copy.
+//
 // Throws CopyRunRefused before the first file when the target folder is not
 // a folder or scaling would use a negative size, and CopyRunAborted when a
-// numbered folder cannot be created.
+// numbered folder cannot be created (the items before it are copied, none
+// after it).
 CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::string& target,
-                              CopyRunHooks& hooks);
+                              CopyRunHooks& hooks, unsigned jobs = 0);
 
 // The first line of the closing message: "Copy finish", or after a stop
 // "Copy stopped: N of M pictures copied".

@@ -104,7 +104,7 @@ void PictureList::SetNumber(const std::vector<std::size_t>& indices, const std::
             step.NumbersBefore.push_back(before);
         }
     }
-    if (step.Indices.empty()) {
+    if (frozen_ || step.Indices.empty()) {
         return;
     }
     for (std::size_t index : step.Indices) {
@@ -165,7 +165,7 @@ void PictureList::Reset(PictureListState state) {
 }
 
 void PictureList::Commit(PictureListState state) {
-    if (SameState(state, state_)) {
+    if (frozen_ || SameState(state, state_)) {
         return;
     }
     Step step;
@@ -185,7 +185,7 @@ bool PictureList::Undo() { return Replay(undo_, redo_, false); }
 bool PictureList::Redo() { return Replay(redo_, undo_, true); }
 
 bool PictureList::Replay(std::vector<Step>& from, std::vector<Step>& to, bool forward) {
-    if (from.empty()) {
+    if (frozen_ || from.empty()) {
         return false;
     }
     Step step = std::move(from.back());

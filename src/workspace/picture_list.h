@@ -87,6 +87,12 @@ public:
     // history starts afresh. Keys are given anew.
     void Reset(PictureListState state);
 
+    // While frozen (a copy is taking its pictures from the list), the steps
+    // of the history change nothing: Open, SetNumber (after checking its
+    // arguments), SortByColumn, ClearAll, AddAllToStrip, Undo and Redo.
+    void SetFrozen(bool frozen) { frozen_ = frozen; }
+    bool Frozen() const { return frozen_; }
+
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }
     // Takes back the last step / makes the last step taken back again;
@@ -124,4 +130,5 @@ private:
     uint64_t next_key_ = 1;
     std::vector<std::pair<int, Observer>> observers_;
     int next_handle_ = 1;
+    bool frozen_ = false;
 };

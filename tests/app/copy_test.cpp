@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -135,23 +136,33 @@ private slots:
         form1_->SpinEdit1->setValue(64);
         form1_->SpinEdit2->setValue(48);
 
-        // Inside the run the event loop turns: the bar shows and the
-        // commands are off.
+        // Inside the run the event loop turns: the bar shows, Copy reads
+        // Stop, Open is off and the list stays there to look at but does not
+        // change.
         bool barShown = false;
-        bool copyEnabled = true;
-        bool listEnabled = true;
+        QString copyText;
+        bool openEnabled = true;
+        bool listEnabled = false;
+        QString numberAfterKey;
         QTimer::singleShot(0, form1_, [&] {
             barShown = form1_->ProgressBar1->isVisible();
-            copyEnabled = form1_->JvXPButton1->isEnabled();
+            copyText = form1_->JvXPButton1->text();
+            openEnabled = form1_->JvXPButton2->isEnabled();
             listEnabled = form1_->ListView1->isEnabled();
+            SelectPaths({landscape});
+            QTest::keyClick(form1_->ListView1, Qt::Key_5, Qt::KeypadModifier);
+            numberAfterKey = form1_->ListView1->Item(0)->Number();
         });
         CopyTo(target_ + QStringLiteral("/"));
 
         QCOMPARE(ui_->FolderCaptions.last(), QStringLiteral("Select the target folder!"));
         QCOMPARE(BoxTexts(), QStringList{QStringLiteral("Copy finish")});
         QVERIFY(barShown);
-        QVERIFY(!copyEnabled);
-        QVERIFY(!listEnabled);
+        QCOMPARE(copyText, QStringLiteral("Stop"));
+        QVERIFY(!openEnabled);
+        QVERIFY(listEnabled);
+        QCOMPARE(numberAfterKey, QStringLiteral("1"));
+        QCOMPARE(form1_->JvXPButton1->text(), QStringLiteral("Copy"));
         ExpectIdle();
         QCOMPARE(QDir(target_).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"1", "3"}));
         QCOMPARE(DecodedSize(target_ + "/1/land.jpg"), QSize(64, 48));
@@ -248,6 +259,94 @@ private slots:
         QCOMPARE(ui_->Boxes[0].Text, QStringLiteral("Cannot create folder \"%1/2\": File exists").arg(target_));
         QCOMPARE(QDir(target_ + "/1").entryList(QDir::Files), QStringList{"a.jpg"});
         ExpectIdle();
+    }
+
+    // Twelve pictures that take a while to recompress.
+    void OpenTwelveToRecompress() {
+        QList<QPair<QString, QString>> pictures;
+        for (int i = 0; i < 12; ++i) {
+            pictures.append({Source(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), Picture(900, 700)),
+                             QStringLiteral("1")});
+        }
+        OpenNumbered(pictures);
+        QTest::mouseClick(form1_->CheckBox2, Qt::LeftButton);
+    }
+
+    void stopKeepsFinishedCopies_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Stop button") << QStringLiteral("button");
+        QTest::newRow("Escape") << QStringLiteral("escape");
+        QTest::newRow("closing the window") << QStringLiteral("close");
+    }
+    void stopKeepsFinishedCopies() {
+        QFETCH(QString, how);
+        OpenTwelveToRecompress();
+        // Once the bar says a picture is done, the user stops the run.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, form1_, [&] {
+            if (!form1_->ProgressBar1->isVisible() || form1_->ProgressBar1->text().startsWith(QLatin1String("0 of"))) {
+                return;
+            }
+            poll.stop();
+            if (how == QLatin1String("button")) {
+                QTest::mouseClick(form1_->JvXPButton1, Qt::LeftButton);
+            } else if (how == QLatin1String("escape")) {
+                // The window's Escape shortcut, as the shortcut map fires it
+                // when the main window is the active one.
+                for (QShortcut* shortcut : form1_->findChildren<QShortcut*>()) {
+                    if (shortcut->key() == QKeySequence(Qt::Key_Escape)) {
+                        emit shortcut->activated();
+                    }
+                }
+            } else {
+                form1_->close();
+            }
+        });
+        poll.start(5);
+        CopyTo(target_);
+
+        QCOMPARE(ui_->Boxes.size(), 1);
+        const QString text = ui_->Boxes[0].Text;
+        QVERIFY2(text.startsWith(QLatin1String("Copy stopped: ")) && text.endsWith(QLatin1String(" of 12 pictures copied")),
+                 qPrintable(text));
+        const QStringList names = QDir(target_ + "/1").entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(!names.isEmpty() && names.size() < 12);
+        QVERIFY(text.startsWith(QStringLiteral("Copy stopped: %1 of").arg(names.size())));
+        for (const QString& name : names) {
+            QCOMPARE(DecodedSize(target_ + "/1/" + name), QSize(900, 700));
+        }
+        QCOMPARE(form1_->isVisible(), how != QLatin1String("close"));
+        if (how != QLatin1String("close")) {
+            ExpectIdle();
+        }
+    }
+
+    // While pictures are recompressed, the window's thread turns its event
+    // loop and the list answers clicks (how long the loop may wait is the
+    // bench's figure, not a test's).
+    void windowAnswersDuringTheRun() {
+        OpenTwelveToRecompress();
+        int ticks = 0;
+        QString tooltip;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, form1_, [&] {
+            if (!form1_->ProgressBar1->isVisible()) {
+                return;
+            }
+            if (++ticks == 3) {
+                form1_->ListView1->setToolTip(QString());
+                const QRect row = form1_->ListView1->visualItemRect(form1_->ListView1->Item(4));
+                QTest::mouseClick(form1_->ListView1->viewport(), Qt::LeftButton, {}, row.center());
+                tooltip = form1_->ListView1->toolTip();
+            }
+        });
+        ticker.start(10);
+        CopyTo(target_);
+
+        QCOMPARE(BoxTexts(), QStringList{QStringLiteral("Copy finish")});
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+        QVERIFY2(!tooltip.isEmpty(), "the list's tooltip was not updated during the run");
+        QCOMPARE(QDir(target_ + "/1").entryList(QDir::Files | QDir::Hidden).size(), 12);
     }
 
     void negativeFieldsAreRefusedBeforeTheFirstFile() {

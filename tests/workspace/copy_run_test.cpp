@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -187,9 +188,15 @@ struct ScriptedHooks : CopyRunHooks {
             OnFileStarted(index);
     }
     std::function<void()> OnProgress;
-    void Progress(uint64_t total, uint64_t done) override
+    // Byte progress of files, as (file size, bytes done); the overall share
+    // of every call.
+    std::vector<double> Fractions;
+    void Progress(const CopyProgress& progress) override
     {
-        ProgressCalls.emplace_back(total, done);
+        Fractions.push_back(progress.Fraction);
+        if (progress.FileTotal == 0 && progress.FileDone == 0)
+            return;
+        ProgressCalls.emplace_back(progress.FileTotal, progress.FileDone);
         if (OnProgress)
             OnProgress();
     }
@@ -227,9 +234,10 @@ protected:
         return true;
     }
 
+    // One worker, so that hooks see the files in list order.
     std::vector<CopyNote> Run(const std::vector<CopyItem>& items, const std::string& target = {})
     {
-        return RunNumberedCopy(items, target.empty() ? Target.string() : target, Hooks).Notes;
+        return RunNumberedCopy(items, target.empty() ? Target.string() : target, Hooks, 1).Notes;
     }
 
     TempFolder Folder{"sortiva-copy"};
@@ -305,7 +313,7 @@ TEST_P(NameClash, TwoPicturesOfOneNameBothArriveAndASecondRunAddsNothing)
     EXPECT_EQ(ReadAll(Target / "1" / "README (2)"), "another text");
 
     // The same list again: every picture is there already.
-    const CopyRunResult again = RunNumberedCopy(items, Target.string(), Hooks);
+    const CopyRunResult again = RunNumberedCopy(items, Target.string(), Hooks, 1);
     EXPECT_TRUE(again.Notes.empty());
     EXPECT_EQ(again.Copied, 4u);
     EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"DSC_0001 (2).jpg", "DSC_0001.jpg", "README", "README (2)"}));
@@ -804,7 +812,7 @@ TEST_F(CopyRun, StopKeepsFinishedCopiesAndLeavesNoTemporaryFile)
         items.push_back({Source("p" + std::to_string(i) + ".bin", std::string(3 * 1024 * 1024, 'a' + i)).string(), "1"});
     // The stop comes in the middle of the third file.
     Hooks.Stop = [this] { return Hooks.Destinations.size() == 3 && Hooks.ProgressCalls.back().second > 0; };
-    const CopyRunResult result = RunNumberedCopy(items, Target.string(), Hooks);
+    const CopyRunResult result = RunNumberedCopy(items, Target.string(), Hooks, 1);
     AllowUnnamedTempFiles(true);
 
     EXPECT_TRUE(result.Stopped);
@@ -837,7 +845,7 @@ protected:
                     ::usleep(1000);
             };
             Hooks.Stop = [] { return StopSignal() != 0; };
-            const CopyRunResult result = RunNumberedCopy({{source.string(), "1"}}, Target.string(), Hooks);
+            const CopyRunResult result = RunNumberedCopy({{source.string(), "1"}}, Target.string(), Hooks, 1);
             ::_exit(result.Stopped ? 128 + StopSignal() : 0);
         }
         ::close(ready[1]);
@@ -925,6 +933,85 @@ TEST(CopyClosingMessage, FitsLongListsIntoTheFirstLinesAndTheDetails)
     CopyRunResult result;
     result.Notes = notes;
     EXPECT_EQ(long_.Details, CopyFinishText(result));
+}
+
+// Everything a run leaves in the target: each file's path and bytes.
+std::map<std::string, std::string> TargetFiles(const fs::path& target)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(target))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), target).string()] = ReadAll(entry.path());
+    return files;
+}
+
+TEST_F(CopyRun, TwoWorkersGiveWhatOneWorkerGives)
+{
+    // Twelve pictures, two of them with one name and number, one damaged,
+    // one gone; recompressed and scaled.
+    std::vector<CopyItem> items;
+    for (int i = 0; i < 8; ++i)
+        items.push_back({Source("p" + std::to_string(i) + ".jpg", SyntheticJpeg(300 + 40 * i, 200 + 10 * i)).string(),
+                         std::to_string(1 + i % 3)});
+    items.push_back({Source("x/same.jpg", SyntheticJpeg(320, 240)).string(), "2"});
+    items.push_back({Source("y/same.jpg", SyntheticJpeg(240, 320)).string(), "2"});
+    const std::string whole = SyntheticJpeg(400, 300);
+    items.push_back({Source("cut.jpg", whole.substr(0, whole.size() / 2)).string(), "3"});
+    items.push_back({(Sources / "gone.jpg").string(), "3"});
+    Hooks.Controls = {true, 160, 120};
+    fs::create_directories(Root / "one");
+    fs::create_directories(Root / "two");
+
+    const CopyRunResult one = RunNumberedCopy(items, (Root / "one").string(), Hooks, 1);
+    const CopyRunResult two = RunNumberedCopy(items, (Root / "two").string(), Hooks, 2);
+
+    EXPECT_EQ(TargetFiles(Root / "two"), TargetFiles(Root / "one"));
+    EXPECT_EQ(TargetFiles(Root / "one").size(), 11u);
+    const auto text = [this](const CopyRunResult& r, const std::string& target) {
+        std::string t = CopyFinishText(r);
+        for (std::size_t at; (at = t.find(target)) != std::string::npos;)
+            t.replace(at, target.size(), "TARGET");
+        return t;
+    };
+    EXPECT_EQ(text(two, (Root / "two").string()), text(one, (Root / "one").string()));
+    EXPECT_EQ(one.Notes.size(), 3u);
+    EXPECT_EQ(two.Copied, 11u);
+    // The bar goes up to the whole run and never back.
+    ASSERT_FALSE(Hooks.Fractions.empty());
+    EXPECT_DOUBLE_EQ(Hooks.Fractions.back(), 1.0);
+}
+
+TEST_F(CopyRun, StopWithTwoWorkersKeepsWholeCopiesOnly)
+{
+    std::vector<CopyItem> items;
+    for (int i = 0; i < 12; ++i)
+        items.push_back({Source("p" + std::to_string(i) + ".jpg", SyntheticJpeg(400, 300)).string(), "1"});
+    Hooks.Controls = {true, 0, 0};
+    std::size_t finished = 0;
+    Hooks.Stop = [&] { return finished >= 3; };
+    struct Counting : ScriptedHooks {
+        std::size_t* Finished = nullptr;
+        void Progress(const CopyProgress& progress) override { *Finished = progress.Finished; }
+    };
+    Counting hooks;
+    hooks.Controls = Hooks.Controls;
+    hooks.Stop = Hooks.Stop;
+    hooks.Finished = &finished;
+    const CopyRunResult result = RunNumberedCopy(items, Target.string(), hooks, 2);
+
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_GE(result.Copied, 3u);
+    EXPECT_LT(result.Copied, 12u);
+    EXPECT_EQ(CopyHeading(result),
+              "Copy stopped: " + std::to_string(result.Copied) + " of 12 pictures copied");
+    const std::vector<std::string> names = Listing(Target / "1");
+    EXPECT_EQ(names.size(), result.Copied);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(name.find(".sortiva-"), std::string::npos);
+        const std::string copy = ReadAll(Target / "1" / name);
+        EXPECT_NO_THROW(DecodeJpeg(reinterpret_cast<const uint8_t*>(copy.data()), copy.size(), StrictJpegDecode));
+    }
 }
 
 } // namespace

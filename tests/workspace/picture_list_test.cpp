@@ -205,4 +205,23 @@ TEST(PictureList, ResetStartsTheHistoryAfresh) {
     EXPECT_EQ(Show(list), "/x:4 /y:2 |");
 }
 
+TEST(PictureList, FrozenListRefusesEveryStepAndThawsAsItWas) {
+    PictureList list;
+    list.Open({"/b", "/a"}, true);
+    list.SetNumber({0}, "3");
+    int heard = 0;
+    list.Subscribe([&heard](const PictureListChange&) { ++heard; });
+    list.SetFrozen(true);
+    for (const char* action : {"open /c", "number 5 0 1", "sort 1", "clear", "strip", "undo"}) {
+        SCOPED_TRACE(action);
+        Act(list, action);
+        EXPECT_EQ(Show(list), "/a:3 /b:1 | /a /b");
+    }
+    EXPECT_THROW(list.SetNumber({0}, "7"), std::invalid_argument);
+    EXPECT_EQ(heard, 0);
+    list.SetFrozen(false);
+    EXPECT_TRUE(list.Undo());
+    EXPECT_EQ(Show(list), "/a:1 /b:1 | /a /b");
+}
+
 }  // namespace
