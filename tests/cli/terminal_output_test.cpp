@@ -55,6 +55,16 @@ TEST_F(CliOutput, ControlBytesOfFileNamesArePrintedAsHexEscapes)
             << r.Err;
         EXPECT_FALSE(HasControlBytes(r.Out + r.Err));
     }
+
+    // copy: the progress lines, and a missing file in the closing lines.
+    fs::create_directory(Dir / "target");
+    const CliResult copy =
+        RunCli({"copy", "--target", (Dir / "target").string(), "1:" + hostile.string(), "2:" + missing}, Dir);
+    EXPECT_EQ(copy.Exit, 1);
+    EXPECT_TRUE(fs::exists(Dir / "target" / "1" / hostile.filename()));
+    EXPECT_NE(copy.Err.find(shown + " -> "), std::string::npos) << copy.Err;
+    EXPECT_NE(copy.Out.find("gone\\x1b]0;title\\x07.jpg: cannot open"), std::string::npos) << copy.Out;
+    EXPECT_FALSE(HasControlBytes(copy.Out + copy.Err));
 }
 
 // A comment text with an escape sequence, a bell, a tab, a bare LF and a DEL:
