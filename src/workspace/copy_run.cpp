@@ -148,7 +148,7 @@ struct FileTurn {
 
     void Bytes(uint64_t total, uint64_t done) const
     {
-        const double share = total == 0 ? 1 : double(done) / double(total);
+        const double share = ShareDone(total, done);
         Run.Advance(Index, Compress ? share * CopyShareWhenRecompressed : share, total, done);
     }
     void CheckStop() const
@@ -591,6 +591,13 @@ StopOnSignals::~StopOnSignals()
 }
 
 int StopSignal() { return stopSignal; }
+
+double ShareDone(uint64_t total, uint64_t done)
+{
+    if (total == 0)
+        return 1;
+    return std::min(1.0, double(done) / double(total));
+}
 
 bool CopyRunResult::Failed() const
 {

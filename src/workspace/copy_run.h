@@ -56,6 +56,11 @@ struct CopyProgress {
     uint64_t FileDone = 0;
 };
 
+// How far a file of total bytes is when done of them are copied, 0 to 1; a
+// file of 0 bytes is done at once. Exact enough for a progress bar at any
+// 64-bit size.
+double ShareDone(uint64_t total, uint64_t done);
+
 // What the caller of a run provides: the controls, places to show progress
 // and a way to stop. The run's workers call the hooks from their own threads
 // but never two at a time, so hooks need no locking of their own; hooks that

@@ -1,9 +1,12 @@
 #include "pending_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <random>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -19,15 +22,20 @@ namespace {
 std::atomic<bool> unnamedAllowed{true};
 
 constexpr std::string_view TempMark = ".sortiva-";
-constexpr std::size_t RandomLetters = 8;
-constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+// mkostemp's six letters or digits.
+constexpr std::size_t RandomLetters = 6;
 
 [[noreturn]] void ThrowErrno(int error)
 {
     throw std::system_error(error, std::system_category());
 }
 
-// "." NAME ".sortiva-" and eight letters or digits.
+bool IsAsciiAlnum(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// "." NAME ".sortiva-" and six letters or digits.
 bool IsTempName(std::string_view name)
 {
     const std::size_t tail = TempMark.size() + RandomLetters;
@@ -35,33 +43,38 @@ bool IsTempName(std::string_view name)
         return false;
     if (name.substr(name.size() - tail, TempMark.size()) != TempMark)
         return false;
-    for (char c : name.substr(name.size() - RandomLetters))
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
+    const std::string_view letters = name.substr(name.size() - RandomLetters);
+    return std::all_of(letters.begin(), letters.end(), IsAsciiAlnum);
 }
 
-// The named form: created exclusively under a fresh random name and locked at
-// once, so that RemoveLeftoverTempFiles can tell it from a killed run's.
+// The process's file mode mask, read without changing it (umask(2) can only
+// be read by setting it, which would race with other threads).
+mode_t ProcessUmask()
+{
+    static const mode_t mask = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("Umask:", 0) == 0)
+                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+        return static_cast<mode_t>(022);
+    }();
+    return mask;
+}
+
+// The named form: created exclusively under a fresh name and locked at once,
+// so that RemoveLeftoverTempFiles can tell it from a killed run's. It gets the
+// mode an open(2) with mode would give it.
 int CreateNamed(const std::string& folder, const std::string& name, mode_t mode, std::string& path)
 {
-    thread_local std::mt19937 random{std::random_device{}()};
     // Keep the temporary name within the usual 255-byte limit.
-    const std::string stem = folder + "." + name.substr(0, 200) + std::string(TempMark);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = stem;
-        for (std::size_t i = 0; i < RandomLetters; ++i)
-            candidate += Letters[random() % (sizeof Letters - 1)];
-        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd >= 0) {
-            ::flock(fd, LOCK_EX | LOCK_NB);
-            path = std::move(candidate);
-            return fd;
-        }
-        if (errno != EEXIST)
-            ThrowErrno(errno);
-    }
-    ThrowErrno(EEXIST);
+    std::string candidate = folder + "." + name.substr(0, 200) + std::string(TempMark) + "XXXXXX";
+    const int fd = ::mkostemp(candidate.data(), O_CLOEXEC);
+    if (fd < 0)
+        ThrowErrno(errno);
+    ::fchmod(fd, mode & ~ProcessUmask());
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    path = std::move(candidate);
+    return fd;
 }
 
 } // namespace

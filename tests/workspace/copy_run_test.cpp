@@ -274,6 +274,13 @@ TEST_F(CopyRun, EveryItemLandsInTheFolderOfItsNumber)
     EXPECT_EQ(Hooks.ProgressCalls.back(), std::make_pair(uint64_t{c.size()}, uint64_t{c.size()}));
     // The controls are read before the run and again for every file.
     EXPECT_EQ(Hooks.ControlReads, 4);
+
+    // A hidden named temporary file gives the copy the same mode.
+    AllowUnnamedTempFiles(false);
+    EXPECT_TRUE(Run({{(Sources / "a.jpg").string(), "2"}}).empty());
+    AllowUnnamedTempFiles(true);
+    EXPECT_EQ(fs::status(Target / "2" / "a.jpg").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 // Name clashes, with unnamed and with hidden named temporary files alike: no
@@ -883,7 +890,7 @@ TEST_F(KilledRun, LeftoversOfAKilledRunAreRemovedByTheNextRun)
     ASSERT_TRUE(HasTempFile(Target / "1"));
 
     // A hidden file of a run still going is left alone.
-    const fs::path live = Target / "1" / ".other.jpg.sortiva-abcd1234";
+    const fs::path live = Target / "1" / ".other.jpg.sortiva-aB3d12";
     const int liveFd = ::open(live.c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(liveFd, 0);
     ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
@@ -891,7 +898,7 @@ TEST_F(KilledRun, LeftoversOfAKilledRunAreRemovedByTheNextRun)
     AllowUnnamedTempFiles(false);
     EXPECT_TRUE(Run({{Source("small.jpg", "small").string(), "1"}}).empty());
     AllowUnnamedTempFiles(true);
-    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{".other.jpg.sortiva-abcd1234", "small.jpg"}));
+    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{".other.jpg.sortiva-aB3d12", "small.jpg"}));
     ::close(liveFd);
 }
 
@@ -1011,6 +1018,21 @@ TEST_F(CopyRun, StopWithTwoWorkersKeepsWholeCopiesOnly)
         EXPECT_EQ(name.find(".sortiva-"), std::string::npos);
         const std::string copy = ReadAll(Target / "1" / name);
         EXPECT_NO_THROW(DecodeJpeg(reinterpret_cast<const uint8_t*>(copy.data()), copy.size(), StrictJpegDecode));
+    }
+}
+
+TEST(CopyProgressShare, HoldsAtEverySize)
+{
+    struct Case {
+        uint64_t Total, Done;
+        double Share;
+    };
+    const uint64_t big = uint64_t{1} << 63;
+    for (const Case& c : {Case{0, 0, 1}, Case{1, 0, 0}, Case{1, 1, 1}, Case{(1u << 31) - 1, (1u << 30), 0.5},
+                          Case{uint64_t{1} << 31, uint64_t{1} << 29, 0.25}, Case{uint64_t{1} << 40, uint64_t{3} << 38, 0.75},
+                          Case{big, big / 2, 0.5}, Case{big, big, 1}, Case{10, 20, 1}}) {
+        SCOPED_TRACE(std::to_string(c.Total) + " " + std::to_string(c.Done));
+        EXPECT_NEAR(ShareDone(c.Total, c.Done), c.Share, 1e-9);
     }
 }
 
