@@ -9,6 +9,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -157,28 +159,16 @@ void CmykRowToRgb(const uint8_t* cmyk, uint8_t* rgb, JDIMENSION width, bool inve
     }
 }
 
-// Each row is decoded into row and appended to pixels, so the picture's
-// memory is only touched as far as rows come; CMYK rows pass through rgbRow.
-bool StepReadRows(Decompressor& d, std::vector<uint8_t>& pixels, uint8_t* row, uint8_t* rgbRow)
+// The next row, decoded into row.
+bool StepReadRow(Decompressor& d, uint8_t* row)
 {
     if (setjmp(d.State.Jump))
         return false;
-    jpeg_decompress_struct& info = d.Info;
-    const std::size_t stride = static_cast<std::size_t>(info.output_width) * 3;
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[1] = {row};
-        // With all data in memory libjpeg never suspends, so a row always comes.
-        if (jpeg_read_scanlines(&info, rows, 1) != 1) {
-            std::snprintf(d.State.Message, sizeof d.State.Message, "JPEG data ended unexpectedly");
-            return false;
-        }
-        const uint8_t* rgb = row;
-        if (rgbRow) {
-            CmykRowToRgb(row, rgbRow, info.output_width, info.saw_Adobe_marker);
-            rgb = rgbRow;
-        }
-        // Within the capacity reserved, so this neither throws nor moves.
-        pixels.insert(pixels.end(), rgb, rgb + stride);
+    JSAMPROW rows[1] = {row};
+    // With all data in memory libjpeg never suspends, so a row always comes.
+    if (jpeg_read_scanlines(&d.Info, rows, 1) != 1) {
+        std::snprintf(d.State.Message, sizeof d.State.Message, "JPEG data ended unexpectedly");
+        return false;
     }
     return true;
 }
@@ -204,21 +194,50 @@ void ReadHeader(Decompressor& d, const uint8_t* data, std::size_t size,
     d.Info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
 }
 
+// Started decoding, one row at a time.
+class RowSource {
+public:
+    explicit RowSource(Decompressor& d) : d_(d)
+    {
+        if (!StepStart(d))
+            d.Fail();
+        const bool cmyk = d.Info.out_color_space == JCS_CMYK;
+        row_.resize(std::size_t{d.Info.output_width} * (cmyk ? 4 : 3));
+        rgbRow_.resize(cmyk ? std::size_t{d.Info.output_width} * 3 : 0);
+    }
+    int Width() const { return static_cast<int>(d_.Info.output_width); }
+    int Height() const { return static_cast<int>(d_.Info.output_height); }
+    // The next row as RGB; CMYK rows are converted.
+    const uint8_t* Next()
+    {
+        if (!StepReadRow(d_, row_.data()))
+            d_.Fail();
+        if (rgbRow_.empty())
+            return row_.data();
+        CmykRowToRgb(row_.data(), rgbRow_.data(), d_.Info.output_width, d_.Info.saw_Adobe_marker);
+        return rgbRow_.data();
+    }
+
+private:
+    Decompressor& d_;
+    std::vector<uint8_t> row_;
+    std::vector<uint8_t> rgbRow_;
+};
+
 RgbImage Decode(Decompressor& d)
 {
-    if (!StepStart(d))
-        d.Fail();
-    const bool cmyk = d.Info.out_color_space == JCS_CMYK;
-    const std::size_t width = d.Info.output_width;
+    RowSource rows(d);
     RgbImage image;
-    image.Width = static_cast<int>(d.Info.output_width);
-    image.Height = static_cast<int>(d.Info.output_height);
+    image.Width = rows.Width();
+    image.Height = rows.Height();
     // Reserved, not filled: pages the rows never reach are never touched.
-    image.Pixels.reserve(width * 3 * d.Info.output_height);
-    std::vector<uint8_t> row(width * (cmyk ? 4 : 3));
-    std::vector<uint8_t> rgbRow(cmyk ? width * 3 : 0);
-    if (!StepReadRows(d, image.Pixels, row.data(), cmyk ? rgbRow.data() : nullptr))
-        d.Fail();
+    const std::size_t stride = std::size_t{d.Info.output_width} * 3;
+    image.Pixels.reserve(stride * d.Info.output_height);
+    for (int y = 0; y < image.Height; ++y) {
+        const uint8_t* rgb = rows.Next();
+        // Within the capacity reserved, so this neither moves nor throws.
+        image.Pixels.insert(image.Pixels.end(), rgb, rgb + stride);
+    }
     return image;
 }
 
@@ -260,6 +279,27 @@ int CountJpegScans(const uint8_t* data, std::size_t size, int stopAfter)
     }
     return scans;
 }
+
+struct JpegRowReader::Impl {
+    explicit Impl(const JpegDecodeLimits& limits) : D(limits) {}
+    Decompressor D;
+    std::optional<RowSource> Rows;
+};
+
+JpegRowReader::JpegRowReader(const uint8_t* data, std::size_t size, const JpegDecodeLimits& limits)
+    : impl_(std::make_unique<Impl>(limits))
+{
+    ReadHeader(impl_->D, data, size, limits);
+    impl_->Rows.emplace(impl_->D);
+}
+
+JpegRowReader::~JpegRowReader() = default;
+
+int JpegRowReader::Width() const { return impl_->Rows->Width(); }
+
+int JpegRowReader::Height() const { return impl_->Rows->Height(); }
+
+const uint8_t* JpegRowReader::NextRow() { return impl_->Rows->Next(); }
 
 RgbImage DecodeJpeg(const uint8_t* data, std::size_t size, const JpegDecodeLimits& limits)
 {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "rgbimage.h"
@@ -35,6 +36,28 @@ public:
 // (JpegDamagedError for damaged data under RejectDamagedData). Memory grows
 // with the rows decoded, so a failure early in a huge frame costs little.
 RgbImage DecodeJpeg(const uint8_t* data, std::size_t size, const JpegDecodeLimits& limits = {});
+
+// A JPEG picture decoded one row at a time, for work that never needs the
+// whole picture in memory (a recompression). The same limits and errors as
+// DecodeJpeg: the constructor reads the header and starts decoding, NextRow
+// throws where DecodeJpeg would.
+class JpegRowReader {
+public:
+    JpegRowReader(const uint8_t* data, std::size_t size, const JpegDecodeLimits& limits = {});
+    ~JpegRowReader();
+    JpegRowReader(const JpegRowReader&) = delete;
+    JpegRowReader& operator=(const JpegRowReader&) = delete;
+
+    int Width() const;
+    int Height() const;
+    // The next row's Width x 3 bytes of RGB, valid until the next call; at
+    // most Height calls.
+    const uint8_t* NextRow();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // The same for a file; a file that cannot be read throws ImagingError with the
 // system's reason.

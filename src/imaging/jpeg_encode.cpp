@@ -2,15 +2,19 @@
 
 #include <csetjmp>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <string>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
 // libjpeg reports a fatal error through error_exit, which must not return.
 // It jumps back into EncodeRaw, which holds no C++ objects with destructors,
-// so the jump skips nothing that needs cleaning up.
+// so the jump skips nothing that needs cleaning up; its row feed is a plain
+// function that cannot throw.
 struct ErrorManager {
     jpeg_error_mgr Base;
     std::jmp_buf Jump;
@@ -24,20 +28,73 @@ void ErrorExit(j_common_ptr cinfo)
     std::longjmp(err->Jump, 1);
 }
 
-// Where the encoded bytes go: a stream, or a buffer that libjpeg allocates
-// with malloc and grows itself.
-struct Destination {
-    std::FILE* Stream = nullptr;
-    unsigned char* Memory = nullptr;
-    unsigned long MemorySize = 0;
+// A growing buffer of our own as libjpeg's destination. libjpeg's memory
+// destination would leave the caller's pointer at a freed buffer when an
+// encoding is given up after the buffer grew; this one always knows its
+// buffer, which its owner frees.
+struct MemoryDestination {
+    jpeg_destination_mgr Base;  // first, so that cinfo->dest leads back here
+    unsigned char* Buffer = nullptr;
+    std::size_t Size = 0;
+    std::size_t Used = 0;
+
+    static MemoryDestination& Of(j_compress_ptr cinfo) { return *reinterpret_cast<MemoryDestination*>(cinfo->dest); }
+
+    static void Init(j_compress_ptr cinfo)
+    {
+        MemoryDestination& d = Of(cinfo);
+        if (d.Buffer == nullptr) {
+            d.Size = 64 * 1024;
+            d.Buffer = static_cast<unsigned char*>(std::malloc(d.Size));
+            if (d.Buffer == nullptr)
+                ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+        }
+        d.Base.next_output_byte = d.Buffer;
+        d.Base.free_in_buffer = d.Size;
+    }
+    // The buffer is full: twice the size, the bytes so far kept.
+    static boolean Grow(j_compress_ptr cinfo)
+    {
+        MemoryDestination& d = Of(cinfo);
+        auto* grown = static_cast<unsigned char*>(std::realloc(d.Buffer, d.Size * 2));
+        if (grown == nullptr)
+            ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 1);
+        d.Buffer = grown;
+        d.Base.next_output_byte = grown + d.Size;
+        d.Base.free_in_buffer = d.Size;
+        d.Size *= 2;
+        return TRUE;
+    }
+    static void Term(j_compress_ptr cinfo)
+    {
+        MemoryDestination& d = Of(cinfo);
+        d.Used = d.Size - d.Base.free_in_buffer;
+    }
 };
 
-// Plain C in effect: returns false with the message in err->Message.
-// The compressor is destroyed on every path; a memory buffer stays with the
-// caller, who frees it.
-bool EncodeRaw(const RgbImage& image, const JpegEncodeSettings& settings,
-               const std::vector<JpegMarker>& markers, Destination& dest, ErrorManager& err)
+// Where the encoded bytes go: a stream, or memory.
+struct Destination {
+    std::FILE* Stream = nullptr;
+    MemoryDestination Memory{{nullptr, 0, &MemoryDestination::Init, &MemoryDestination::Grow,
+                              &MemoryDestination::Term}};
+};
+
+// Where the rows to encode come from: Next gives each row in turn, or
+// nullptr to give up (the reason stays with the source).
+struct RowFeed {
+    int Width = 0;
+    int Height = 0;
+    const uint8_t* (*Next)(void* context) = nullptr;
+    void* Context = nullptr;
+};
+
+// Plain C in effect: returns false with the message in err->Message, or
+// with an empty message when the feed gave up. The compressor is destroyed on
+// every path; a memory buffer stays with the caller, who frees it.
+bool EncodeRaw(const RowFeed& feed, const JpegEncodeSettings& settings, const std::vector<JpegMarker>& markers,
+               Destination& dest, ErrorManager& err)
 {
+    err.Message[0] = '\0';
     jpeg_compress_struct cinfo;
     cinfo.err = jpeg_std_error(&err.Base);
     err.Base.error_exit = ErrorExit;
@@ -49,10 +106,10 @@ bool EncodeRaw(const RgbImage& image, const JpegEncodeSettings& settings,
     if (dest.Stream)
         jpeg_stdio_dest(&cinfo, dest.Stream);
     else
-        jpeg_mem_dest(&cinfo, &dest.Memory, &dest.MemorySize);
+        cinfo.dest = &dest.Memory.Base;
 
-    cinfo.image_width = static_cast<JDIMENSION>(image.Width);
-    cinfo.image_height = static_cast<JDIMENSION>(image.Height);
+    cinfo.image_width = static_cast<JDIMENSION>(feed.Width);
+    cinfo.image_height = static_cast<JDIMENSION>(feed.Height);
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
@@ -63,10 +120,14 @@ bool EncodeRaw(const RgbImage& image, const JpegEncodeSettings& settings,
     jpeg_start_compress(&cinfo, TRUE);
     for (const JpegMarker& marker : markers)
         jpeg_write_marker(&cinfo, marker.Code, marker.Data.data(), static_cast<unsigned>(marker.Data.size()));
-    const std::size_t stride = static_cast<std::size_t>(image.Width) * 3;
     while (cinfo.next_scanline < cinfo.image_height) {
+        const uint8_t* next = feed.Next(feed.Context);
+        if (next == nullptr) {
+            jpeg_destroy_compress(&cinfo);
+            return false;
+        }
         // libjpeg takes non-const row pointers but only reads the input rows.
-        JSAMPROW row = const_cast<JSAMPLE*>(image.Pixels.data() + cinfo.next_scanline * stride);
+        JSAMPROW row = const_cast<JSAMPLE*>(next);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -77,23 +138,81 @@ bool EncodeRaw(const RgbImage& image, const JpegEncodeSettings& settings,
 // A segment's length field holds its data and itself in 16 bits.
 constexpr std::size_t MaxMarkerData = 65533;
 
-void CheckImage(const RgbImage& image, const JpegEncodeSettings& settings, const std::vector<JpegMarker>& markers)
+void CheckEncoding(int width, int height, const JpegEncodeSettings& settings,
+                   const std::vector<JpegMarker>& markers)
 {
     for (const JpegMarker& marker : markers)
         if (marker.Data.size() > MaxMarkerData || marker.Code < 0xE0 || marker.Code > 0xFE)
             throw ImagingError("Segment not writable: marker " + std::to_string(marker.Code) + " with " +
                                std::to_string(marker.Data.size()) + " bytes");
-    if (image.Empty())
+    if (width <= 0 || height <= 0)
         throw ImagingError("Cannot encode an empty picture");
     // JPEG stores sizes in 16 bits.
-    if (image.Width > JPEG_MAX_DIMENSION || image.Height > JPEG_MAX_DIMENSION)
-        throw ImagingError("Picture too large for JPEG (" + std::to_string(image.Width) + " x " +
-                           std::to_string(image.Height) + ")");
+    if (width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION)
+        throw ImagingError("Picture too large for JPEG (" + std::to_string(width) + " x " +
+                           std::to_string(height) + ")");
+    if (settings.Quality < 1 || settings.Quality > 100)
+        throw ImagingError("JPEG quality out of range: " + std::to_string(settings.Quality));
+}
+
+void CheckImage(const RgbImage& image, const JpegEncodeSettings& settings, const std::vector<JpegMarker>& markers)
+{
+    if (image.Empty())
+        throw ImagingError("Cannot encode an empty picture");
+    CheckEncoding(image.Width, image.Height, settings, markers);
     if (image.Pixels.size() / 3 / static_cast<std::size_t>(image.Width) <
         static_cast<std::size_t>(image.Height))
         throw ImagingError("Pixel buffer smaller than the picture");
-    if (settings.Quality < 1 || settings.Quality > 100)
-        throw ImagingError("JPEG quality out of range: " + std::to_string(settings.Quality));
+}
+
+// The rows of a whole picture in memory.
+struct ImageRows {
+    const RgbImage& Image;
+    int Y = 0;
+
+    static const uint8_t* Next(void* context)
+    {
+        auto& rows = *static_cast<ImageRows*>(context);
+        return rows.Image.Pixels.data() + static_cast<std::size_t>(rows.Y++) * rows.Image.Width * 3;
+    }
+    RowFeed Feed() { return {Image.Width, Image.Height, &ImageRows::Next, this}; }
+};
+
+// Rows asked from a function that may throw: the exception is kept for the
+// caller and the encoding given up.
+struct CallbackRows {
+    const std::function<const uint8_t*()>& Source;
+    std::exception_ptr Failure;
+
+    static const uint8_t* Next(void* context) noexcept
+    {
+        auto& rows = *static_cast<CallbackRows*>(context);
+        try {
+            return rows.Source();
+        } catch (...) {
+            rows.Failure = std::current_exception();
+            return nullptr;
+        }
+    }
+};
+
+// Encodes into memory; throws what the feed's source threw or libjpeg's
+// message.
+std::vector<uint8_t> EncodeToMemory(const RowFeed& feed, const JpegEncodeSettings& settings,
+                                    const std::vector<JpegMarker>& markers, const std::exception_ptr* failure)
+{
+    Destination dest;
+    ErrorManager err;
+    const bool ok = EncodeRaw(feed, settings, markers, dest, err);
+    std::vector<uint8_t> result;
+    if (ok && dest.Memory.Buffer)
+        result.assign(dest.Memory.Buffer, dest.Memory.Buffer + dest.Memory.Used);
+    std::free(dest.Memory.Buffer);
+    if (!ok && failure && *failure)
+        std::rethrow_exception(*failure);
+    if (!ok)
+        throw ImagingError(err.Message);
+    return result;
 }
 
 } // namespace
@@ -102,16 +221,16 @@ std::vector<uint8_t> EncodeJpeg(const RgbImage& image, const JpegEncodeSettings&
                                 const std::vector<JpegMarker>& markers)
 {
     CheckImage(image, settings, markers);
-    Destination dest;
-    ErrorManager err;
-    const bool ok = EncodeRaw(image, settings, markers, dest, err);
-    std::vector<uint8_t> result;
-    if (ok && dest.Memory)
-        result.assign(dest.Memory, dest.Memory + dest.MemorySize);
-    std::free(dest.Memory);
-    if (!ok)
-        throw ImagingError(err.Message);
-    return result;
+    ImageRows rows{image};
+    return EncodeToMemory(rows.Feed(), settings, markers, nullptr);
+}
+
+std::vector<uint8_t> EncodeJpegRows(int width, int height, const std::function<const uint8_t*()>& nextRow,
+                                    const JpegEncodeSettings& settings, const std::vector<JpegMarker>& markers)
+{
+    CheckEncoding(width, height, settings, markers);
+    CallbackRows rows{nextRow, nullptr};
+    return EncodeToMemory({width, height, &CallbackRows::Next, &rows}, settings, markers, &rows.Failure);
 }
 
 void EncodeJpegToStream(const RgbImage& image, const JpegEncodeSettings& settings, std::FILE* out,
@@ -121,6 +240,7 @@ void EncodeJpegToStream(const RgbImage& image, const JpegEncodeSettings& setting
     Destination dest;
     dest.Stream = out;
     ErrorManager err;
-    if (!EncodeRaw(image, settings, markers, dest, err))
+    ImageRows rows{image};
+    if (!EncodeRaw(rows.Feed(), settings, markers, dest, err))
         throw ImagingError(err.Message);
 }

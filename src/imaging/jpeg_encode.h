@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "rgbimage.h"
@@ -32,6 +33,12 @@ inline constexpr JpegEncodeSettings ScaleSettings{90, false};
 // or with libjpeg's message when it fails.
 std::vector<uint8_t> EncodeJpeg(const RgbImage& image, const JpegEncodeSettings& settings,
                                 const std::vector<JpegMarker>& markers = {});
+
+// The same with the rows asked one at a time from nextRow (width x 3 bytes
+// of RGB each, height calls), so that no whole picture need be in memory.
+// What nextRow throws is thrown on, the encoding given up.
+std::vector<uint8_t> EncodeJpegRows(int width, int height, const std::function<const uint8_t*()>& nextRow,
+                                    const JpegEncodeSettings& settings, const std::vector<JpegMarker>& markers = {});
 
 // The same, written to an open stream. A write error (a full disk) throws
 // ImagingError with libjpeg's message; the caller owns and closes the stream

@@ -420,20 +420,26 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
     {
         const std::vector<uint8_t> bytes = ReadBack(plain);
         CameraSegments camera = ReadCameraSegments(bytes.data(), bytes.size());
-        RgbImage picture;
         // Strictly: damaged or cut-short data would otherwise be encoded
         // with its grey filling as if it were the picture.
         try {
-            picture = DecodeJpeg(bytes.data(), bytes.size(), StrictJpegDecode);
+            if (camera.Orientation == 1) {
+                // Row by row from the decoder to the encoder: no whole
+                // picture is held.
+                JpegRowReader rows(bytes.data(), bytes.size(), StrictJpegDecode);
+                markers = camera.Markers();
+                encoded = EncodeJpegRows(
+                    rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, RecompressSettings, markers);
+            } else {
+                const RgbImage picture =
+                    TurnUpright(DecodeJpeg(bytes.data(), bytes.size(), StrictJpegDecode), camera.Orientation);
+                camera.MarkUpright();
+                markers = camera.Markers();
+                encoded = EncodeJpeg(picture, RecompressSettings, markers);
+            }
         } catch (const JpegDamagedError&) {
             throw std::runtime_error("damaged picture data; the plain copy is kept");
         }
-        if (camera.Orientation != 1) {
-            picture = TurnUpright(std::move(picture), camera.Orientation);
-            camera.MarkUpright();
-        }
-        markers = camera.Markers();
-        encoded = EncodeJpeg(picture, RecompressSettings, markers);
     }
     if (!controls.Scales())
         return encoded;

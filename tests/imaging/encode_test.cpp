@@ -9,6 +9,7 @@
 
 #include "../common/case_name.h"
 #include "../common/temp_folder.h"
+#include "jpeg_decode.h"
 #include "jpeg_encode.h"
 
 namespace {
@@ -110,6 +111,26 @@ TEST(EncodeJpeg, StreamOutputEqualsMemoryOutput)
     EncodeJpegToStream(image, RecompressSettings, out);
     ASSERT_EQ(std::fclose(out), 0);
     EXPECT_EQ(ReadBytes(path), EncodeJpeg(image, RecompressSettings));
+}
+
+// Decoding row by row into an encoder fed row by row gives what a whole
+// decode and encode give; what the row source throws comes through.
+TEST(EncodeJpeg, RowByRowEqualsWholePicture)
+{
+    const std::vector<uint8_t> source = EncodeJpeg(TestPicture(97, 61), ScaleSettings);
+    JpegRowReader rows(source.data(), source.size(), StrictJpegDecode);
+    ASSERT_EQ(rows.Width(), 97);
+    ASSERT_EQ(rows.Height(), 61);
+    const std::vector<uint8_t> streamed =
+        EncodeJpegRows(rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, RecompressSettings);
+    EXPECT_EQ(streamed, EncodeJpeg(DecodeJpeg(source.data(), source.size()), RecompressSettings));
+
+    // Cut short: the reader's damage reaches the caller of the encoder.
+    const std::vector<uint8_t> cut(source.begin(), source.begin() + static_cast<long>(source.size() / 2));
+    JpegRowReader cutRows(cut.data(), cut.size(), StrictJpegDecode);
+    EXPECT_THROW(EncodeJpegRows(cutRows.Width(), cutRows.Height(), [&cutRows] { return cutRows.NextRow(); },
+                                RecompressSettings),
+                 JpegDamagedError);
 }
 
 TEST(EncodeJpeg, WriteFailureThrowsLibjpegMessage)
