@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,19 @@
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
 #include "stretch.h"
+
+// The folder a bench works in: the one given (made when missing), or a new
+// one named after the bench under $TMPDIR or /tmp.
+inline std::filesystem::path BenchWorkFolder(const char* given, const std::string& bench)
+{
+    if (given != nullptr) {
+        std::filesystem::create_directories(given);
+        return given;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = (std::filesystem::path(tmp ? tmp : "/tmp") / (bench + "-XXXXXX")).string();
+    return mkdtemp(pattern.data());
+}
 
 // 4000 x 3000 = 12 megapixels.
 inline constexpr int CameraLongSide = 4000;

@@ -184,15 +184,7 @@ int main(int argc, char** argv)
     if (argc >= 4 && std::string(argv[1]) == "--child")
         return ChildRun(argc, argv);
 
-    fs::path work;
-    if (argc >= 2) {
-        work = argv[1];
-        fs::create_directories(work);
-    } else {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = (fs::path(tmp ? tmp : "/tmp") / "sortiva-copy-bench-XXXXXX").string();
-        work = mkdtemp(pattern.data());
-    }
+    const fs::path work = BenchWorkFolder(argc >= 2 ? argv[1] : nullptr, "sortiva-copy-bench");
     const std::string self = fs::canonical("/proc/self/exe").string();
     const fs::path pictures = work / "pictures";
     fs::create_directories(pictures);

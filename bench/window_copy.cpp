@@ -55,15 +55,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
 
-    fs::path work;
-    if (argc >= 2) {
-        work = argv[1];
-        fs::create_directories(work);
-    } else {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = (fs::path(tmp ? tmp : "/tmp") / "sortiva-window-copy-XXXXXX").string();
-        work = mkdtemp(pattern.data());
-    }
+    const fs::path work = BenchWorkFolder(argc >= 2 ? argv[1] : nullptr, "sortiva-window-copy");
     const fs::path pictures = work / "pictures";
     const fs::path target = work / "target";
     fs::create_directories(pictures);
