@@ -267,6 +267,7 @@ void TForm1::SetWindows(TForm3* form3, TForm2* form2, TForm4* form4) {
     Form3 = form3;
     Form2 = form2;
     Form4 = form4;
+    WireViewWindow();
     WireStripWindow();
     for (QWidget* window : {static_cast<QWidget*>(Form2), static_cast<QWidget*>(Form4)}) {
         if (window != nullptr) {

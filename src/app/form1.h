@@ -169,6 +169,10 @@ private:
     void ShowStripFirstTime();
     // Lets files and folders be dropped on the list and on the strip.
     void WireFileDrops();
+    void ViewWindowToFront();
+    // Gives the view window the list and follows its steps with the list's
+    // selection.
+    void WireViewWindow();
     // Connects the strip's click and pointer-move events to its handlers,
     // under this window's error guard.
     void WireStripWindow();

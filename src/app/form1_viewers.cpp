@@ -8,7 +8,6 @@
 #include <QPixmap>
 
 #include "app_info.h"
-#include "guard.h"
 #include "rgbimage.h"
 #include "thumbnail.h"
 #include "ui_services.h"
@@ -36,21 +35,29 @@ void TForm1::ListView1Click(QObject* sender) {
 }
 
 void TForm1::ListView1DblClick() {
+    ViewWindowToFront();
+    // The last selected picture in list order stays shown; one that cannot
+    // be shown ends the row with one box over the view window (Failed).
+    Form2->ShowPictures(ListView1->SelectedIndices());
+}
+
+void TForm1::ViewWindowToFront() {
     // Shown, or brought up from behind the other windows.
-    const auto toFront = [this] {
-        Form2->show();
-        Form2->raise();
-        Form2->activateWindow();
-    };
-    toFront();
-    for (const TListItem* item : ListView1->SelectedInListOrder()) {
-        // A picture that cannot be shown ends the loop with one box over the
-        // view window, which then stays in front with its previous picture.
-        if (!RunGuarded(Form2, Ui, [this, item] { Form2->LoadPicture(item->Caption()); })) {
-            toFront();
-            return;
-        }
+    Form2->show();
+    Form2->raise();
+    Form2->activateWindow();
+}
+
+void TForm1::WireViewWindow() {
+    if (Form2 == nullptr) {
+        return;
     }
+    Form2->SetList(&Pictures);
+    connect(Form2, &TForm2::Stepped, this, [this](std::size_t index) { ListView1->SelectOnly(index); });
+    connect(Form2, &TForm2::Failed, this, [this](const QString& message) {
+        Ui.ShowError(Form2, QString::fromLatin1(kProductName), message);
+        ViewWindowToFront();
+    });
 }
 
 void TForm1::CheckBox3Click() {

@@ -62,6 +62,15 @@ std::vector<std::size_t> TListView::SelectedIndices() const {
     return selected;
 }
 
+void TListView::SelectOnly(std::size_t index) {
+    TListItem* item = index < static_cast<std::size_t>(Count()) ? Item(static_cast<int>(index)) : nullptr;
+    if (item == nullptr) {
+        return;
+    }
+    setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollToItem(item);
+}
+
 void TListView::ShowItems(const std::vector<PictureEntry>& items, const PictureListChange& change) {
     const auto count = static_cast<std::size_t>(Count());
     if (change.NumbersOnly && count == items.size()) {

@@ -46,6 +46,9 @@ public:
     // The selected items in list order, and their indices.
     std::vector<TListItem*> SelectedInListOrder() const;
     std::vector<std::size_t> SelectedIndices() const;
+    // Leaves the item at index the one selected and current item, scrolled
+    // into sight.
+    void SelectOnly(std::size_t index);
 
     // Shows the list's items after change: only the changed numbers where
     // only numbers changed, otherwise every item anew, the selection, the

@@ -1,21 +1,17 @@
 #include "jpeg_decode.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <jpeglib.h>
+
+#include "file_bytes.h"
 
 namespace {
 
@@ -328,33 +324,6 @@ RgbImage DecodeJpegReduced(const uint8_t* data, std::size_t size, int minWidth, 
 
 RgbImage DecodeJpegFile(const std::string& path, const JpegDecodeLimits& limits)
 {
-    auto failure = [&path](const char* what, int error) {
-        return ImagingError(std::string(what) + " \"" + path + "\". " +
-                            std::error_code(error, std::generic_category()).message());
-    };
-    // Non-blocking so that a named pipe cannot hang the caller; it has no
-    // effect on regular files.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw failure("Cannot open file", errno);
-    std::vector<uint8_t> bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    int error = 0;
-    uint8_t chunk[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            error = errno;
-        if (got <= 0)
-            break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    ::close(fd);
-    if (error != 0)
-        throw failure("Cannot read file", error);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
     return DecodeJpeg(bytes.data(), bytes.size(), limits);
 }

@@ -117,6 +117,7 @@ private slots:
         SelectRows({0, 1});
         emit form1_->ListView1->DoubleClicked();
         // One box, over the view window, which is the active window after it.
+        QTRY_VERIFY_WITH_TIMEOUT(!windows_->Form2->Loading(), 20000);
         QCOMPARE(ui_->Boxes.size(), 1);
         QCOMPARE(ui_->Boxes[0].Kind, ScriptedUi::Box::Kind::Error);
         QCOMPARE(ui_->Boxes[0].Owner, windows_->Form2.get());
@@ -130,6 +131,7 @@ private slots:
         SelectRows({0});
         emit form1_->ListView1->DoubleClicked();
         QTRY_COMPARE(QApplication::activeWindow(), windows_->Form2.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!windows_->Form2->Loading(), 20000);
         QCOMPARE(ui_->Boxes.size(), 1);
     }
 

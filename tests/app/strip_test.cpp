@@ -10,15 +10,17 @@
 
 #include "jpeg_decode.h"
 #include "list_order.h"
+#include "orientation.h"
 #include "text.h"
 #include "window_fixture.h"
 #include "windows/form4.h"
 
 namespace {
 
-// The full-size decode of the file as a QImage.
-QImage FullPicture(const QString& path) {
-    const RgbImage rgb = DecodeJpegFile(PathBytes(path));
+// The full-size decode of the file as a QImage, turned upright by the
+// orientation code.
+QImage FullPicture(const QString& path, int orientation) {
+    const RgbImage rgb = TurnUpright(DecodeJpegFile(PathBytes(path)), orientation);
     QImage image(rgb.Width, rgb.Height, QImage::Format_RGB888);
     for (int y = 0; y < rgb.Height; ++y) {
         std::memcpy(image.scanLine(y), rgb.Pixels.data() + static_cast<std::size_t>(y) * rgb.Width * 3,
@@ -35,13 +37,15 @@ class StripTest : public QObject {
 private slots:
     void thumbnailsMatchThePictureReducedToAtMost200_data() {
         QTest::addColumn<QString>("path");
-        QTest::newRow("640x480") << CorpusPath("DSCN0010.jpg");
-        QTest::newRow("smaller than a cell") << CorpusPath("Canon_40D.jpg");
-        QTest::newRow("3648x2736") << CorpusPath("corrupted.jpg");
-        QTest::newRow("portrait or large") << CorpusPath("canon_hdr_NO.jpg");
+        QTest::addColumn<int>("orientation");  // as exiftool reads it
+        QTest::newRow("640x480") << CorpusPath("DSCN0010.jpg") << 1;
+        QTest::newRow("smaller than a cell") << CorpusPath("Canon_40D.jpg") << 1;
+        QTest::newRow("3648x2736") << CorpusPath("corrupted.jpg") << 1;
+        QTest::newRow("portrait, stored turned a quarter") << CorpusPath("canon_hdr_NO.jpg") << 6;
     }
     void thumbnailsMatchThePictureReducedToAtMost200() {
         QFETCH(QString, path);
+        QFETCH(int, orientation);
         TForm4 strip;
         TThumbView* view = strip.JvThumbView1;
         QSignalSpy settled(view, &TThumbView::ThumbnailsSettled);
@@ -51,7 +55,7 @@ private slots:
         QCOMPARE(view->StateAt(0), TThumbView::TThumbState::Shown);
 
         const QImage thumb = view->ImageAt(0);
-        const QImage full = FullPicture(path);
+        const QImage full = FullPicture(path, orientation);
         const QSize expected = full.size().scaled(200, 200, Qt::KeepAspectRatio).boundedTo(full.size());
         QVERIFY2(std::abs(thumb.width() - expected.width()) <= 1 && std::abs(thumb.height() - expected.height()) <= 1,
                  qPrintable(QStringLiteral("%1x%2").arg(thumb.width()).arg(thumb.height())));
@@ -102,7 +106,7 @@ private slots:
         // added again at once.
         view->AddPath(dir.filePath(QStringLiteral("p07.jpg")));
         QTRY_COMPARE(view->Pending(), 0);
-        QTest::qWait(200);
+        view->WaitForLoaderIdle();
         QCOMPARE(view->Count(), 1);
         QCOMPARE(view->StateAt(0), TThumbView::TThumbState::Shown);
     }

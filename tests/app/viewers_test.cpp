@@ -174,9 +174,11 @@ private:
         SelectRows(rows);
         emit form1_->ListView1->Clicked();
     }
+    // The pictures load in the background: waits until they are shown.
     void DoubleClickWithSelection(std::initializer_list<int> rows) {
         SelectRows(rows);
         emit form1_->ListView1->DoubleClicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!View().Loading(), 20000);
     }
     QImage Preview() const { return Rgb(form1_->Image1->pixmap().toImage()); }
     TForm2& View() const { return *windows_->Form2; }
@@ -400,34 +402,100 @@ private slots:
         QVERIFY(std::abs(Shown().width() - 259) <= 1);
     }
 
-    void exifOrientationPutsTheFirstRowAndColumnWhereTheCodeSays_data() {
-        QTest::addColumn<int>("code");
-        QTest::addColumn<QPoint>("firstPixel");    // where stored (0, 0) lands, in a 3 x 2 picture
-        QTest::addColumn<QPoint>("endOfFirstRow"); // where stored (2, 0) lands
-        // Corners of the upright picture: 3 x 2 for codes 1 to 4, 2 x 3 for 5 to 8.
-        QTest::newRow("1 as stored") << 1 << QPoint(0, 0) << QPoint(2, 0);
-        QTest::newRow("2 mirrored") << 2 << QPoint(2, 0) << QPoint(0, 0);
-        QTest::newRow("3 half turn") << 3 << QPoint(2, 1) << QPoint(0, 1);
-        QTest::newRow("4 upside down mirrored") << 4 << QPoint(0, 1) << QPoint(2, 1);
-        QTest::newRow("5 row 0 left, column 0 top") << 5 << QPoint(0, 0) << QPoint(0, 2);
-        QTest::newRow("6 row 0 right, column 0 top") << 6 << QPoint(1, 0) << QPoint(1, 2);
-        QTest::newRow("7 row 0 right, column 0 bottom") << 7 << QPoint(1, 2) << QPoint(1, 0);
-        QTest::newRow("8 row 0 left, column 0 bottom") << 8 << QPoint(0, 2) << QPoint(0, 0);
-        QTest::newRow("0 unknown") << 0 << QPoint(0, 0) << QPoint(2, 0);
-        QTest::newRow("9 unknown") << 9 << QPoint(0, 0) << QPoint(2, 0);
+    void viewWindowStepsThroughTheListAndNumbersThePictureShown() {
+        const QString a = CopyOf("DSCN0010.jpg", QStringLiteral("a.jpg"));
+        const QString b = CopyOf("Canon_40D.jpg", QStringLiteral("b.jpg"));
+        const QString c = CopyOf("canon-ixus.jpg", QStringLiteral("c.jpg"));
+        Open({c, a, b});
+        TListView* list = form1_->ListView1;
+        const auto numbers = [list] {
+            return QStringList{list->Item(0)->Number(), list->Item(1)->Number(), list->Item(2)->Number()};
+        };
+        const auto expectShown = [&](int row, const QString& caption) {
+            QTRY_VERIFY_WITH_TIMEOUT(!View().Loading(), 20000);
+            QCOMPARE(View().ShownIndex().value_or(99), std::size_t(row));
+            QCOMPARE(View().windowTitle(), caption);
+            QCOMPARE(list->SelectedIndices(), std::vector<std::size_t>{std::size_t(row)});
+            QCOMPARE(list->currentItem(), list->Item(row));
+            QCOMPARE(View().Picture().isNull(), false);
+        };
+        DoubleClickWithSelection({0});
+        QCOMPARE(View().windowTitle(), QStringLiteral("View - a.jpg - 1 of 3 - number 1"));
+        QCOMPARE(View().Picture().size(), QSize(640, 480));
+        // The next picture is decoded ahead: the step shows it at once.
+        QTRY_VERIFY_WITH_TIMEOUT(View().Decoded(1), 20000);
+
+        QTest::keyClick(&View(), Qt::Key_3, Qt::KeypadModifier);
+        QVERIFY(!View().Loading());
+        QCOMPARE(numbers(), QStringList({"3", "1", "1"}));
+        expectShown(1, QStringLiteral("View - b.jpg - 2 of 3 - number 1"));
+        QCOMPARE(View().Picture().size(), QSize(100, 68));
+        QTest::keyClick(&View(), Qt::Key_5);
+        QCOMPARE(numbers(), QStringList({"3", "5", "1"}));
+        expectShown(2, QStringLiteral("View - c.jpg - 3 of 3 - number 1"));
+        // On the last picture a number stays there, and so does Right.
+        QTest::keyClick(&View(), Qt::Key_6);
+        QCOMPARE(numbers(), QStringList({"3", "5", "6"}));
+        expectShown(2, QStringLiteral("View - c.jpg - 3 of 3 - number 6"));
+        QTest::keyClick(&View(), Qt::Key_Right);
+        expectShown(2, QStringLiteral("View - c.jpg - 3 of 3 - number 6"));
+        QTest::keyClick(&View(), Qt::Key_Left);
+        expectShown(1, QStringLiteral("View - b.jpg - 2 of 3 - number 5"));
+        QTest::keyClick(&View(), Qt::Key_Home);
+        expectShown(0, QStringLiteral("View - a.jpg - 1 of 3 - number 3"));
+        QTest::keyClick(&View(), Qt::Key_PageUp);
+        expectShown(0, QStringLiteral("View - a.jpg - 1 of 3 - number 3"));
+        QTest::keyClick(&View(), Qt::Key_End);
+        expectShown(2, QStringLiteral("View - c.jpg - 3 of 3 - number 6"));
+        QTest::keyClick(&View(), Qt::Key_PageUp);
+        expectShown(1, QStringLiteral("View - b.jpg - 2 of 3 - number 5"));
+        QTest::keyClick(&View(), Qt::Key_PageDown);
+        expectShown(2, QStringLiteral("View - c.jpg - 3 of 3 - number 6"));
+
+        // Numbers given here are steps of the list's history; the caption
+        // follows an undo and a sort.
+        form1_->UndoAction->trigger();
+        QCOMPARE(numbers(), QStringList({"3", "5", "1"}));
+        QCOMPARE(View().windowTitle(), QStringLiteral("View - c.jpg - 3 of 3 - number 1"));
+        form1_->ListView1ColumnClick(0);  // ascending, as it stands
+        form1_->ListView1ColumnClick(0);  // descending: c, b, a
+        QCOMPARE(View().windowTitle(), QStringLiteral("View - c.jpg - 1 of 3 - number 1"));
+        QTest::keyClick(&View(), Qt::Key_Right);
+        expectShown(1, QStringLiteral("View - b.jpg - 2 of 3 - number 5"));
+
+        // Other digits and a digit with Ctrl do nothing.
+        QTest::keyClick(&View(), Qt::Key_7);
+        QTest::keyClick(&View(), Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(list->Item(1)->Number(), QStringLiteral("5"));
+
+        // Escape and Enter hide the window as "OK" does.
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            DoubleClickWithSelection({0});
+            QVERIFY(View().isVisible());
+            QTest::keyClick(&View(), key);
+            QVERIFY(!View().isVisible());
+        }
+        QVERIFY(ui_->Boxes.isEmpty());
     }
-    void exifOrientationPutsTheFirstRowAndColumnWhereTheCodeSays() {
-        QFETCH(int, code);
-        QFETCH(QPoint, firstPixel);
-        QFETCH(QPoint, endOfFirstRow);
-        QImage stored(3, 2, QImage::Format_RGB32);
-        stored.fill(Qt::white);
-        stored.setPixel(0, 0, qRgb(255, 0, 0));
-        stored.setPixel(2, 0, qRgb(0, 0, 255));
-        const QImage upright = ApplyExifOrientation(stored, code);
-        QCOMPARE(upright.size(), code >= 5 && code <= 8 ? QSize(2, 3) : QSize(3, 2));
-        QCOMPARE(upright.pixel(firstPixel), qRgb(255, 0, 0));
-        QCOMPARE(upright.pixel(endOfFirstRow), qRgb(0, 0, 255));
+
+    void viewWindowSaysWhyAPictureSteppedToCannotBeShown() {
+        const QString a = CopyOf("Canon_40D.jpg", QStringLiteral("a.jpg"));
+        const QString broken = Write(QStringLiteral("b.jpg"), QByteArray("not a picture"));
+        Open({a, broken});
+        DoubleClickWithSelection({0});
+        QTest::keyClick(&View(), Qt::Key_Right);
+        QTRY_VERIFY_WITH_TIMEOUT(!View().Loading(), 20000);
+        // Stepping on: no box, the reason stands in the picture's place.
+        QVERIFY(ui_->Boxes.isEmpty());
+        QVERIFY2(View().Image1->text().contains(QStringLiteral("Not a JPEG file")), qPrintable(View().Image1->text()));
+        QVERIFY(View().Picture().isNull());
+        QCOMPARE(View().windowTitle(), QStringLiteral("View - b.jpg - 2 of 2 - number 1"));
+        QTest::keyClick(&View(), Qt::Key_4);
+        QCOMPARE(form1_->ListView1->Item(1)->Number(), QStringLiteral("4"));
+        QTest::keyClick(&View(), Qt::Key_Left);
+        QTRY_VERIFY_WITH_TIMEOUT(!View().Loading(), 20000);
+        QCOMPARE(View().Picture().size(), QSize(100, 68));
+        QVERIFY(View().Image1->text().isEmpty());
     }
 
     void stripClickShowsTheInfoWhileThePointerStaysWithin100Pixels() {

@@ -1,143 +1,62 @@
 #include "form2.h"
 
-#include <cstring>
+#include <algorithm>
+#include <set>
 #include <stdexcept>
 #include <string>
 
-#include <QFile>
-#include <QFileInfo>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QTransform>
+#include <QTimer>
 
-#include "exif/formatting.h"
-#include "exif/imgdata.h"
-#include "jpeg_decode.h"
+#include "picture_file.h"
 #include "text.h"
 #include "window_font.h"
 #include "window_frame.h"
 
 namespace {
 
-constexpr uint16_t kOrientationTag = 0x0112;
+// Loads ahead: the picture asked for first, then the next, then the one
+// before.
+constexpr int kShownPriority = 2;
+constexpr int kNextPriority = 1;
+constexpr int kPreviousPriority = 0;
 
-std::string Bytes(const QString& text) { return text.toStdString(); }
-
-[[noreturn]] void FailToOpen(const QString& path, const QFile& file) {
-    throw std::runtime_error("Cannot open file \"" + PathBytes(path) + "\". " + Bytes(file.errorString()));
-}
-
-// The orientation code of the first image directory; 1 (as stored) when the
-// file has none or the reading fails.
-int ExifOrientation(const QString& path) {
-    TimgData reading(DecodeTags);
-    if (!reading.ReadFile(PathBytes(path)) || !reading.ContainsExif()) {
-        return 1;
-    }
-    TImageInfo& exif = *reading.ExifInfo;
-    exif.ResetTagCursor();
-    TTagEntry entry;
-    while (exif.NextTag(0, entry)) {
-        if (entry.Tag == kOrientationTag) {
-            // Compared as a double first: a file may store any number here.
-            const double code = NumericValue(entry.RawValue, entry.Format, exif.BigEndian);
-            return code >= 1 && code <= 8 ? static_cast<int>(code) : 1;
-        }
-    }
-    return 1;
-}
-
-QImage LoadJpeg(const QString& path, QSize cover) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        FailToOpen(path, file);
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw std::runtime_error("Cannot read file \"" + PathBytes(path) + "\". " + Bytes(file.errorString()));
-    }
-    const int orientation = ExifOrientation(path);
-    // Codes 5 to 8 turn the picture a quarter: the stored one must cover the
-    // area turned as well.
-    if (orientation >= 5 && orientation <= 8) {
-        cover.transpose();
-    }
-    const RgbImage rgb = DecodeJpegReduced(reinterpret_cast<const uint8_t*>(data.constData()),
-                                           static_cast<std::size_t>(data.size()), cover.width(), cover.height());
-    return ApplyExifOrientation(ImageFromRgb(rgb), orientation);
-}
-
-// Qt's reader of exactly that format: a file with other contents fails.
-QImage LoadWithQt(const QString& path, const char* format) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        FailToOpen(path, file);
-    }
-    QImageReader reader(&file, format);
+// Qt's reader of exactly that format: bytes of another kind fail.
+QImage ReadWithQt(const QString& path, const std::vector<uint8_t>& bytes, const char* format) {
+    QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        throw std::runtime_error("Cannot load picture \"" + PathBytes(path) + "\". " + Bytes(reader.errorString()));
+        throw std::runtime_error("Cannot load picture \"" + PathBytes(path) + "\". " +
+                                 reader.errorString().toStdString());
     }
     return picture;
 }
 
+QString FileName(const std::string& path) { return DisplayText(path.substr(path.rfind('/') + 1)); }
+
 }  // namespace
 
-QImage ImageFromRgb(const RgbImage& rgb) {
-    if (rgb.Empty() || rgb.Pixels.size() < static_cast<std::size_t>(rgb.Width) * 3 * static_cast<std::size_t>(rgb.Height)) {
-        throw ImagingError("The picture holds no pixels");
-    }
-    QImage image(rgb.Width, rgb.Height, QImage::Format_RGB888);
-    if (image.isNull()) {
-        throw ImagingError("Out of memory for the picture");
-    }
-    const std::size_t rowBytes = static_cast<std::size_t>(rgb.Width) * 3;
-    for (int y = 0; y < rgb.Height; ++y) {
-        std::memcpy(image.scanLine(y), rgb.Pixels.data() + rowBytes * static_cast<std::size_t>(y), rowBytes);
-    }
-    return image;
-}
-
-QImage ApplyExifOrientation(const QImage& picture, int orientation) {
-    // Qt's y axis points down, so a positive angle turns clockwise.
-    const auto turned = [&picture](int degrees) { return picture.transformed(QTransform().rotate(degrees)); };
-    switch (orientation) {
-        case 2: return picture.mirrored(true, false);
-        case 3: return turned(180);
-        case 4: return picture.mirrored(false, true);
-        case 5: return turned(90).mirrored(true, false);  // mirrored along the main diagonal
-        case 6: return turned(90);
-        case 7: return turned(90).mirrored(false, true);  // mirrored along the other diagonal
-        case 8: return turned(270);
-        default: return picture;
-    }
-}
-
 QImage LoadViewPicture(const QString& path, QSize cover) {
-    const QString extension = QFileInfo(path).suffix();
-    const QString kind = extension.toLower();
-    if (kind == QLatin1String("jpg") || kind == QLatin1String("jpeg")) {
-        return LoadJpeg(path, cover);
+    PictureFile file = LoadPictureFile(PathBytes(path), cover.width(), cover.height());
+    switch (file.Kind) {
+        case PictureKind::Bitmap: return ReadWithQt(path, file.Bytes, "bmp");
+        case PictureKind::Icon: return ReadWithQt(path, file.Bytes, "ico");
+        default: return ImageFromRgb(file.Upright);
     }
-    if (kind == QLatin1String("bmp")) {
-        return LoadWithQt(path, "bmp");
-    }
-    if (kind == QLatin1String("ico")) {
-        return LoadWithQt(path, "ico");
-    }
-    if (kind == QLatin1String("emf") || kind == QLatin1String("wmf")) {
-        throw std::runtime_error("Cannot show the Windows metafile \"" + PathBytes(path) +
-                                 "\": this system has no reader for ." + Bytes(extension) + " pictures");
-    }
-    throw std::runtime_error("Unknown picture file extension (." + Bytes(extension) + ")");
 }
 
-TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
+TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), loader_(2) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("View"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -147,30 +66,296 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+    // The window takes the keys itself, whatever has been clicked in it.
+    setFocusPolicy(Qt::StrongFocus);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(8, 8, 601, 345);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setScaledContents(false);
+    Image1->setWordWrap(true);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(280, 368, 75, 25);
+    Button1->setFocusPolicy(Qt::NoFocus);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+
+    reload_timer_ = new QTimer(this);
+    reload_timer_->setSingleShot(true);
+    reload_timer_->setInterval(150);
+    connect(reload_timer_, &QTimer::timeout, this, &TForm2::Reload);
 }
 
-void TForm2::LoadPicture(const QString& path) {
+TForm2::~TForm2() {
+    if (list_ != nullptr) {
+        list_->Unsubscribe(subscription_);
+    }
+}
+
+void TForm2::SetList(PictureList* list) {
+    if (list_ != nullptr) {
+        list_->Unsubscribe(subscription_);
+    }
+    list_ = list;
+    if (list_ != nullptr) {
+        subscription_ = list_->Subscribe([this](const PictureListChange& change) { ListChanged(change); });
+    }
+}
+
+std::optional<std::size_t> TForm2::ShownIndex() const {
+    if (list_ == nullptr || !current_key_) {
+        return std::nullopt;
+    }
+    return list_->IndexOfKey(*current_key_);
+}
+
+bool TForm2::Decoded(std::size_t index) const {
+    if (list_ == nullptr || index >= list_->Count()) {
+        return false;
+    }
+    const auto held = cache_.find(list_->At(index).Key);
+    return held != cache_.end() && !held->second.Picture.isNull();
+}
+
+void TForm2::ShowPictures(const std::vector<std::size_t>& indices) {
+    if (list_ == nullptr || indices.empty()) {
+        return;
+    }
+    queue_.clear();
+    for (std::size_t index : indices) {
+        const PictureEntry& entry = list_->At(index);
+        queue_.push_back({entry.Key, entry.Path, true});
+    }
+    for (const Wanted& wanted : queue_) {
+        cache_.erase(wanted.Key);  // read anew: the file may have changed
+        Request(wanted.Key, wanted.Path, kShownPriority);
+    }
+    TakeResults();
+}
+
+void TForm2::ShowIndex(std::size_t index) {
+    if (list_ == nullptr || list_->Count() == 0) {
+        return;
+    }
+    index = std::min(index, list_->Count() - 1);
+    const PictureEntry& entry = list_->At(index);
+    current_key_ = entry.Key;
+    UpdateCaption();
+    emit Stepped(index);
+    queue_.assign({Wanted{entry.Key, entry.Path, false}});
+    Request(entry.Key, entry.Path, kShownPriority);
+    TakeResults();
+    ReadAhead();
+}
+
+void TForm2::NumberShown(const std::string& number) {
+    const std::optional<std::size_t> index = ShownIndex();
+    if (!index) {
+        return;
+    }
+    list_->SetNumber({*index}, number);
+    if (*index + 1 < list_->Count()) {
+        ShowIndex(*index + 1);
+    }
+}
+
+void TForm2::Request(uint64_t key, const std::string& path, int priority) {
+    const QSize cover = Image1->size();
+    if (const auto held = cache_.find(key); held != cache_.end()) {
+        const QSize had = held->second.Cover;
+        if (!held->second.Error.isEmpty() || (had.width() >= cover.width() && had.height() >= cover.height())) {
+            return;
+        }
+        // Decoded for a smaller area: it may hold fewer pixels than it has.
+        cache_.erase(held);
+    }
+    if (loading_.count(key) != 0) {
+        return;
+    }
+    const TLoadTicket ticket = NewLoadTicket();
+    loading_[key] = ticket;
+    const QString file = PathFromBytes(path);
+    loader_.Request([file, cover] { return LoadViewPicture(file, cover); },
+                    [this, key, cover](const QImage& picture, const QString& error) {
+                        OnLoaded(key, cover, picture, error);
+                    },
+                    priority, ticket);
+}
+
+void TForm2::OnLoaded(uint64_t key, QSize cover, const QImage& picture, const QString& error) {
+    loading_.erase(key);
+    cache_[key] = Loaded{cover, picture, error};
+    TakeResults();
+}
+
+void TForm2::TakeResults() {
+    while (!queue_.empty()) {
+        const Wanted wanted = queue_.front();
+        const auto held = cache_.find(wanted.Key);
+        if (held == cache_.end()) {
+            return;
+        }
+        queue_.pop_front();
+        const Loaded loaded = held->second;
+        if (!loaded.Error.isEmpty()) {
+            // Not kept: the next visit reads the file again.
+            cache_.erase(held);
+            if (wanted.FromList) {
+                for (const Wanted& dropped : queue_) {
+                    if (const auto ticket = loading_.find(dropped.Key); ticket != loading_.end()) {
+                        ticket->second->store(false);
+                        loading_.erase(ticket);
+                    }
+                }
+                queue_.clear();
+                emit Failed(loaded.Error);
+                return;
+            }
+            // Stepping on: the reason stands where the picture would.
+            picture_ = QImage();
+            Image1->setPixmap(QPixmap());
+            Image1->setText(loaded.Error);
+            continue;
+        }
+        if (wanted.FromList) {
+            current_key_ = wanted.Key;
+            UpdateCaption();
+        }
+        picture_cover_ = loaded.Cover;
+        ShowImage(loaded.Picture);
+    }
+    ReadAhead();
+}
+
+void TForm2::ReadAhead() {
+    std::set<uint64_t> keep;
+    for (const Wanted& wanted : queue_) {
+        keep.insert(wanted.Key);
+    }
+    if (const std::optional<std::size_t> index = ShownIndex()) {
+        keep.insert(*current_key_);
+        if (*index + 1 < list_->Count()) {
+            const PictureEntry& next = list_->At(*index + 1);
+            keep.insert(next.Key);
+            Request(next.Key, next.Path, kNextPriority);
+        }
+        if (*index > 0) {
+            const PictureEntry& previous = list_->At(*index - 1);
+            keep.insert(previous.Key);
+            Request(previous.Key, previous.Path, kPreviousPriority);
+        }
+    }
+    for (auto held = cache_.begin(); held != cache_.end();) {
+        held = keep.count(held->first) != 0 ? std::next(held) : cache_.erase(held);
+    }
+    for (auto load = loading_.begin(); load != loading_.end();) {
+        if (keep.count(load->first) != 0) {
+            ++load;
+        } else {
+            load->second->store(false);
+            load = loading_.erase(load);
+        }
+    }
+}
+
+void TForm2::ShowImage(const QImage& picture) {
+    picture_ = picture;
+    Fit();
+}
+
+void TForm2::Fit() {
+    if (picture_.isNull()) {
+        return;
+    }
     const QSize area = Image1->size();
-    QImage picture = LoadViewPicture(path, area);
-    QImage shown = picture;
-    if (picture.width() > area.width() || picture.height() > area.height()) {
+    QImage shown = picture_;
+    if (picture_.width() > area.width() || picture_.height() > area.height()) {
         // A very long, thin picture keeps at least one pixel across.
-        const QSize fitted = picture.size().scaled(area, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        shown = picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QSize fitted = picture_.size().scaled(area, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        shown = picture_.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     Image1->setPixmap(QPixmap::fromImage(shown));
-    picture_ = std::move(picture);
+}
+
+void TForm2::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Fit();
+    reload_timer_->start();
+}
+
+void TForm2::Reload() {
+    const QSize area = Image1->size();
+    if (picture_.isNull() || !current_key_ || list_ == nullptr ||
+        (picture_cover_.width() >= area.width() && picture_cover_.height() >= area.height())) {
+        return;
+    }
+    if (const std::optional<std::size_t> index = ShownIndex(); index && queue_.empty()) {
+        const PictureEntry& entry = list_->At(*index);
+        queue_.assign({Wanted{entry.Key, entry.Path, false}});
+        Request(entry.Key, entry.Path, kShownPriority);
+        TakeResults();
+    }
+}
+
+void TForm2::UpdateCaption() {
+    const std::optional<std::size_t> index = ShownIndex();
+    if (!index) {
+        setWindowTitle(QStringLiteral("View"));
+        return;
+    }
+    const PictureEntry& entry = list_->At(*index);
+    setWindowTitle(QStringLiteral("View - %1 - %2 of %3 - number %4")
+                       .arg(FileName(entry.Path))
+                       .arg(*index + 1)
+                       .arg(list_->Count())
+                       .arg(DisplayText(entry.Number)));
+}
+
+void TForm2::ListChanged(const PictureListChange& change) {
+    UpdateCaption();
+    if (!change.NumbersOnly) {
+        // Other neighbours after a sort, none after "Clear all".
+        ReadAhead();
+    }
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier || list_ == nullptr) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const std::size_t count = list_->Count();
+    const std::optional<std::size_t> index = ShownIndex();
+    try {
+        switch (key) {
+            case Qt::Key_Left:
+            case Qt::Key_PageUp:
+                ShowIndex(index && *index > 0 ? *index - 1 : 0);
+                return;
+            case Qt::Key_Right:
+            case Qt::Key_PageDown:
+                ShowIndex(index ? *index + 1 : 0);
+                return;
+            case Qt::Key_Home: ShowIndex(0); return;
+            case Qt::Key_End: ShowIndex(count > 0 ? count - 1 : 0); return;
+            case Qt::Key_Escape:
+            case Qt::Key_Return:
+            case Qt::Key_Enter: Button1Click(); return;
+            default: break;
+        }
+        if (key >= Qt::Key_1 && key <= Qt::Key_6) {
+            NumberShown(std::string(1, static_cast<char>('0' + (key - Qt::Key_0))));
+            return;
+        }
+    } catch (const std::exception& error) {
+        emit Failed(DisplayText(error.what()));
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm2::Button1Click() { hide(); }

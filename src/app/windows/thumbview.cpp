@@ -2,33 +2,27 @@
 
 #include <algorithm>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRunnable>
 #include <QScrollBar>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
-#include "form2.h"
-#include "jpeg_decode.h"
 #include "list_order.h"
+#include "picture_file.h"
 #include "text.h"
 
 namespace {
 
 constexpr int kCellGap = 4;
 constexpr int kShadowOffset = 3;
-// A file larger than this is not read for a thumbnail: no camera JPEG comes
-// near it, and "All files" may offer a film of several gigabytes.
-constexpr qint64 kMaxThumbnailFileSize = 256 * 1024 * 1024;
 
 enum Role {
     PathRole = Qt::UserRole,
@@ -36,18 +30,9 @@ enum Role {
     StateRole,
     ImageRole,
     ErrorRole,
+    NumberRole,
+    StartedRole,  // its load has been handed to the workers
 };
-
-// Thumbnails are background work: their threads yield to the user-interface
-// thread, which then keeps answering while every core decodes. Linux keeps a
-// nice value per thread; raising it needs no privilege.
-void LowerThisThreadsPriority() {
-    thread_local bool lowered = false;
-    if (!lowered) {
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-        lowered = true;
-    }
-}
 
 // Draws one cell: the picture fitted into the cell above its title, with a
 // black drop shadow; a grey tile for a file that cannot be shown, an empty
@@ -90,6 +75,22 @@ public:
             painter->setPen(option.palette.color(QPalette::Mid));
             painter->drawRect(picture_area.adjusted(0, 0, -1, -1));
         }
+        const QString number = index.data(NumberRole).toString();
+        if (!number.isEmpty()) {
+            // The number in a dark disc in the top right corner of the cell,
+            // readable over any picture.
+            const int side = metrics.height() + 8;
+            const QRect badge(cell.right() - side - 4, cell.top() + 4, side, side);
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(Qt::white, 1.5));
+            painter->setBrush(QColor(0x20, 0x20, 0x20, 0xE0));
+            painter->drawEllipse(badge);
+            QFont bold = option.font;
+            bold.setBold(true);
+            painter->setFont(bold);
+            painter->drawText(badge, Qt::AlignCenter, number);
+            painter->setFont(option.font);
+        }
         const QRect title(cell.left() + 2, cell.bottom() - title_height + 1, cell.width() - 4, title_height);
         painter->setPen(option.palette.color((option.state & QStyle::State_Selected) ? QPalette::HighlightedText
                                                                                      : QPalette::WindowText));
@@ -102,72 +103,15 @@ public:
 }  // namespace
 
 QImage MakeStripThumbnail(const QString& path, int maxSide) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw ImagingError("Cannot open file \"" + PathBytes(path) + "\". " + file.errorString().toStdString());
-    }
-    if (file.size() > kMaxThumbnailFileSize) {
-        throw ImagingError("The file is too large for a thumbnail");
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw ImagingError("Cannot read file \"" + PathBytes(path) + "\". " + file.errorString().toStdString());
-    }
-    const RgbImage reduced = DecodeJpegReduced(reinterpret_cast<const uint8_t*>(data.constData()),
-                                               static_cast<std::size_t>(data.size()), kThumbSide, kThumbSide);
-    QImage image = ImageFromRgb(reduced);
+    QImage image = ImageFromRgb(LoadUprightThumbnail(PathBytes(path), kThumbSide));
     if (image.width() > maxSide || image.height() > maxSide) {
         image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     return image;
 }
 
-TThumbLoader::TThumbLoader(QObject* parent) : QObject(parent) {
-    // Leave a core to the user-interface thread where there are several.
-    pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
-}
-
-TThumbLoader::~TThumbLoader() {
-    Cancel();
-    // The jobs post to this object; they must be over before it goes.
-    pool_.waitForDone();
-}
-
-void TThumbLoader::Request(const QString& path) {
-    const quint64 generation = generation_.load();
-    pool_.start(QRunnable::create([this, path, generation] {
-        if (generation_.load() != generation) {
-            return;
-        }
-        LowerThisThreadsPriority();
-        QImage image;
-        QString error;
-        try {
-            image = MakeStripThumbnail(path);
-        } catch (const std::exception& failure) {
-            error = DisplayText(failure.what());
-        } catch (...) {
-            error = QStringLiteral("Unknown error");
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, path, image, error, generation] {
-                if (generation_.load() == generation) {
-                    emit Loaded(path, image, error);
-                }
-            },
-            Qt::QueuedConnection);
-    }));
-}
-
-void TThumbLoader::Cancel() {
-    ++generation_;
-    pool_.clear();
-}
-
-void TThumbLoader::WaitForIdle() { pool_.waitForDone(); }
-
-TThumbView::TThumbView(QWidget* parent) : QListWidget(parent) {
+// Leaves a core to the user-interface thread where there are several.
+TThumbView::TThumbView(QWidget* parent) : QListWidget(parent), loader_(std::clamp(QThread::idealThreadCount(), 1, 4)) {
     setViewMode(QListView::ListMode);
     setFlow(QListView::TopToBottom);
     setWrapping(false);
@@ -186,11 +130,13 @@ TThumbView::TThumbView(QWidget* parent) : QListWidget(parent) {
     // No background colour of its own: the window's shows through.
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
-    connect(&loader_, &TThumbLoader::Loaded, this, &TThumbView::OnLoaded);
+    // A scroll brings other thumbnails into sight: they are started next.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TThumbView::ScheduleFeed);
 }
 
 void TThumbView::Clear() {
     loader_.Cancel();
+    started_ = 0;
     clear();
     if (pending_ != 0) {
         pending_ = 0;
@@ -229,8 +175,80 @@ bool TThumbView::AddPath(const QString& path) {
     thumb->setData(StateRole, static_cast<int>(TThumbState::Loading));
     insertItem(row, thumb);
     ++pending_;
-    loader_.Request(path);
+    ScheduleFeed();
     return true;
+}
+
+void TThumbView::ScheduleFeed() {
+    if (feed_scheduled_) {
+        return;
+    }
+    feed_scheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        feed_scheduled_ = false;
+        FeedLoader();
+    });
+}
+
+int TThumbView::NextToLoad() const {
+    const auto waiting = [this](int row) {
+        const QListWidgetItem* thumb = item(row);
+        return static_cast<TThumbState>(thumb->data(StateRole).toInt()) == TThumbState::Loading &&
+               !thumb->data(StartedRole).toBool();
+    };
+    const QModelIndex top = indexAt(QPoint(1, 0));
+    const QModelIndex bottom = indexAt(QPoint(1, std::max(0, viewport()->height() - 1)));
+    const int first = top.isValid() ? top.row() : 0;
+    const int last = bottom.isValid() ? bottom.row() : count() - 1;
+    for (int row = first; row <= last && row < count(); ++row) {
+        if (waiting(row)) {
+            return row;
+        }
+    }
+    for (int row = last + 1; row < count(); ++row) {
+        if (waiting(row)) {
+            return row;
+        }
+    }
+    for (int row = std::min(first, count()) - 1; row >= 0; --row) {
+        if (waiting(row)) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+void TThumbView::FeedLoader() {
+    // One load more than workers, so a worker never waits for this thread.
+    while (started_ < loader_.MaxThreads() + 1) {
+        const int row = NextToLoad();
+        if (row < 0) {
+            return;
+        }
+        QListWidgetItem* thumb = item(row);
+        thumb->setData(StartedRole, true);
+        ++started_;
+        const QString path = thumb->data(PathRole).toString();
+        loader_.Request([path] { return MakeStripThumbnail(path); },
+                        [this, path](const QImage& image, const QString& error) { OnLoaded(path, image, error); });
+    }
+}
+
+void TThumbView::WaitForLoaderIdle() {
+    loader_.WaitForIdle();
+    QCoreApplication::sendPostedEvents(&loader_, QEvent::MetaCall);
+}
+
+void TThumbView::SetNumber(const QString& path, const QString& number) {
+    const auto [row, held] = Find(path);
+    if (held && item(row)->data(NumberRole).toString() != number) {
+        item(row)->setData(NumberRole, number);
+    }
+}
+
+QString TThumbView::NumberAt(int index) const {
+    const QListWidgetItem* thumb = item(index);
+    return thumb != nullptr ? thumb->data(NumberRole).toString() : QString();
 }
 
 void TThumbView::ShowPaths(const QStringList& paths) {
@@ -263,6 +281,10 @@ void TThumbView::ShowPaths(const QStringList& paths) {
 }
 
 void TThumbView::OnLoaded(const QString& path, const QImage& image, const QString& error) {
+    if (started_ > 0) {
+        --started_;
+    }
+    ScheduleFeed();
     const auto [row, held] = Find(path);
     if (!held) {
         return;

@@ -1,49 +1,28 @@
 #pragma once
 
-#include <atomic>
 #include <optional>
 
 #include <QImage>
 #include <QListWidget>
 #include <QString>
-#include <QThreadPool>
+
+#include "picture_loader.h"
 
 // The longest side of a strip thumbnail, in pixels; also the cell size.
 inline constexpr int kThumbSide = 200;
 
-// Makes the strip's picture of a JPEG file: decoded reduced in libjpeg (DCT
-// scaling to the smallest size that still covers 200 x 200) and then scaled
-// down smoothly to fit within maxSide x maxSide. Safe on any thread. Throws
-// ImagingError when the file cannot be read or decoded.
+// Makes the strip's picture of a JPEG file: read once, decoded reduced in
+// libjpeg (DCT scaling to the smallest size that still covers 200 x 200),
+// turned upright by its EXIF orientation and then scaled down smoothly to
+// fit within maxSide x maxSide. Safe on any thread. Throws ImagingError when
+// the file cannot be read or decoded.
 QImage MakeStripThumbnail(const QString& path, int maxSide = kThumbSide);
-
-// Decodes strip thumbnails on worker threads, one job per path, and reports
-// each result on the thread that owns the loader. Cancel drops every job not
-// yet started and every result still to come.
-class TThumbLoader : public QObject {
-    Q_OBJECT
-public:
-    explicit TThumbLoader(QObject* parent = nullptr);
-    ~TThumbLoader() override;
-
-    void Request(const QString& path);
-    void Cancel();
-    // Blocks until the running jobs are over (their results are still posted).
-    void WaitForIdle();
-
-signals:
-    // image is null when the file could not be shown; error then says why.
-    void Loaded(const QString& path, const QImage& image, const QString& error);
-
-private:
-    QThreadPool pool_;
-    std::atomic<quint64> generation_{0};
-};
 
 // The strip's thumbnail view: one column of 200 x 200 cells with a 4-pixel
 // gap, each titled with its file name, kept sorted by path without regard to
 // letter case and holding each path once. Thumbnails appear as their worker
-// finishes them; a file that cannot be shown gets a placeholder tile.
+// finishes them, those in sight first; a file that cannot be shown gets a
+// placeholder tile. A thumbnail may carry a number, drawn in a corner badge.
 class TThumbView : public QListWidget {
     Q_OBJECT
 public:
@@ -61,6 +40,10 @@ public:
     // as they are, the others go, the new ones are added in their places.
     void ShowPaths(const QStringList& paths);
 
+    // The badge of the thumbnail of path: its number text, empty for none.
+    void SetNumber(const QString& path, const QString& number);
+    QString NumberAt(int index) const;
+
     int Count() const { return count(); }
     QString PathAt(int index) const;
     QStringList Paths() const;
@@ -68,6 +51,9 @@ public:
     QImage ImageAt(int index) const;
     // Thumbnails still being made.
     int Pending() const { return pending_; }
+    // Blocks until the loads under way are over and hands on their results
+    // (results of loads dropped meanwhile go nowhere).
+    void WaitForLoaderIdle();
 
     // Path of the selected thumbnail; no value when none is selected.
     std::optional<QString> SelectedFile() const;
@@ -99,9 +85,19 @@ private:
     void OnLoaded(const QString& path, const QImage& image, const QString& error);
     // The row where path is held or would go, and whether it is held.
     std::pair<int, bool> Find(const QString& path) const;
+    // Starts loads until the workers are busy: thumbnails in sight first,
+    // then those below them, then those above. Called once the event loop
+    // runs again after adds, after each result and after a scroll.
+    void FeedLoader();
+    void ScheduleFeed();
+    // The next thumbnail to start; -1 when every one is started.
+    int NextToLoad() const;
 
-    TThumbLoader loader_;
+    TPictureLoader loader_;
     int pending_ = 0;
+    // Loads handed to the workers and not yet reported back.
+    int started_ = 0;
+    bool feed_scheduled_ = false;
     bool show_hint_ = false;
     QString hint_text_;
 };

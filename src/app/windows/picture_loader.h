@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include "rgbimage.h"
+
+// A 24-bit RGB picture as a QImage (a deep copy). Throws ImagingError when
+// there is no memory for it or it holds no pixels.
+QImage ImageFromRgb(const RgbImage& rgb);
+
+// A wish that a load may still be dropped: cleared, the load is skipped if
+// it has not started and its result is not handed on.
+using TLoadTicket = std::shared_ptr<std::atomic<bool>>;
+TLoadTicket NewLoadTicket();
+
+// Runs picture loads on worker threads that yield to the user-interface
+// thread, and hands each result to the thread that owns the loader. The
+// loads themselves are the Qt-free ones of picture_file.h, turned into
+// QImages; the windows only show what comes back.
+class TPictureLoader : public QObject {
+    Q_OBJECT
+public:
+    // May throw; the error's text is handed on.
+    using Job = std::function<QImage()>;
+    // image is null when the job failed; error then says why.
+    using Done = std::function<void(const QImage& image, const QString& error)>;
+
+    explicit TPictureLoader(int maxThreads, QObject* parent = nullptr);
+    ~TPictureLoader() override;
+
+    // Runs job on a worker, loads of higher priority first; done runs on
+    // the loader's thread afterwards unless Cancel came between or ticket
+    // was cleared.
+    void Request(Job job, Done done, int priority = 0, TLoadTicket ticket = {});
+    // Drops every load not yet started and every result still to come.
+    void Cancel();
+    // Blocks until the running loads are over; their results are then
+    // posted to the loader's thread, not yet handed on.
+    void WaitForIdle();
+    int MaxThreads() const { return pool_.maxThreadCount(); }
+
+private:
+    QThreadPool pool_;
+    std::atomic<quint64> generation_{0};
+};

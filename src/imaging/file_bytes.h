@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The whole file at path, read in one go from one open (non-blocking, so a
+// named pipe cannot hang the caller). Throws ImagingError with the system's
+// reason when the file cannot be opened or read ("Cannot open file "PATH".
+// No such file or directory"), and when it holds more than maxBytes.
+std::vector<uint8_t> ReadFileBytes(const std::string& path, uint64_t maxBytes = UINT64_MAX);

@@ -1,0 +1,75 @@
+#include "picture_file.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "camera_segments.h"
+#include "exif/ascii.h"
+#include "file_bytes.h"
+#include "jpeg_decode.h"
+#include "orientation.h"
+
+namespace {
+
+// Decoded at a scale that covers width x height once upright: a picture
+// turned a quarter (codes 5 to 8) must cover the area turned as well.
+RgbImage UprightJpeg(const std::vector<uint8_t>& bytes, int width, int height)
+{
+    const int orientation = ReadCameraSegments(bytes.data(), bytes.size()).Orientation;
+    if (orientation >= 5 && orientation <= 8)
+        std::swap(width, height);
+    return TurnUpright(DecodeJpegReduced(bytes.data(), bytes.size(), width, height), orientation);
+}
+
+}  // namespace
+
+std::string PictureExtension(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    return path.substr(dot + 1);
+}
+
+PictureKind PictureKindOf(const std::string& path)
+{
+    const std::string extension = PictureExtension(path);
+    const auto is = [&extension](std::string_view name) { return EqualIgnoringAsciiCase(extension, name); };
+    if (is("jpg") || is("jpeg"))
+        return PictureKind::Jpeg;
+    if (is("bmp"))
+        return PictureKind::Bitmap;
+    if (is("ico"))
+        return PictureKind::Icon;
+    if (is("emf") || is("wmf"))
+        return PictureKind::Metafile;
+    return PictureKind::Unknown;
+}
+
+PictureFile LoadPictureFile(const std::string& path, int coverWidth, int coverHeight)
+{
+    PictureFile picture;
+    picture.Kind = PictureKindOf(path);
+    switch (picture.Kind) {
+    case PictureKind::Unknown:
+        throw std::runtime_error("Unknown picture file extension (." + PictureExtension(path) + ")");
+    case PictureKind::Metafile:
+        throw std::runtime_error("Cannot show the Windows metafile \"" + path +
+                                 "\": this system has no reader for ." + PictureExtension(path) + " pictures");
+    case PictureKind::Jpeg:
+        picture.Upright = UprightJpeg(ReadFileBytes(path, kMaxPictureFileBytes), coverWidth, coverHeight);
+        break;
+    case PictureKind::Bitmap:
+    case PictureKind::Icon:
+        picture.Bytes = ReadFileBytes(path, kMaxPictureFileBytes);
+        break;
+    }
+    return picture;
+}
+
+RgbImage LoadUprightThumbnail(const std::string& path, int side)
+{
+    return UprightJpeg(ReadFileBytes(path, kMaxPictureFileBytes), side, side);
+}
