@@ -437,20 +437,21 @@ private slots:
         QTest::keyClick(&View(), Qt::Key_6);
         QCOMPARE(numbers(), QStringList({"3", "5", "6"}));
         expectShown(2, QStringLiteral("View - c.jpg - 3 of 3 - number 6"));
-        QTest::keyClick(&View(), Qt::Key_Right);
-        expectShown(2, QStringLiteral("View - c.jpg - 3 of 3 - number 6"));
-        QTest::keyClick(&View(), Qt::Key_Left);
-        expectShown(1, QStringLiteral("View - b.jpg - 2 of 3 - number 5"));
-        QTest::keyClick(&View(), Qt::Key_Home);
-        expectShown(0, QStringLiteral("View - a.jpg - 1 of 3 - number 3"));
-        QTest::keyClick(&View(), Qt::Key_PageUp);
-        expectShown(0, QStringLiteral("View - a.jpg - 1 of 3 - number 3"));
-        QTest::keyClick(&View(), Qt::Key_End);
-        expectShown(2, QStringLiteral("View - c.jpg - 3 of 3 - number 6"));
-        QTest::keyClick(&View(), Qt::Key_PageUp);
-        expectShown(1, QStringLiteral("View - b.jpg - 2 of 3 - number 5"));
-        QTest::keyClick(&View(), Qt::Key_PageDown);
-        expectShown(2, QStringLiteral("View - c.jpg - 3 of 3 - number 6"));
+        const QString first = QStringLiteral("View - a.jpg - 1 of 3 - number 3");
+        const QString second = QStringLiteral("View - b.jpg - 2 of 3 - number 5");
+        const QString third = QStringLiteral("View - c.jpg - 3 of 3 - number 6");
+        struct Step {
+            Qt::Key Key;
+            int Row;
+            QString Caption;
+        };
+        for (const Step& step : {Step{Qt::Key_Right, 2, third}, Step{Qt::Key_Left, 1, second},
+                                 Step{Qt::Key_Home, 0, first}, Step{Qt::Key_PageUp, 0, first},
+                                 Step{Qt::Key_End, 2, third}, Step{Qt::Key_PageUp, 1, second},
+                                 Step{Qt::Key_PageDown, 2, third}}) {
+            QTest::keyClick(&View(), step.Key);
+            expectShown(step.Row, step.Caption);
+        }
 
         // Numbers given here are steps of the list's history; the caption
         // follows an undo and a sort.
