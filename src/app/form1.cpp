@@ -184,6 +184,10 @@ TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), U
     SpinEdit2 = MakeSpinEdit(this, "SpinEdit2", {441, 403, 65, 22});
     JvXPButton4 = MakeButton(this, "JvXPButton4", QStringLiteral("&Close"), {288, 440, 73, 21});
 
+    // The list takes up the window's size; the other controls stay by the
+    // nearer edges.
+    GrowWithWindow(this, {ListView1});
+
     setTabOrder(ListView1, JvXPButton1);
     setTabOrder(JvXPButton1, JvXPButton2);
     setTabOrder(JvXPButton2, CheckBox1);
@@ -529,6 +533,10 @@ void TForm1::ShowPictures(const PictureListChange& change) {
     ListView1->ShowItems(Pictures.Items(), change);
     if (!change.NumbersOnly) {
         ShowStrip();
+    } else if (Form4 != nullptr) {
+        for (std::size_t index : change.Indices) {
+            ShowStripNumber(Pictures.At(index).Path);
+        }
     }
     SetCaptionNote({});
 }
@@ -542,6 +550,16 @@ void TForm1::ShowStrip() {
         paths << PathFromBytes(path);
     }
     Form4->JvThumbView1->ShowPaths(paths);
+    for (const std::string& path : Pictures.StripPaths()) {
+        ShowStripNumber(path);
+    }
+}
+
+void TForm1::ShowStripNumber(const std::string& path) {
+    // A picture listed twice shows the number of its first item.
+    const std::optional<std::size_t> index = Pictures.IndexOfPath(path);
+    Form4->JvThumbView1->SetNumber(PathFromBytes(path),
+                                   index ? DisplayText(Pictures.At(*index).Number) : QString());
 }
 
 void TForm1::SetCaptionNote(const QString& note) {

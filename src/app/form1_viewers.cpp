@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include "app_info.h"
+#include "text.h"
 #include "rgbimage.h"
 #include "thumbnail.h"
 #include "ui_services.h"
@@ -78,6 +79,15 @@ void TForm1::WireStripWindow() {
         return;
     }
     Form4->ShowStripInfo = [this](const QString& path) { ShowStripInfo(path); };
+    Form4->SelectInList = [this](const QString& path) {
+        if (const std::optional<std::size_t> index = Pictures.IndexOfPath(PathBytes(path))) {
+            ListView1->SelectOnly(*index);
+        }
+    };
+    Form4->NumberSelected = [this](const QString& number) { Guarded([this, number] { SetSelectedNumber(number); }); };
+    // A window manager may close it all the same: then it is hidden as if
+    // "View all picture" had been unticked.
+    Form4->Closed = [this] { CheckBox3->setChecked(false); };
     TThumbView* view = Form4->JvThumbView1;
     connect(view, &TThumbView::Click, this, [this, view] { Guarded([this, view] { Form4->JvThumbView1Click(view); }); });
     connect(view, &TThumbView::PointerMoved, this, [this] { Guarded([this] { Form4->JvThumbView1MouseMove(); }); });

@@ -210,6 +210,46 @@ private slots:
         }
     }
 
+    void theListGrowsWithTheWindowAndTheControlsKeepToTheNearerEdges() {
+        struct Control {
+            const char* Name;
+            bool Right;   // keeps its distance from the right edge
+            bool Bottom;  // from the bottom edge
+        };
+        const Control controls[] = {
+            {"JvXPButton2", false, false}, {"CheckBox1", false, false}, {"CheckBox2", true, false},
+            {"JvXPButton1", true, false},  {"CheckBox3", false, false}, {"JvXPButton3", false, true},
+            {"Image1", false, true},       {"ProgressBar1", true, true}, {"Label1", true, true},
+            {"SpinEdit1", true, true},     {"Label2", true, true},       {"SpinEdit2", true, true},
+            {"JvXPButton4", true, true},
+        };
+        QHash<QString, QRect> start;
+        for (const Control& control : controls) {
+            start[control.Name] = form1_->findChild<QWidget*>(control.Name)->geometry();
+        }
+        const QRect list = form1_->ListView1->geometry();
+        QCOMPARE(list, QRect(8, 56, 537, 313));
+        form1_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form1_));
+        // The frame, where there is one, is taken from the window's size;
+        // the controls stay where they are.
+        QCOMPARE(form1_->ListView1->geometry(), list);
+        const QSize inner = form1_->size();
+        for (const QSize size : {QSize(1200, 900), QSize(500, 400), inner}) {
+            form1_->resize(size);
+            const QSize change = form1_->size() - inner;
+            QCOMPARE(form1_->ListView1->geometry(), QRect(list.topLeft(), list.size() + change));
+            for (const Control& control : controls) {
+                QCOMPARE(form1_->findChild<QWidget*>(control.Name)->geometry(),
+                         start[control.Name].translated(control.Right ? change.width() : 0,
+                                                        control.Bottom ? change.height() : 0));
+            }
+        }
+        // It shrinks until the list has half its size left.
+        form1_->resize(100, 100);
+        QCOMPARE(form1_->ListView1->size(), QSize(537, 313) - QSize(537, 313) / 2);
+    }
+
     void controlsStartInTheirSettingsAndTabOrder() {
         QVERIFY(!form1_->CheckBox1->isChecked());
         QVERIFY(!form1_->CheckBox2->isChecked());

@@ -111,6 +111,44 @@ private slots:
         QCOMPARE(view->StateAt(0), TThumbView::TThumbState::Shown);
     }
 
+    void thumbnailsInSightLoadFirstAlsoAfterAScroll() {
+        QTemporaryDir dir;
+        TForm4 strip;
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        TThumbView* view = strip.JvThumbView1;
+        // The rows in the order they are shown.
+        QList<int> shown;
+        connect(view->model(), &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& first) {
+            if (view->StateAt(first.row()) == TThumbView::TThumbState::Shown && !shown.contains(first.row())) {
+                shown << first.row();
+            }
+        });
+        for (int i = 0; i < 40; ++i) {
+            const QString copy = dir.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+            QVERIFY(QFile::copy(CorpusPath("DSCN0010.jpg"), copy));
+            view->AddPath(copy);
+        }
+        // At the bottom before the first load starts.
+        view->doItemsLayout();
+        view->scrollToBottom();
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 5, 20000);
+        for (int row : shown.mid(0, 5)) {
+            QVERIFY2(row >= 30, qPrintable(QString::number(row)));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(shown.contains(39) && shown.contains(38) && shown.contains(37), 20000);
+
+        // Scrolled to the top: once the loads under way are over (at most
+        // one more than workers), the top rows come next.
+        const qsizetype before = shown.size();
+        view->scrollToTop();
+        QTRY_VERIFY_WITH_TIMEOUT(shown.contains(0) && shown.contains(1) && shown.contains(2), 20000);
+        const QList<int> after = shown.mid(before);
+        QVERIFY2(after.indexOf(0) < 8 && after.indexOf(1) < 8 && after.indexOf(2) < 8,
+                 qPrintable(QString::number(after.indexOf(2))));
+        QTRY_COMPARE_WITH_TIMEOUT(view->Pending(), 0, 30000);
+    }
+
     void selectionByIndexAndSelectedFile() {
         TForm4 strip;
         TThumbView* view = strip.JvThumbView1;

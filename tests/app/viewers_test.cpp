@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QUrl>
 
@@ -311,6 +312,33 @@ private slots:
         QCOMPARE(View().Picture().size(), QSize(100, 68));
     }
 
+    void reportTextAndViewPictureGrowWithTheirWindows() {
+        TForm3& report = *windows_->Form3;
+        report.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&report));
+        report.resize(report.size() + QSize(300, 200));
+        QCOMPARE(report.Memo1->geometry(), QRect(8, 8, 441 + 300, 193 + 200));
+        QCOMPARE(report.Button1->geometry(), QRect(176, 208 + 200, 75, 25));
+
+        // A portrait photo, 1536 x 2048 upright: decoded reduced for the
+        // first size, decoded anew for the larger one.
+        const QString portrait = CopyOf("canon_hdr_NO.jpg", QStringLiteral("portrait.jpg"));
+        Open({portrait});
+        DoubleClickWithSelection({0});
+        QCOMPARE(Shown().height(), 345);
+        const int decoded = View().Picture().height();
+        QVERIFY(decoded < 2048);
+        View().resize(View().size() + QSize(576, 546));
+        QCOMPARE(View().Image1->geometry(), QRect(8, 8, 601 + 576, 345 + 546));
+        QCOMPARE(View().Button1->geometry(), QRect(280 + 576, 368 + 546, 75, 25));
+        QTRY_VERIFY_WITH_TIMEOUT(View().Picture().height() > decoded && !View().Loading(), 20000);
+        QCOMPARE(Shown().height(), 891);
+        // Never enlarged beyond its own size.
+        View().resize(2000, 2600);
+        QTRY_COMPARE_WITH_TIMEOUT(View().Picture().size(), QSize(1536, 2048), 20000);
+        QCOMPARE(Shown().size(), QSize(1536, 2048));
+    }
+
     void viewWindowChoosesTheReaderByExtension_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");  // "bmp", "ico", "jpeg" or literal bytes
@@ -581,6 +609,64 @@ private slots:
         QCOMPARE(view->size(), QSize(201, 457));
         strip.move(5, 6);
         QCOMPARE(strip.pos(), QPoint(5, 6));
+    }
+
+    void stripIsTiedToTheList() {
+        const QString a = CopyOf("DSCN0010.jpg", QStringLiteral("a.jpg"));
+        const QString b = CopyOf("Canon_40D.jpg", QStringLiteral("b.jpg"));
+        const QString c = CopyOf("canon-ixus.jpg", QStringLiteral("c.jpg"));
+        Open({a, b, c});
+        TForm4& strip = *windows_->Form4;
+        TThumbView* view = strip.JvThumbView1;
+        TListView* list = form1_->ListView1;
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QTRY_COMPARE(view->Pending(), 0);
+        QCOMPARE(view->Paths(), QStringList({a, b, c}));
+        QCOMPARE(view->NumberAt(0), QStringLiteral("1"));
+
+        // The badge follows the list: a number given there, an undo.
+        SelectRows({1});
+        form1_->N41->trigger();
+        QCOMPARE(view->NumberAt(1), QStringLiteral("4"));
+        QCOMPARE(view->NumberAt(0), QStringLiteral("1"));
+        const QImage before = view->viewport()->grab().toImage();
+        form1_->UndoAction->trigger();
+        QCOMPARE(view->NumberAt(1), QStringLiteral("1"));
+        // and so does what is drawn.
+        QVERIFY(view->viewport()->grab().toImage() != before);
+
+        // A click on a thumbnail selects its picture in the list (and
+        // nothing else); the strip's own selection is cleared.
+        SelectRows({0, 1});
+        const QRect third = view->visualItemRect(view->item(2));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, third.center());
+        QCOMPARE(list->SelectedIndices(), std::vector<std::size_t>{2});
+        QCOMPARE(list->currentItem(), list->Item(2));
+        QCOMPARE(view->SelectedIndex(), -1);
+
+        // The keypad numbers the list's selection there too; the main
+        // keyboard's digits do not.
+        SelectRows({0, 2});
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_5, Qt::KeypadModifier);
+        QCOMPARE(list->Item(0)->Number(), QStringLiteral("5"));
+        QCOMPARE(list->Item(1)->Number(), QStringLiteral("1"));
+        QCOMPARE(list->Item(2)->Number(), QStringLiteral("5"));
+        QCOMPARE(view->NumberAt(2), QStringLiteral("5"));
+        QTest::keyClick(view, Qt::Key_6);
+        QCOMPARE(list->Item(0)->Number(), QStringLiteral("5"));
+
+        // Closed by a window manager's close box: "View all picture" goes
+        // off with it, and ticking it brings the strip back.
+        QVERIFY(form1_->CheckBox3->isChecked());
+        QVERIFY(strip.close());
+        QVERIFY(!strip.isVisible());
+        QVERIFY(!form1_->CheckBox3->isChecked());
+        form1_->CheckBox3->click();
+        QVERIFY(strip.isVisible());
+        QCOMPARE(view->NumberAt(0), QStringLiteral("5"));
+        QVERIFY(ui_->Boxes.isEmpty());
     }
 
     void viewPictureExternalAsksTheDesktopForEachSelectedFileEveryTime() {

@@ -56,6 +56,15 @@ QImage LoadViewPicture(const QString& path, QSize cover) {
     }
 }
 
+QImage FitIntoArea(const QImage& picture, QSize area) {
+    if (picture.width() <= area.width() && picture.height() <= area.height()) {
+        return picture;
+    }
+    // A very long, thin picture keeps at least one pixel across.
+    const QSize fitted = picture.size().scaled(area, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), loader_(2) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("View"));
@@ -81,6 +90,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), loader_(2) {
     Button1->setGeometry(280, 368, 75, 25);
     Button1->setFocusPolicy(Qt::NoFocus);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    GrowWithWindow(this, {Image1});
 
     reload_timer_ = new QTimer(this);
     reload_timer_->setSingleShot(true);
@@ -116,7 +126,7 @@ bool TForm2::Decoded(std::size_t index) const {
         return false;
     }
     const auto held = cache_.find(list_->At(index).Key);
-    return held != cache_.end() && !held->second.Picture.isNull();
+    return held != cache_.end() && !held->second.Picture.Picture.isNull();
 }
 
 void TForm2::ShowPictures(const std::vector<std::size_t>& indices) {
@@ -177,14 +187,22 @@ void TForm2::Request(uint64_t key, const std::string& path, int priority) {
     const TLoadTicket ticket = NewLoadTicket();
     loading_[key] = ticket;
     const QString file = PathFromBytes(path);
-    loader_.Request([file, cover] { return LoadViewPicture(file, cover); },
-                    [this, key, cover](const QImage& picture, const QString& error) {
-                        OnLoaded(key, cover, picture, error);
-                    },
+    loader_.Request(
+        [file, cover] {
+            TLoadedPicture loaded;
+            loaded.Picture = LoadViewPicture(file, cover);
+            // In the screen's own format: putting it up is then no more than
+            // handing it over.
+            loaded.Shown = FitIntoArea(loaded.Picture, cover).convertToFormat(QImage::Format_RGB32);
+            return loaded;
+        },
+        [this, key, cover](const TLoadedPicture& picture, const QString& error) {
+            OnLoaded(key, cover, picture, error);
+        },
                     priority, ticket);
 }
 
-void TForm2::OnLoaded(uint64_t key, QSize cover, const QImage& picture, const QString& error) {
+void TForm2::OnLoaded(uint64_t key, QSize cover, const TLoadedPicture& picture, const QString& error) {
     loading_.erase(key);
     cache_[key] = Loaded{cover, picture, error};
     TakeResults();
@@ -223,8 +241,7 @@ void TForm2::TakeResults() {
             current_key_ = wanted.Key;
             UpdateCaption();
         }
-        picture_cover_ = loaded.Cover;
-        ShowImage(loaded.Picture);
+        ShowImage(loaded.Picture, loaded.Cover);
     }
     ReadAhead();
 }
@@ -260,23 +277,20 @@ void TForm2::ReadAhead() {
     }
 }
 
-void TForm2::ShowImage(const QImage& picture) {
-    picture_ = picture;
-    Fit();
+void TForm2::ShowImage(const TLoadedPicture& picture, QSize cover) {
+    picture_ = picture.Picture;
+    picture_cover_ = cover;
+    if (cover == Image1->size() && !picture.Shown.isNull()) {
+        Image1->setPixmap(QPixmap::fromImage(picture.Shown));
+    } else {
+        Fit();
+    }
 }
 
 void TForm2::Fit() {
-    if (picture_.isNull()) {
-        return;
+    if (!picture_.isNull()) {
+        Image1->setPixmap(QPixmap::fromImage(FitIntoArea(picture_, Image1->size())));
     }
-    const QSize area = Image1->size();
-    QImage shown = picture_;
-    if (picture_.width() > area.width() || picture_.height() > area.height()) {
-        // A very long, thin picture keeps at least one pixel across.
-        const QSize fitted = picture_.size().scaled(area, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        shown = picture_.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    Image1->setPixmap(QPixmap::fromImage(shown));
 }
 
 void TForm2::resizeEvent(QResizeEvent* event) {

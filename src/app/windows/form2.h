@@ -20,6 +20,10 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
+// The picture as the view window shows it in an area of that size:
+// shrunk to fit with its aspect ratio kept when larger, as it is when not.
+QImage FitIntoArea(const QImage& picture, QSize area);
+
 // Loads the picture file at path for the view window as picture_file.h
 // decides: a JPEG upright, decoded at a reduced scale that still covers
 // cover in both directions (the view shows nothing larger); bmp and ico by
@@ -99,19 +103,19 @@ private:
         bool FromList;
     };
     struct Loaded {
-        QSize Cover;
-        QImage Picture;
+        QSize Cover;  // the picture area it was decoded and fitted for
+        TLoadedPicture Picture;
         QString Error;
     };
 
     void Request(uint64_t key, const std::string& path, int priority);
-    void OnLoaded(uint64_t key, QSize cover, const QImage& picture, const QString& error);
+    void OnLoaded(uint64_t key, QSize cover, const TLoadedPicture& picture, const QString& error);
     // Shows what has arrived for the pictures asked for, in their order.
     void TakeResults();
     // Decodes the neighbours of the picture the window is at and forgets
     // every other picture.
     void ReadAhead();
-    void ShowImage(const QImage& picture);
+    void ShowImage(const TLoadedPicture& picture, QSize cover);
     void Fit();
     // After a resize: a picture decoded for a smaller area comes anew.
     void Reload();

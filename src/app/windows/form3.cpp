@@ -37,6 +37,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(176, 208, 75, 25);
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    GrowWithWindow(this, {Memo1});
 }
 
 qsizetype TForm3::TextSize() const {

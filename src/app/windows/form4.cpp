@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCursor>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QToolTip>
 
@@ -40,6 +41,9 @@ void TForm4::JvThumbView1Click(QObject* /*sender*/) {
     if (ShowStripInfo) {
         ShowStripInfo(path);
     }
+    if (!path.isEmpty() && SelectInList) {
+        SelectInList(path);
+    }
     JvThumbView1->SetSelectedIndex(-1);
 }
 
@@ -56,6 +60,13 @@ void TForm4::JvThumbView1MouseMove() {
     }
 }
 
+void TForm4::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && Closed) {
+        Closed();
+    }
+}
+
 bool TForm4::eventFilter(QObject* watched, QEvent* event) {
     // The arrow keys, Home and End move the selection by the selected
     // thumbnail, not by the list's current item, which a click leaves behind:
@@ -68,6 +79,13 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         return QWidget::eventFilter(watched, event);
+    }
+    // The keypad numbers the list's selection, as in the list.
+    if (key->key() >= Qt::Key_1 && key->key() <= Qt::Key_6 && (key->modifiers() & Qt::KeypadModifier)) {
+        if (NumberSelected) {
+            NumberSelected(QString::number(key->key() - Qt::Key_0));
+        }
+        return true;
     }
     const int count = JvThumbView1->Count();
     const int selected = JvThumbView1->SelectedIndex();

@@ -31,11 +31,20 @@ public:
     // nothing for an empty path. The main window sets it: its info display
     // builds the text.
     std::function<void(const QString& path)> ShowStripInfo;
+    // Selects the picture at path in the list. The main window sets it.
+    std::function<void(const QString& path)> SelectInList;
+    // Gives the list's selected pictures the number "1" to "6", as the
+    // list's keypad keys do. The main window sets it.
+    std::function<void(const QString& number)> NumberSelected;
+    // The window was closed by the window system (it has no close box of
+    // its own, but a window manager may offer one anyway).
+    std::function<void()> Closed;
 
     // A click in the view, after the view has selected the thumbnail under
     // the pointer (or none): the selected picture's info becomes the tooltip,
     // on while the pointer stays near the click, and the selection is
-    // cleared. sender is the view.
+    // cleared; the picture is selected in the list as well. sender is the
+    // view.
     void JvThumbView1Click(QObject* sender);
     // The pointer moved over the view: the tooltip goes off once the pointer
     // is more than kHintBand pixels above or below the click.
@@ -43,4 +52,5 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 };

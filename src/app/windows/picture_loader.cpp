@@ -60,10 +60,10 @@ void TPictureLoader::Request(Job job, Done done, int priority, TLoadTicket ticke
             return;
         }
         LowerThisThreadsPriority();
-        QImage image;
+        TLoadedPicture loaded;
         QString error;
         try {
-            image = job();
+            loaded = job();
         } catch (const std::exception& failure) {
             error = DisplayText(failure.what());
         } catch (...) {
@@ -71,9 +71,9 @@ void TPictureLoader::Request(Job job, Done done, int priority, TLoadTicket ticke
         }
         QMetaObject::invokeMethod(
             this,
-            [this, done, image, error, generation, ticket] {
+            [this, done, loaded, error, generation, ticket] {
                 if (generation_.load() == generation && Wanted(ticket)) {
-                    done(image, error);
+                    done(loaded, error);
                 }
             },
             Qt::QueuedConnection);

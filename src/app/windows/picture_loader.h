@@ -15,6 +15,14 @@
 // there is no memory for it or it holds no pixels.
 QImage ImageFromRgb(const RgbImage& rgb);
 
+// What a load hands back: the picture, and where a window asked for it, the
+// picture as the window shows it (made on the worker as well, so that the
+// window's thread only puts it up).
+struct TLoadedPicture {
+    QImage Picture;
+    QImage Shown;
+};
+
 // A wish that a load may still be dropped: cleared, the load is skipped if
 // it has not started and its result is not handed on.
 using TLoadTicket = std::shared_ptr<std::atomic<bool>>;
@@ -28,9 +36,9 @@ class TPictureLoader : public QObject {
     Q_OBJECT
 public:
     // May throw; the error's text is handed on.
-    using Job = std::function<QImage()>;
-    // image is null when the job failed; error then says why.
-    using Done = std::function<void(const QImage& image, const QString& error)>;
+    using Job = std::function<TLoadedPicture()>;
+    // loaded.Picture is null when the job failed; error then says why.
+    using Done = std::function<void(const TLoadedPicture& loaded, const QString& error)>;
 
     explicit TPictureLoader(int maxThreads, QObject* parent = nullptr);
     ~TPictureLoader() override;

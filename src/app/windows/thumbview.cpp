@@ -229,8 +229,10 @@ void TThumbView::FeedLoader() {
         thumb->setData(StartedRole, true);
         ++started_;
         const QString path = thumb->data(PathRole).toString();
-        loader_.Request([path] { return MakeStripThumbnail(path); },
-                        [this, path](const QImage& image, const QString& error) { OnLoaded(path, image, error); });
+        loader_.Request([path] { return TLoadedPicture{MakeStripThumbnail(path), {}}; },
+                        [this, path](const TLoadedPicture& loaded, const QString& error) {
+                            OnLoaded(path, loaded.Picture, error);
+                        });
     }
 }
 

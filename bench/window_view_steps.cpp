@@ -1,0 +1,120 @@
+// Steps forward through 21 pictures of 12 megapixels in the view window, as
+// a photographer sorting with the Right key does, and compares in one run
+// with the first picture, which nothing has read ahead.
+//
+//   window_view_steps [FOLDER]
+//
+// The pictures are made once in FOLDER (default: $TMPDIR/sortiva-view-bench,
+// see camera_pictures.h; a portrait photo among them). The first picture is shown and the time it takes is the
+// time of one picture; before each of the 20 steps the window gets that
+// much time for its read-ahead, then Right goes to the window. Reported:
+// for each step the time from the key until the picture is in the window
+// and painted (median and worst), the event loop's longest gap over the
+// whole run, the peak memory. Targets: 50 ms for the median and the worst
+// step, 100 ms for the gap.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "camera_pictures.h"
+#include "gap_meter.h"
+#include "picture_list.h"
+#include "windows/form2.h"
+
+namespace {
+
+constexpr int kPictures = 21;
+
+// Runs the event loop for ms milliseconds.
+void RunFor(qint64 ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+// Runs the event loop until the window holds the picture it is at, and
+// paints it; the milliseconds since clock started.
+double UntilShown(TForm2& view, const QElapsedTimer& clock) {
+    while (view.Loading()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    view.Image1->repaint();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const std::filesystem::path folder =
+        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path() / "sortiva-view-bench";
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> paths;
+    for (const std::filesystem::path& path : MakeCameraPictures(folder, kPictures)) {
+        paths.push_back(path.string());
+    }
+    std::printf("%d pictures of %dx%d (12 MP) in %s\n", kPictures, CameraLongSide, CameraShortSide,
+                folder.c_str());
+
+    PictureList list;
+    list.Open(paths, false);
+    TForm2 view;
+    view.SetList(&list);
+    view.show();
+    RunFor(200);
+
+    GapMeter meter;
+    meter.Start();
+    QElapsedTimer clock;
+    clock.start();
+    view.ShowIndex(0);
+    const double first_ms = UntilShown(view, clock);
+
+    std::vector<double> steps;
+    int ready = 0;  // steps whose picture the read-ahead had decoded
+    for (int step = 1; step < kPictures; ++step) {
+        RunFor(static_cast<qint64>(first_ms) + 1);
+        ready += view.Decoded(static_cast<std::size_t>(step)) ? 1 : 0;
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        clock.restart();
+        QApplication::sendEvent(&view, &right);
+        steps.push_back(UntilShown(view, clock));
+        if (view.ShownIndex().value_or(0) != static_cast<std::size_t>(step) || view.Picture().isNull()) {
+            std::fprintf(stderr, "step %d did not show picture %d\n", step, step + 1);
+            return 1;
+        }
+    }
+    const qint64 gap_ms = meter.Stop();
+    std::vector<double> sorted = steps;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    const double worst = sorted.back();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+
+    std::printf("first picture, nothing read ahead: %6.1f ms\nsteps:", first_ms);
+    for (double ms : steps) {
+        std::printf(" %.1f", ms);
+    }
+    std::printf("\n");
+    std::printf("steps with read-ahead (%zu):       median %5.1f ms, worst %5.1f ms (target <= 50): %s\n",
+                steps.size(), median, worst, worst <= 50.0 ? "met" : "MISSED");
+    std::printf("the read-ahead was done before %d of the %zu steps\n", ready, steps.size());
+    std::printf("a step takes %.0fx less than the first picture (median)\n", median > 0 ? first_ms / median : 0.0);
+    std::printf("longest event-loop gap %lld ms (target <= 100): %s\n", static_cast<long long>(gap_ms),
+                gap_ms <= 100 ? "met" : "MISSED");
+    std::printf("peak memory %.0f MiB\n", peak_mib);
+    return 0;
+}
