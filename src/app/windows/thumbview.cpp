@@ -1,6 +1,7 @@
 #include "thumbview.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include <QFile>
 #include <QCoreApplication>
@@ -146,22 +147,11 @@ void TThumbView::Clear() {
 
 std::pair<int, bool> TThumbView::Find(const QString& path) const {
     const std::string bytes = PathBytes(path);
-    int low = 0;
-    int high = count();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        const std::string held = item(middle)->data(PathBytesRole).toByteArray().toStdString();
-        const int order = CompareStripPaths(held, bytes);
-        if (order == 0) {
-            return {middle, true};
-        }
-        if (order < 0) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return {low, false};
+    const auto held = [this](int row) { return item(row)->data(PathBytesRole).toByteArray().toStdString(); };
+    const auto rows = std::views::iota(0, count());
+    const int row = *std::ranges::lower_bound(
+        rows, bytes, [](const std::string& a, const std::string& b) { return CompareStripPaths(a, b) < 0; }, held);
+    return {row, row < count() && CompareStripPaths(held(row), bytes) == 0};
 }
 
 bool TThumbView::AddPath(const QString& path) {
