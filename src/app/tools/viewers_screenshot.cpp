@@ -2,12 +2,14 @@
 // thumbnail with the strip and its info tooltip, and the view window. The
 // real windows and handlers; only "Open" answers with the given pictures.
 // Run under Xvfb (scripts/viewer-screenshots.sh).
+#include <algorithm>
 #include <cstdio>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
 #include <QHelpEvent>
+#include <QKeyEvent>
 
 #include "screenshot_session.h"
 
@@ -71,9 +73,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The picture before the viewed one shown, numbered 3 on the keypad:
+    // the window steps on to the viewed one, its caption saying where.
     SelectOnly(*main_window.ListView1, viewed);
+    const int row = main_window.ListView1->SelectedIndices().empty()
+                        ? 0
+                        : static_cast<int>(main_window.ListView1->SelectedIndices().front());
+    main_window.ListView1->clearSelection();
+    main_window.ListView1->Item(std::max(0, row - 1))->setSelected(true);
     emit main_window.ListView1->DoubleClicked();
-    Wait(500);
+    Wait(1000);
+    QKeyEvent three(QEvent::KeyPress, Qt::Key_3, Qt::KeypadModifier, QStringLiteral("3"));
+    QApplication::sendEvent(windows.Form2.get(), &three);
+    Wait(1000);
     if (!GrabScreen(windows.Form2->frameGeometry(), viewShot)) {
         return 1;
     }
