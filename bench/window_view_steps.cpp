@@ -4,10 +4,11 @@
 //
 //   window_view_steps [FOLDER]
 //
-// The pictures are made once in FOLDER (default: $TMPDIR/sortiva-view-bench,
-// see camera_pictures.h; a portrait photo among them). The first picture is shown and the time it takes is the
-// time of one picture; before each of the 20 steps the window gets that
-// much time for its read-ahead, then Right goes to the window. Reported:
+// The pictures are made in FOLDER (made when missing; default a new folder
+// under $TMPDIR, see camera_pictures.h), once for a FOLDER given again. The
+// first picture is shown and the time it takes is the time of one picture;
+// before each of the 20 steps the window gets that much time for its
+// read-ahead, then Right goes to the window. Reported:
 // for each step the time from the key until the picture is in the window
 // and painted (median and worst), the event loop's longest gap over the
 // whole run, the peak memory. Targets: 50 ms for the median and the worst
@@ -57,9 +58,7 @@ double UntilShown(TForm2& view, const QElapsedTimer& clock) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const std::filesystem::path folder =
-        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path() / "sortiva-view-bench";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = BenchWorkFolder(argc > 1 ? argv[1] : nullptr, "sortiva-view-bench");
     std::vector<std::string> paths;
     for (const std::filesystem::path& path : MakeCameraPictures(folder, kPictures)) {
         paths.push_back(path.string());
