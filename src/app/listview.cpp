@@ -1,5 +1,6 @@
 #include "listview.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include <QHeaderView>
@@ -8,6 +9,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QToolTip>
 
 #include "text.h"
@@ -143,6 +145,14 @@ void TListView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         swallow_next_release_ = true;
         emit DoubleClicked();
+    }
+}
+
+void TListView::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    const QSize before = event->oldSize();
+    if (before.isValid() && before.width() > 0) {
+        setColumnWidth(0, std::max(50, columnWidth(0) + event->size().width() - before.width()));
     }
 }
 

@@ -68,6 +68,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // A list made wider or narrower gives the change to the "Name" column,
+    // so the paths get the room.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool swallow_next_release_ = false;

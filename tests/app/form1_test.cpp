@@ -239,6 +239,9 @@ private slots:
             form1_->resize(size);
             const QSize change = form1_->size() - inner;
             QCOMPARE(form1_->ListView1->geometry(), QRect(list.topLeft(), list.size() + change));
+            // The paths get the room.
+            QCOMPARE(form1_->ListView1->columnWidth(0), 450 + change.width());
+            QCOMPARE(form1_->ListView1->columnWidth(1), 50);
             for (const Control& control : controls) {
                 QCOMPARE(form1_->findChild<QWidget*>(control.Name)->geometry(),
                          start[control.Name].translated(control.Right ? change.width() : 0,
