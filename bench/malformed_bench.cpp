@@ -29,12 +29,12 @@
 #include "../tests/common/child_cost.h"
 #include "../tests/imaging/malformed_jpegs.h"
 #include "../tests/metadata/malformed_files.h"
+#include "../tests/workspace/report_lines.h"
 #include "camera_summary.h"
 #include "exif/endind.h"
 #include "exif/imgdata.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
-#include "report.h"
 #include "thumbnail.h"
 
 namespace {

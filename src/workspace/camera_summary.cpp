@@ -39,13 +39,6 @@ CameraSummary ReadCameraSummary(const std::string& path)
     return CameraSummaryOf(reading);
 }
 
-CameraSummary ReadCameraSummaryData(const std::string& fileName, const std::string& bytes)
-{
-    TimgData reading(DecodeAll);
-    reading.ReadData(fileName, bytes);
-    return CameraSummaryOf(reading);
-}
-
 std::string FormatCameraSummary(const CameraSummary& s)
 {
     // Labels, blanks and headings exactly as the info text has always shown

@@ -29,10 +29,6 @@ CameraSummary CameraSummaryOf(const TimgData& reading);
 // not exist). Never throws for a bad file.
 CameraSummary ReadCameraSummary(const std::string& path);
 
-// The same for a file's bytes in memory; fileName's extension chooses JPEG or
-// TIFF as for a file.
-CameraSummary ReadCameraSummaryData(const std::string& fileName, const std::string& bytes);
-
 // The info text: sixteen lines under the headings "Camara Settings" and
 // "Picture Data", joined by CR LF, no CR LF after the last.
 std::string FormatCameraSummary(const CameraSummary& summary);

@@ -105,23 +105,8 @@ void ReportFile(const std::string& path, const ReportSink& add, const ReportEnd&
     ReportReading(reading, add, end);
 }
 
-void ReportData(const std::string& fileName, const std::string& bytes, const ReportSink& add,
-                const ReportEnd& end)
-{
-    TimgData reading(DecodeAll);
-    reading.ReadData(fileName, bytes);
-    ReportReading(reading, add, end);
-}
-
 void ReportPicture(const std::string& path, const ReportSink& add, const ReportEnd& end)
 {
     add("Filename: " + path);
     ReportFile(path, add, end);
-}
-
-std::vector<std::string> ReportAdditions(const std::string& path)
-{
-    std::vector<std::string> additions;
-    ReportPicture(path, [&additions](const std::string& a) { additions.push_back(a); });
-    return additions;
 }

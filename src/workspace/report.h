@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 class TimgData;
 
@@ -28,15 +27,6 @@ void ReportReading(TimgData& reading, const ReportSink& add, const ReportEnd& en
 // summary block.
 void ReportFile(const std::string& path, const ReportSink& add, const ReportEnd& end = {});
 
-// ReportFile for a file's bytes in memory; fileName's extension chooses JPEG
-// or TIFF as for a file. Throws like ReportFile.
-void ReportData(const std::string& fileName, const std::string& bytes, const ReportSink& add,
-                const ReportEnd& end = {});
-
 // "Filename: " + path, then ReportFile: what "More Exif Infos" appends for
 // one picture. Throws like ReportFile.
 void ReportPicture(const std::string& path, const ReportSink& add, const ReportEnd& end = {});
-
-// ReportPicture collected into a list. Throws like ReportFile (the partial
-// list is then lost; use ReportPicture to keep it).
-std::vector<std::string> ReportAdditions(const std::string& path);

@@ -6,7 +6,7 @@
 #include "../metadata/malformed_files.h"
 #include "camera_summary.h"
 #include "exif/endind.h"
-#include "report.h"
+#include "report_lines.h"
 
 namespace {
 

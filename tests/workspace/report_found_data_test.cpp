@@ -8,7 +8,7 @@
 #include "../common/temp_folder.h"
 #include "../metadata/exif_fixture.h"
 #include "camera_summary.h"
-#include "report.h"
+#include "report_lines.h"
 
 using namespace fixture;
 

@@ -5,7 +5,7 @@
 #include "../metadata/exif_fixture.h"
 #include "exif/endind.h"
 #include "exif/filedate.h"
-#include "report.h"
+#include "report_lines.h"
 
 using namespace fixture;
 
