@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../thumbnail/exiftool_reference.h"
+#include "../thumbnail/thumbnail_expected.h"
 #include "cli_run.h"
 
 namespace {
@@ -35,16 +35,14 @@ protected:
 // writes nothing.
 TEST_F(ThumbnailCommand, WritesTheSameBytesAsExiftoolForTheCorpus)
 {
-    const auto reference = ExiftoolThumbnails(Corpus);
-    ASSERT_GE(reference.size(), 20u) << "exiftool (libimage-exiftool-perl) must be installed";
+    const auto reference = ExpectedThumbnails();
+    ASSERT_GE(reference.size(), 20u) << "thumbnail_expected.tsv missing or cut";
     int compared = 0;
     for (const std::string& name : CorpusFiles(Corpus)) {
         const fs::path out = Dir / (name + ".thumb");
         const CliResult outcome = Run({Corpus + "/" + name, out.string()});
         const auto it = reference.find(name);
-        const bool onlyExiftool =
-            std::find(OnlyExiftoolFindsAThumbnail.begin(), OnlyExiftoolFindsAThumbnail.end(), name) !=
-            OnlyExiftoolFindsAThumbnail.end();
+        const bool onlyExiftool = OnlyExiftoolFinds(name);
         if (it == reference.end() || onlyExiftool) {
             EXPECT_TRUE(it != reference.end() || !onlyExiftool) << name;
             EXPECT_EQ(outcome.Exit, 1) << name;
@@ -53,7 +51,9 @@ TEST_F(ThumbnailCommand, WritesTheSameBytesAsExiftoolForTheCorpus)
             continue;
         }
         ASSERT_EQ(outcome.Exit, 0) << name << ": " << outcome.Err;
-        EXPECT_TRUE(ReadWholeFile(out) == it->second.Bytes) << name;
+        const std::vector<uint8_t> written = ReadWholeFile(out);
+        EXPECT_EQ(written.size(), it->second.Length) << name;
+        EXPECT_EQ(Crc32(written), it->second.Crc) << name;
         ++compared;
     }
     EXPECT_GE(compared, 20);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "exiftool_reference.h"
+#include "thumbnail_expected.h"
 #include "jpeg_encode.h"
 #include "thumbnail.h"
 
@@ -449,13 +449,13 @@ uint64_t MainImageStart(const Bytes& file)
     return file.size();
 }
 
-// Every corpus thumbnail that exiftool finds is found and decodes to the size
-// exiftool reads from it, without reading any of the main image; where
-// exiftool finds none, neither does the extractor.
+// Every corpus thumbnail that exiftool finds is found, holds exiftool's bytes
+// and decodes to the size exiftool reads from it, without reading any of the
+// main image; where exiftool finds none, neither does the extractor.
 TEST(LoadExifThumbnail, AgreesWithExiftoolOnTheCorpus)
 {
-    const auto reference = ExiftoolThumbnails(Corpus);
-    ASSERT_GE(reference.size(), 20u) << "exiftool (libimage-exiftool-perl) must be installed";
+    const auto reference = ExpectedThumbnails();
+    ASSERT_GE(reference.size(), 20u) << "thumbnail_expected.tsv missing or cut";
     int found = 0;
     for (const std::string& name : CorpusFiles(Corpus)) {
         const std::string path = Corpus + "/" + name;
@@ -464,10 +464,7 @@ TEST(LoadExifThumbnail, AgreesWithExiftoolOnTheCorpus)
         const bool loaded = LoadThumbnailFromStream(stream, picture);
         const auto it = reference.find(name);
         const bool exiftoolFound = it != reference.end();
-        const bool expectedDifference =
-            std::find(OnlyExiftoolFindsAThumbnail.begin(), OnlyExiftoolFindsAThumbnail.end(), name) !=
-            OnlyExiftoolFindsAThumbnail.end();
-        if (expectedDifference) {
+        if (OnlyExiftoolFinds(name)) {
             EXPECT_TRUE(exiftoolFound && !loaded) << name;
             continue;
         }
@@ -478,6 +475,12 @@ TEST(LoadExifThumbnail, AgreesWithExiftoolOnTheCorpus)
         EXPECT_EQ(picture.Width, it->second.Width) << name;
         EXPECT_EQ(picture.Height, it->second.Height) << name;
         EXPECT_LE(stream.FurthestRead(), MainImageStart(ReadWholeFile(path))) << name;
+
+        FileByteStream again(path);
+        Bytes bytes;
+        ASSERT_TRUE(ReadExifThumbnail(again, bytes)) << name;
+        EXPECT_EQ(bytes.size(), it->second.Length) << name;
+        EXPECT_EQ(Crc32(bytes), it->second.Crc) << name;
     }
     EXPECT_GE(found, 20);
 }
