@@ -167,18 +167,9 @@ TEST_F(CanonFormatters, NothingIsAddedWhenTheModeStoresNoTags)
     EXPECT_EQ(textOnly.TagCount, 0);
 }
 
+// (The row counts and their order are held by static_asserts beside the tables.)
 TEST(MakerTables, RowsAreAsListedAndFoundById)
 {
-    EXPECT_EQ(Nikon1Table.Count, 11);
-    EXPECT_EQ(Nikon2Table.Count, 28);
-    EXPECT_EQ(OlympusTable.Count, 33);
-    EXPECT_EQ(CasioTable.Count, 26);
-    EXPECT_EQ(FujifilmTable.Count, 18);
-    EXPECT_EQ(CanonTable.Count, 16);
-    EXPECT_EQ(SeikoTable.Count, 12);
-    EXPECT_EQ(SanyoTable.Count, 6);
-    EXPECT_EQ(MinoltaTable.Count, 2);
-
     ASSERT_NE(CanonTable.Find(0x000F), nullptr);
     EXPECT_EQ(CanonTable.Find(0x000F)->Formatter, &CustomFunctionsFormatter);
     EXPECT_EQ(CanonTable.Find(0x0005), nullptr);

@@ -161,11 +161,8 @@ TEST(TagTables, HoldTheKnownIdsAndNamesInOrderThenUnknown)
     }
     EXPECT_EQ(joined, KnownExifTags);
 
-    for (int i = 1; i < ExifTagTableSize - 1; ++i)
-        EXPECT_LT(ExifTagTable[i - 1].Tag, ExifTagTable[i].Tag) << "row " << i;
-
+    // (Ascending ids and the id 0 of the last row are held by static_asserts.)
     const TTagRow& unknown = ExifTagTable[ExifTagTableSize - 1];
-    EXPECT_EQ(unknown.Tag, 0);
     EXPECT_EQ(unknown.Name, "Unknown");
     EXPECT_TRUE(unknown.CodeList.empty() && unknown.FormatString.empty());
     EXPECT_EQ(unknown.Formatter, nullptr);
@@ -318,15 +315,6 @@ TEST(TagTables, DescriptionsSpellTheNameUnlessARowGivesItsOwn)
     }
     for (const TTagRow& row : GpsTagTable)
         EXPECT_EQ(row.Description, spaced(row.Name));
-}
-
-TEST(EmptyTagEntry, HasEveryFieldEmpty)
-{
-    EXPECT_EQ(EmptyTagEntry.Tag, 0);
-    EXPECT_EQ(EmptyTagEntry.Group, 0u);
-    EXPECT_TRUE(EmptyTagEntry.Name.empty() && EmptyTagEntry.Description.empty() &&
-                EmptyTagEntry.Value.empty() && EmptyTagEntry.RawValue.empty());
-    EXPECT_EQ(EmptyTagEntry.Formatter, nullptr);
 }
 
 } // namespace

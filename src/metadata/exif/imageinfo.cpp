@@ -36,21 +36,11 @@ constexpr TTagRow NoRow{};
 // The diagonal of a 36 x 24 mm frame.
 constexpr double FilmDiagonal35mm = 43.26661531;
 
-bool Stores(int32_t mode)
-{
-    return mode == DecodeTags || mode == DecodeAll;
-}
-
 bool Formats(int32_t mode)
 {
     // The tag-only mode looks rows up and formats values as well, so that
     // what it stores is named; it only leaves out the report lines.
-    return mode == DecodeText || mode == DecodeAll || mode == DecodeTags;
-}
-
-bool Reports(int32_t mode)
-{
-    return mode == DecodeText || mode == DecodeAll;
+    return DecodesText(mode) || DecodesTags(mode);
 }
 
 } // namespace
@@ -88,7 +78,7 @@ void TImageInfo::StopWalk(const std::string& budget)
     WalkStopLine = "Walk stopped: " + budget + " reached";
     // The line stands where the walk stopped, among the report lines of the
     // walks that write them.
-    if (walkKind_ != DirThumbnail && Reports(DecodeMode)) {
+    if (walkKind_ != DirThumbnail && DecodesText(DecodeMode)) {
         ReportText += "\r\n";
         ReportText += WalkStopLine;
     }
@@ -170,7 +160,7 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
         if (Formats(DecodeMode)) {
             row = &LookupTagEntry(tag, kind);
             text = ExifValueText(*row, tag, format, raw, BigEndian);
-            if (kind != DirThumbnail && Reports(DecodeMode)) {
+            if (kind != DirThumbnail && DecodesText(DecodeMode)) {
                 ReportText += "\r\n";
                 ReportText += row->Description;
                 ReportText += NameValueSeparator;
@@ -223,7 +213,7 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
         }
 
         // AddTag drops rows without an id, so only those are copied.
-        if (Stores(DecodeMode) && row->Tag != 0) {
+        if (DecodesTags(DecodeMode) && row->Tag != 0) {
             try {
                 TTagEntry entry(*row);
                 entry.Value = std::move(text);

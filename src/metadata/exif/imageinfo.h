@@ -27,10 +27,20 @@ constexpr int32_t ExifDataBase(bool fromTiff)
     return fromTiff ? TiffFileBase : JpegTiffBase;
 }
 
-// What a walk of the EXIF directories builds.
-inline constexpr int32_t DecodeText = 2;   // only the report text
-inline constexpr int32_t DecodeTags = 4;   // only the tag lists
+// What a walk of the EXIF directories builds: a mode is a set of these bits.
+inline constexpr int32_t DecodeText = 2;   // the report text
+inline constexpr int32_t DecodeTags = 4;   // the tag lists
 inline constexpr int32_t DecodeAll = 255;  // both
+
+constexpr bool DecodesText(int32_t mode)
+{
+    return (mode & DecodeText) != 0;
+}
+
+constexpr bool DecodesTags(int32_t mode)
+{
+    return (mode & DecodeTags) != 0;
+}
 
 // The Tag of a maker-note text item made by AddTextTag (no dictionary row).
 inline constexpr uint16_t TextItemTag = 0xFFFF;

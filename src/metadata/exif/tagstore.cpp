@@ -101,7 +101,7 @@ int32_t TImageInfo::AddThumbTag(TTagEntry&& entry)
 
 void TImageInfo::AddTextTag(const std::string& name, const std::string& value, uint16_t type)
 {
-    if (DecodeMode != DecodeTags && DecodeMode != DecodeAll)
+    if (!DecodesTags(DecodeMode))
         return;
     try {
         TTagEntry item;
@@ -203,7 +203,7 @@ std::string TImageInfo::LongSummary() const
     s += CrLf + "Photo Date: " + PhotoDate;
     s += CrLf + "Make (Model): " + CameraMake + " (" + CameraModel + ")";
     s += CrLf + "Dimensions: " + std::to_string(Width) + " x " + std::to_string(Height);
-    if (DecodeMode == DecodeText || DecodeMode == DecodeAll) {
+    if (DecodesText(DecodeMode)) {
         const auto line = [&s](const char* label, const std::string& value) {
             if (!value.empty())
                 s += CrLf + label + value;

@@ -74,7 +74,7 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
             const TTagRow* row = table.Find(tag);
             if (row == nullptr || IsSkipRow(*row))
                 continue;
-            if (DecodeMode != DecodeTags && DecodeMode != DecodeAll)
+            if (!DecodesTags(DecodeMode))
                 continue;
 
             // Where the value lies: in the entry, in the note or elsewhere in
