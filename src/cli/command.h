@@ -15,9 +15,11 @@ struct CliCommand {
     const char* Help;
 };
 
-// Registers a command at start-up; used as
-//   static const bool registered = RegisterCliCommand({"info", "info FILE...", RunInfo, kInfoHelp});
-bool RegisterCliCommand(const CliCommand& command);
+// The commands, each defined beside its Run; main.cpp lists them.
+extern const CliCommand CopyCommand;
+extern const CliCommand InfoCommand;
+extern const CliCommand ReportCommand;
+extern const CliCommand ThumbnailCommand;
 
 // Prints the usage of every command to standard error and returns 2.
 int CliUsage();

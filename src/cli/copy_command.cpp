@@ -160,8 +160,8 @@ constexpr char kHelp[] =
     "                 Sortiva kept (without FILE, the one it remembers in\n"
     "                 $XDG_STATE_HOME/sortiva/list)";
 
-const bool registered = RegisterCliCommand(
-    {"copy", "copy --target DIR [--compress] [--height N --width N] [--jobs N] NUMBER:FILE... | --list [FILE]", RunCopy,
-     kHelp});
-
 } // namespace
+
+const CliCommand CopyCommand{
+    "copy", "copy --target DIR [--compress] [--height N --width N] [--jobs N] NUMBER:FILE... | --list [FILE]", RunCopy,
+    kHelp};

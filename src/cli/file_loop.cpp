@@ -1,9 +1,6 @@
 #include "file_loop.h"
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
@@ -20,20 +17,6 @@ void KeepFreedMemory()
 {
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
-}
-
-// A file the commands can read: it opens for reading and is a regular file.
-// A folder, a named pipe or a device such as /dev/zero is none, whatever the
-// reader makes of it; the open does not wait for a pipe's writer.
-bool IsReadableFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return regular;
 }
 
 } // namespace
@@ -58,7 +41,7 @@ int ForEachFile(const std::vector<std::string>& files, const char* between,
             PrintCliError(files[i] + ": " + e.what());
             return 1;
         }
-        if (outcome == FileRead::Unreadable || !IsReadableFile(files[i])) {
+        if (outcome == FileRead::Unreadable) {
             std::fflush(stdout);
             PrintCliError("cannot read " + files[i]);
             status = 1;

@@ -10,10 +10,10 @@
 enum class FileRead { Done, Unreadable };
 
 // Runs read for each file in order and returns the command's exit code.
-// No files: the usage, 2. A file that read finds Unreadable, or that does
-// not open for reading as a regular file (missing, a folder, a named pipe, a
-// device), is named on standard error and fails the run (1) while the files
-// after it still go.
+// No files: the usage, 2. A file that read finds Unreadable (the reader could
+// not read it: missing, a folder, a named pipe, a device, not to be opened)
+// is named on standard error and fails the run (1) while the files after it
+// still go.
 // An exception ends the run at that file: its message on standard error,
 // the files after it not read, 1. between goes to standard output between
 // two files.

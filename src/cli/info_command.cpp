@@ -8,12 +8,13 @@
 
 namespace {
 
-// A missing or unreadable file shows the empty info text, as in the windows;
-// the file loop makes it fail the run.
+// A missing or unreadable file shows the empty info text, as in the windows,
+// and fails the run.
 FileRead PrintInfo(const std::string& file)
 {
-    PrintLines(FormatCameraSummary(ReadCameraSummary(file)));
-    return FileRead::Done;
+    const CameraSummary summary = ReadCameraSummary(file);
+    PrintLines(FormatCameraSummary(summary));
+    return summary.Readable ? FileRead::Done : FileRead::Unreadable;
 }
 
 int RunInfo(const std::vector<std::string>& files)
@@ -28,6 +29,6 @@ constexpr char kHelp[] =
     "date, exposure, aperture, focal length, flash, size, compression and more.\n"
     "A file that cannot be read prints the empty text and fails the run (exit 1).";
 
-const bool registered = RegisterCliCommand({"info", "info FILE...", RunInfo, kHelp});
-
 } // namespace
+
+const CliCommand InfoCommand{"info", "info FILE...", RunInfo, kHelp};

@@ -10,17 +10,14 @@
 
 namespace {
 
-std::vector<CliCommand>& Commands()
-{
-    static std::vector<CliCommand> commands;
-    return commands;
-}
+// Every command, in the order --help and the usage list them.
+constexpr const CliCommand* kCommands[] = {&CopyCommand, &InfoCommand, &ReportCommand, &ThumbnailCommand};
 
 void PrintUsageLines(std::FILE* out)
 {
     std::fputs("usage:\n", out);
-    for (const CliCommand& c : Commands())
-        std::fprintf(out, "  sortiva-cli %s\n", c.Usage);
+    for (const CliCommand* c : kCommands)
+        std::fprintf(out, "  sortiva-cli %s\n", c->Usage);
 }
 
 // The first line of a command's help.
@@ -38,8 +35,8 @@ int PrintHelp()
               "       sortiva-cli COMMAND --help\n"
               "       sortiva-cli --help | --version\n\n"
               "commands:");
-    for (const CliCommand& c : Commands())
-        std::printf("  %-10s %s\n", c.Name, Summary(c).c_str());
+    for (const CliCommand* c : kCommands)
+        std::printf("  %-10s %s\n", c->Name, Summary(*c).c_str());
     std::puts("\nExit status: 0 success, 1 the job failed, 2 bad arguments.\n"
               "`man sortiva-cli` describes every command and option.");
     return 0;
@@ -52,12 +49,6 @@ int PrintCommandHelp(const CliCommand& c)
 }
 
 } // namespace
-
-bool RegisterCliCommand(const CliCommand& command)
-{
-    Commands().push_back(command);
-    return true;
-}
 
 int CliUsage()
 {
@@ -79,13 +70,13 @@ int main(int argc, char** argv)
         std::printf("sortiva-cli %s\n", SORTIVA_VERSION);
         return 0;
     }
-    for (const CliCommand& c : Commands()) {
-        if (name != c.Name)
+    for (const CliCommand* c : kCommands) {
+        if (name != c->Name)
             continue;
         const std::vector<std::string> args(argv + 2, argv + argc);
         if (std::find(args.begin(), args.end(), "--help") != args.end())
-            return PrintCommandHelp(c);
-        return c.Run(args);
+            return PrintCommandHelp(*c);
+        return c->Run(args);
     }
     PrintCliError("unknown command \"" + name + "\"");
     return CliUsage();

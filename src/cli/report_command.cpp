@@ -12,15 +12,7 @@ namespace {
 // Each addition prints as one line, or as several where it holds CR LF.
 FileRead PrintReport(const std::string& file)
 {
-    bool unreadable = false;
-    ReportPicture(file, [&unreadable](const std::string& addition) {
-        // The reader's outcome for a file that failed while it was read (the
-        // file loop finds those that cannot be opened).
-        if (addition == "ErrStr = Illegal Exif construction")
-            unreadable = true;
-        PrintLines(addition);
-    });
-    return unreadable ? FileRead::Unreadable : FileRead::Done;
+    return ReportPicture(file, PrintLines) ? FileRead::Done : FileRead::Unreadable;
 }
 
 int RunReport(const std::vector<std::string>& files)
@@ -36,6 +28,6 @@ constexpr char kHelp[] =
     "A file that cannot be read fails the run (exit 1); the files after it are\n"
     "still read.";
 
-const bool registered = RegisterCliCommand({"report", "report FILE...", RunReport, kHelp});
-
 } // namespace
+
+const CliCommand ReportCommand{"report", "report FILE...", RunReport, kHelp};

@@ -123,6 +123,6 @@ constexpr char kHelp[] =
     "beside it and a rename, so OUT is either complete or as it was. Exit 1 when\n"
     "FILE has no EXIF thumbnail, OUT is FILE itself, or OUT cannot be written.";
 
-const bool registered = RegisterCliCommand({"thumbnail", "thumbnail FILE OUT", RunThumbnail, kHelp});
-
 } // namespace
+
+const CliCommand ThumbnailCommand{"thumbnail", "thumbnail FILE OUT", RunThumbnail, kHelp};

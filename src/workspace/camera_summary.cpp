@@ -5,6 +5,7 @@
 CameraSummary CameraSummaryOf(const TimgData& reading)
 {
     CameraSummary s;
+    s.Readable = reading.Readable;
     if (!reading.ContainsExif() || !reading.ExifInfo)
         return s;
     TImageInfo& exif = *reading.ExifInfo;
@@ -34,7 +35,6 @@ CameraSummary CameraSummaryOf(const TimgData& reading)
 CameraSummary ReadCameraSummary(const std::string& path)
 {
     TimgData reading(DecodeAll);
-    reading.DecodeMode = DecodeAll;
     reading.ReadFile(path);
     return CameraSummaryOf(reading);
 }

@@ -20,12 +20,15 @@ struct CameraSummary {
     std::string ColorSpace;
     std::string XResolution;
     std::string YResolution;
+    // Whether the file could be read (see TimgData::Readable); the values
+    // are empty when it could not.
+    bool Readable = false;
 };
 
 // The summary of a reading already made (ReadFile or ReadData).
 CameraSummary CameraSummaryOf(const TimgData& reading);
 
-// Reads path afresh; all fields empty when it has no EXIF segment (or does
+// Reads path afresh; all values empty when it has no EXIF segment (or does
 // not exist). Never throws for a bad file.
 CameraSummary ReadCameraSummary(const std::string& path);
 

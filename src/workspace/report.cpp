@@ -97,16 +97,16 @@ void ReportReading(TimgData& reading, const ReportSink& add, const ReportEnd& en
         end();
 }
 
-void ReportFile(const std::string& path, const ReportSink& add, const ReportEnd& end)
+bool ReportFile(const std::string& path, const ReportSink& add, const ReportEnd& end)
 {
     TimgData reading(DecodeAll);
-    reading.DecodeMode = DecodeAll;
     reading.ReadFile(path);
     ReportReading(reading, add, end);
+    return reading.Readable;
 }
 
-void ReportPicture(const std::string& path, const ReportSink& add, const ReportEnd& end)
+bool ReportPicture(const std::string& path, const ReportSink& add, const ReportEnd& end)
 {
     add("Filename: " + path);
-    ReportFile(path, add, end);
+    return ReportFile(path, add, end);
 }

@@ -21,12 +21,14 @@ void ReportReading(TimgData& reading, const ReportSink& add, const ReportEnd& en
 
 // Reads path afresh and passes the blocks of its full report to add: the
 // EXIF data, maker data, thumbnail, comment, IPTC and summary blocks.
+// Returns whether the file could be read (false: missing, no regular file,
+// not to be opened or failed while read; its report is then the error block).
 // Throws DecodeFailure when the thumbnail directory cannot be decoded; the
 // additions made before that have been passed on already. end (when given)
 // runs only for a file with an EXIF block whose report got as far as the
 // summary block.
-void ReportFile(const std::string& path, const ReportSink& add, const ReportEnd& end = {});
+bool ReportFile(const std::string& path, const ReportSink& add, const ReportEnd& end = {});
 
 // "Filename: " + path, then ReportFile: what "More Exif Infos" appends for
-// one picture. Throws like ReportFile.
-void ReportPicture(const std::string& path, const ReportSink& add, const ReportEnd& end = {});
+// one picture. Returns and throws like ReportFile.
+bool ReportPicture(const std::string& path, const ReportSink& add, const ReportEnd& end = {});

@@ -81,3 +81,15 @@ TEST(CliReport, GivesWhatTheWindowShowsForFilesWithoutExif)
                            "-- EXIF-Data -------------- \nErrStr = Not an EXIF file\n");
     EXPECT_EQ(Cli("report").Status, 2);
 }
+
+// A folder or a device is no file to read, whatever the reader makes of it;
+// the files after it are still read.
+TEST(CliReaders, FailTheRunForWhatIsNoRegularFile)
+{
+    for (const char* command : {"info ", "report "}) {
+        SCOPED_TRACE(command);
+        const CliRun r = Cli(command + std::string("'") + SORTIVA_CORPUS_DIR + "' /dev/null " + Corpus("Nikon_D70.jpg"));
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_NE(r.Out.find("Nikon"), std::string::npos);
+    }
+}

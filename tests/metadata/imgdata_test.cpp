@@ -74,14 +74,22 @@ TEST(ReadFile, AMissingFileLeavesEverythingEmpty)
     EXPECT_EQ(d.ErrorText, "");
     EXPECT_EQ(d.FileName, "");
     EXPECT_EQ(d.FileSize, 0);
+    EXPECT_FALSE(d.Readable);
     const TempFolder dir("sortiva-reader");
     // Neither a folder nor a FIFO is a picture; the FIFO must not block.
     fs::create_directory(dir.Path().string() + "/folder.jpg");
     EXPECT_FALSE(d.ReadFile(dir.Path().string() + "/folder.jpg"));
     EXPECT_EQ(d.ErrorText, "");
+    EXPECT_FALSE(d.Readable);
     ASSERT_EQ(mkfifo((dir.Path().string() + "/pipe.jpg").c_str(), 0600), 0);
     EXPECT_FALSE(d.ReadFile(dir.Path().string() + "/pipe.jpg"));
     EXPECT_EQ(d.ErrorText, "");
+    EXPECT_FALSE(d.Readable);
+    // A regular file is readable whatever it holds.
+    EXPECT_FALSE(d.ReadFile(dir.Write("notes.txt", "text")));
+    EXPECT_TRUE(d.Readable);
+    EXPECT_FALSE(d.ReadFile(dir.Write("bare.jpg", "text")));
+    EXPECT_TRUE(d.Readable);
 }
 
 TEST(ReadFile, AFileThatCannotBeOpenedIsAnIllegalConstruction)
@@ -105,6 +113,8 @@ TEST(ReadFile, AFileThatCannotBeOpenedIsAnIllegalConstruction)
 
     EXPECT_FALSE(read);
     EXPECT_EQ(d.ErrorText, "Illegal Exif construction");
+    EXPECT_FALSE(d.Readable);
+    EXPECT_FALSE(other.Readable);
     EXPECT_EQ(d.FileName, jpeg);
     EXPECT_GT(d.FileSize, 0);
     // The extension is judged before the file is needed.

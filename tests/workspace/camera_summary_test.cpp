@@ -53,6 +53,9 @@ TEST(CameraSummary, IsEmptyForAFileWithoutExifOrAMissingFile)
         EXPECT_EQ(s.Make, "");
     }
     EXPECT_EQ(FormatCameraSummary(missing).find("Make / Model :  / \r\n"), 15u + 2);
+    // Only the missing file could not be read.
+    EXPECT_FALSE(missing.Readable);
+    EXPECT_TRUE(plain.Readable);
 }
 
 TEST(CameraSummary, ReadsTheTagsOfAPicture)

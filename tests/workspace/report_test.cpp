@@ -43,6 +43,15 @@ TEST(Report, OfAJpegWithoutMetadataShowsItsErrorText)
     EXPECT_EQ(ReportAdditions(p), expected);
 }
 
+TEST(Report, SaysWhetherTheFileCouldBeRead)
+{
+    const auto ignore = [](const std::string&) {};
+    EXPECT_FALSE(ReportPicture("/nonexistent/x.jpg", ignore));
+    EXPECT_FALSE(ReportPicture(std::filesystem::temp_directory_path().string(), ignore));
+    EXPECT_TRUE(ReportPicture(WriteTemp("bare.jpg", Jpeg({App0, Dqt})), ignore));
+    EXPECT_TRUE(ReportPicture(WriteTemp("notes.txt", "words"), ignore));
+}
+
 TEST(Report, ListsEveryBlockInOrder)
 {
     const std::string p = WriteTemp("full.jpg", FullPicture());

@@ -58,6 +58,7 @@ void TimgData::ClearData()
     FileDateTime = 0;
     FileSize = 0;
     ErrorText.clear();
+    Readable = false;
     ExifInfo.reset();
     IptcInfo.reset();
     BigEndian = false;
@@ -103,6 +104,7 @@ bool TimgData::ReadFile(const std::string& fileName)
     FileName = fileName;
     FileDateTime = LocalDayCount(st.st_mtime);
     FileSize = ClampToInt32(st.st_size);
+    Readable = fd >= 0;
     ErrorText = "Not an EXIF file";
     const FileKind kind = KindOf(fileName);
     if (kind == FileKind::None || fd < 0) {
@@ -117,6 +119,7 @@ bool TimgData::ReadFile(const std::string& fileName)
         return ReadFrom(source, kind);
     } catch (const std::exception&) {
         ErrorText = "Illegal Exif construction";
+        Readable = false;
         return false;
     }
 }
@@ -125,6 +128,7 @@ bool TimgData::ReadData(const std::string& fileName, const std::string& bytes)
 {
     ClearData();
     FileName = fileName;
+    Readable = true;
     FileSize = ClampToInt32(static_cast<long long>(bytes.size()));
     ErrorText = "Not an EXIF file";
     const FileKind kind = KindOf(fileName);

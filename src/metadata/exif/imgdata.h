@@ -50,6 +50,10 @@ public:
     double FileDateTime = 0;             // local time, days since 1899-12-30
     int32_t FileSize = 0;
     std::string ErrorText;
+    // Whether the file could be read: false when ReadFile found it missing or
+    // no regular file, could not open it, or failed while reading it (the
+    // ErrorText is then "Illegal Exif construction"). True after ReadData.
+    bool Readable = false;
     std::unique_ptr<TImageInfo> ExifInfo;
     std::unique_ptr<TIPTCdata> IptcInfo;
 
