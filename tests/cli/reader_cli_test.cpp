@@ -90,6 +90,6 @@ TEST(CliReaders, FailTheRunForWhatIsNoRegularFile)
         SCOPED_TRACE(command);
         const CliRun r = Cli(command + std::string("'") + SORTIVA_CORPUS_DIR + "' /dev/null " + Corpus("Nikon_D70.jpg"));
         EXPECT_EQ(r.Status, 1);
-        EXPECT_NE(r.Out.find("Nikon"), std::string::npos);
+        EXPECT_NE(r.Out.find("D70"), std::string::npos);  // the model, read after the failures
     }
 }
