@@ -4,12 +4,22 @@
 
 namespace {
 
-tEndInd Reader(std::string bytes, bool bigEndian)
+// A reader over bytes it keeps itself (a reader only views its bytes).
+struct HeldReader : tEndInd {
+    HeldReader(std::string bytes, bool bigEndian) : Bytes(std::move(bytes))
+    {
+        Buffer = Bytes;
+        BigEndian = bigEndian;
+    }
+    HeldReader(const HeldReader&) = delete;
+    HeldReader& operator=(const HeldReader&) = delete;
+
+    std::string Bytes;
+};
+
+HeldReader Reader(std::string bytes, bool bigEndian)
 {
-    tEndInd r;
-    r.Buffer = std::move(bytes);
-    r.BigEndian = bigEndian;
-    return r;
+    return HeldReader(std::move(bytes), bigEndian);
 }
 
 TEST(EndInd, ReadsTheTiffMagicInEitherOrder)

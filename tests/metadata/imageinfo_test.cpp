@@ -100,7 +100,8 @@ TEST(DirectoryWalk, ADirectoryLargerThanItsLimitIsSkipped)
     ASSERT_TRUE(r.Ok);
     ASSERT_EQ(r.Data.ExifSection->Size, 30000);
     const int32_t at = 9 + static_cast<int32_t>(t.Size()) - 200;
-    r.Info().Buffer.replace(static_cast<std::size_t>(at - 1), 2, t.U16(6000));
+    // The section owns the bytes the walk reads.
+    r.Data.ExifSection->Data.replace(static_cast<std::size_t>(at - 1), 2, t.U16(6000));
     const int32_t before = r.Info().TagCount;
     r.Info().DecodeDirectory(at, 9, 30003, DirImage);
     EXPECT_EQ(r.Data.ErrorText, "Illegally sized directory");

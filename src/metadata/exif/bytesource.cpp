@@ -4,24 +4,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include <unistd.h>
-
 #include "exif/endind.h"
-
-TFileSource::~TFileSource()
-{
-    ::close(fd_);
-}
 
 std::size_t TFileSource::ReadFile(char* out, std::size_t count)
 {
-    for (;;) {
-        const ssize_t got = ::read(fd_, out, count);
-        if (got >= 0)
-            return static_cast<std::size_t>(got);
-        if (errno != EINTR)
-            throw DecodeFailure(std::strerror(errno));
-    }
+    const ssize_t got = ReadSome(fd_.Get(), out, count);
+    if (got < 0)
+        throw DecodeFailure(std::strerror(errno));
+    return static_cast<std::size_t>(got);
 }
 
 std::size_t TFileSource::Read(char* out, std::size_t count)

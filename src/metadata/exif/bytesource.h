@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "file_read.h"
+
 // Where the segment walk takes its bytes from: an open file or bytes in
 // memory. Read returns how many bytes it delivered (fewer than asked only at
 // the end of the data) and throws DecodeFailure on a read error.
@@ -26,18 +28,15 @@ public:
 // asks. Requests larger than the buffer go straight to their destination.
 class TFileSource : public TByteSource {
 public:
-    // Takes over the descriptor fd and closes it when done.
-    explicit TFileSource(int fd) : fd_(fd) {}
-    ~TFileSource() override;
-    TFileSource(const TFileSource&) = delete;
-    TFileSource& operator=(const TFileSource&) = delete;
+    // Takes over the descriptor and closes it when done.
+    explicit TFileSource(FileDescriptor fd) : fd_(std::move(fd)) {}
     std::size_t Read(char* out, std::size_t count) override;
 
 private:
     // Reads up to count bytes from the file; 0 at its end.
     std::size_t ReadFile(char* out, std::size_t count);
 
-    int fd_;
+    FileDescriptor fd_;
     char buffer_[8192];
     std::size_t at_ = 0, end_ = 0;  // the unread bytes of buffer_
 };

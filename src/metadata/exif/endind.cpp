@@ -18,7 +18,7 @@ bool InRange(int32_t pos, int count, std::size_t size)
 }
 
 // The byte at pos, zero past the end of b.
-uint32_t Byte(const std::string& b, int32_t pos)
+uint32_t Byte(std::string_view b, int32_t pos)
 {
     const auto at = static_cast<std::size_t>(pos) - 1;
     return at < b.size() ? static_cast<unsigned char>(b[at]) : 0;
@@ -46,7 +46,7 @@ int32_t tEndInd::Get32(int32_t pos) const
     return static_cast<int32_t>(v);
 }
 
-std::size_t LengthAt(const std::string& data, int64_t pos, int64_t size, std::size_t extent)
+std::size_t LengthAt(std::string_view data, int64_t pos, int64_t size, std::size_t extent)
 {
     const auto length = static_cast<int64_t>(std::max(extent, data.size()));
     if (size <= 0 || pos < 1 || pos > length)
@@ -54,7 +54,7 @@ std::size_t LengthAt(const std::string& data, int64_t pos, int64_t size, std::si
     return static_cast<std::size_t>(std::min(size, length - pos + 1));
 }
 
-std::string BytesAt(const std::string& data, int64_t pos, int64_t size, std::size_t extent)
+std::string BytesAt(std::string_view data, int64_t pos, int64_t size, std::size_t extent)
 {
     const auto count = static_cast<int64_t>(LengthAt(data, pos, size, extent));
     std::string bytes(static_cast<std::size_t>(count), '\0');

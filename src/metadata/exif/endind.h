@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // The reader's one failure type: a read outside the data being decoded, or a
 // value text that a formatter cannot convert. It is caught where a failure
@@ -14,7 +15,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A byte string with its byte order, read at 1-based positions.
+// A view of bytes held elsewhere (the EXIF section owns them), with their
+// byte order, read at 1-based positions; the bytes must outlive the reader.
 // "MM" data is big-endian (BigEndian true), "II" data little-endian.
 // Positions past the end of Buffer up to Extent read as zero bytes: a TIFF
 // file's fixed-size block keeps only the bytes the file has. An Extent below
@@ -22,7 +24,7 @@ public:
 class tEndInd {
 public:
     bool BigEndian = false;
-    std::string Buffer;
+    std::string_view Buffer;
     std::size_t Extent = 0;
 
     // The 16-bit value at position pos (1-based), never negative.
@@ -38,6 +40,6 @@ public:
 // end of data when that is larger); bytes past the end of data read as zero.
 // A position below 1 or past the end, or a size of 0 or less, gives no bytes:
 // such a value lies outside the data. Computed in 64 bits: pos and size come from the file.
-std::string BytesAt(const std::string& data, int64_t pos, int64_t size, std::size_t extent = 0);
+std::string BytesAt(std::string_view data, int64_t pos, int64_t size, std::size_t extent = 0);
 // How many bytes BytesAt gives for the same arguments, without copying them.
-std::size_t LengthAt(const std::string& data, int64_t pos, int64_t size, std::size_t extent = 0);
+std::size_t LengthAt(std::string_view data, int64_t pos, int64_t size, std::size_t extent = 0);

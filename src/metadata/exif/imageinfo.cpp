@@ -47,7 +47,7 @@ bool Formats(int32_t mode)
 
 TImageInfo::TImageInfo(TimgData* parent, int32_t decodeMode) : Parent(parent), DecodeMode(decodeMode) {}
 
-const std::string& TImageInfo::ExifData() const
+std::string_view TImageInfo::ExifData() const
 {
     if (Parent && Parent->ExifSection)
         return Parent->ExifSection->Data;
@@ -137,7 +137,7 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
         ThumbStart = link;
         ThumbLength = SubWrap(limit, link);
     }
-    const std::string& data = ExifData();
+    const std::string_view data = ExifData();
     for (int32_t i = 0; i < count; ++i) {
         // Once the budget is spent every walk up the chain ends here too.
         if (!SpendEntry())

@@ -162,7 +162,7 @@ public:
 
 private:
     // The bytes that values are taken from: the parent's EXIF segment.
-    const std::string& ExifData() const;
+    std::string_view ExifData() const;
     void Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, int depth);
     void FollowLink(int32_t valuePos, int32_t base, int32_t limit, int32_t kind, int depth);
 

@@ -1,8 +1,6 @@
 #include "exif/imgdata.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -62,7 +60,7 @@ void TimgData::ClearData()
     ExifInfo.reset();
     IptcInfo.reset();
     BigEndian = false;
-    Buffer.clear();
+    Buffer = {};
     Extent = 0;
 }
 
@@ -89,33 +87,25 @@ bool TimgData::ReadFile(const std::string& fileName)
     // path up twice. Only a regular file counts as existing: a directory is
     // no picture, and a FIFO or a device could block or never end (the open
     // does not wait for a FIFO's writer).
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    FileDescriptor fd = OpenForReading(fileName);
     struct stat st {};
-    if (fd < 0 ? ::stat(fileName.c_str(), &st) != 0 : ::fstat(fd, &st) != 0) {
-        if (fd >= 0)
-            ::close(fd);
+    if (!fd.IsOpen() ? ::stat(fileName.c_str(), &st) != 0 : ::fstat(fd.Get(), &st) != 0)
         return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        if (fd >= 0)
-            ::close(fd);
+    if (!S_ISREG(st.st_mode))
         return false;
-    }
     FileName = fileName;
     FileDateTime = LocalDayCount(st.st_mtime);
     FileSize = ClampToInt32(st.st_size);
-    Readable = fd >= 0;
+    Readable = fd.IsOpen();
     ErrorText = "Not an EXIF file";
     const FileKind kind = KindOf(fileName);
-    if (kind == FileKind::None || fd < 0) {
-        if (fd >= 0)
-            ::close(fd);
-        else if (kind != FileKind::None)
+    if (kind == FileKind::None || !fd.IsOpen()) {
+        if (kind != FileKind::None && !fd.IsOpen())
             ErrorText = "Illegal Exif construction";  // exists, but cannot be opened
         return false;
     }
     try {
-        TFileSource source(fd);
+        TFileSource source(std::move(fd));
         return ReadFrom(source, kind);
     } catch (const std::exception&) {
         ErrorText = "Illegal Exif construction";

@@ -79,7 +79,7 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
 
             // Where the value lies: in the entry, in the note or elsewhere in
             // the EXIF data. The budget is asked before the bytes are copied.
-            const std::string* from = &note.Buffer;
+            std::string_view from = note.Buffer;
             std::size_t extent = 0;
             int64_t pos = entry + 8;
             if (size > 4) {
@@ -89,12 +89,12 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
                 case TOffsetBase::NoteByte10: pos = notePosition + 10 + offset; break;
                 case TOffsetBase::NoteByte0: pos = notePosition + offset; break;
                 }
-                from = &Buffer;
+                from = Buffer;
                 extent = Extent;
             }
-            if (!SpendDecoding(LengthAt(*from, pos, size, extent)))
+            if (!SpendDecoding(LengthAt(from, pos, size, extent)))
                 break;
-            std::string raw = BytesAt(*from, pos, size, extent);
+            std::string raw = BytesAt(from, pos, size, extent);
 
             std::string value;
             const bool numbers = format != FieldAscii && format != FieldUndefined;

@@ -1,8 +1,6 @@
 #include "bytestream.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,23 +29,13 @@ FileOpenError OpenError(const std::string& path, int error)
 
 } // namespace
 
-FileByteStream::FileByteStream(const std::string& path)
+FileByteStream::FileByteStream(const std::string& path) : Fd(OpenForReading(path))
 {
-    // Non-blocking so that a named pipe cannot hang the caller; it has no
-    // effect on regular files.
-    Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (Fd < 0)
+    if (!Fd.IsOpen())
         throw OpenError(path, errno);
     struct stat info {};
-    if (::fstat(Fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(Fd);
+    if (::fstat(Fd.Get(), &info) == 0 && S_ISDIR(info.st_mode))
         throw OpenError(path, EISDIR);
-    }
-}
-
-FileByteStream::~FileByteStream()
-{
-    ::close(Fd);
 }
 
 // Reads up to count bytes at the file offset; fewer only at the end of the file.
@@ -58,10 +46,7 @@ std::size_t FileByteStream::Fetch(uint64_t at, uint8_t* buffer, std::size_t coun
     while (done < count) {
         if (at > MaxOffset || done > MaxOffset - at)
             throw StreamReadError();
-        const ssize_t got =
-            ::pread(Fd, buffer + done, count - done, static_cast<off_t>(at + done));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = ReadSomeAt(Fd.Get(), buffer + done, count - done, at + done);
         if (got < 0)
             throw StreamReadError();
         if (got == 0)

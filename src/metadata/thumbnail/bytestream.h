@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "file_read.h"
+
 // A read that cannot deliver every byte it was asked for ("Stream read
 // error"): the stream ended, or the system failed to read.
 class StreamReadError : public std::runtime_error {
@@ -61,9 +63,6 @@ public:
     // Throws FileOpenError when the path cannot be opened as a file (a
     // folder cannot either).
     explicit FileByteStream(const std::string& path);
-    ~FileByteStream() override;
-    FileByteStream(const FileByteStream&) = delete;
-    FileByteStream& operator=(const FileByteStream&) = delete;
 
     void Read(uint8_t* buffer, std::size_t count) override;
     void AllowReadAhead(uint64_t end) override { ReadAheadEnd = end; }
@@ -77,7 +76,7 @@ private:
 
     static constexpr std::size_t BlockSize = 4096;
 
-    int Fd = -1;
+    FileDescriptor Fd;
     uint64_t Total = 0;
     uint64_t Furthest = 0;
     uint64_t ReadAheadEnd = 0;
