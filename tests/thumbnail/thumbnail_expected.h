@@ -75,7 +75,8 @@ inline std::map<std::string, ExpectedThumbnail> ExpectedThumbnails()
         std::istringstream fields(line);
         std::string name;
         ExpectedThumbnail t;
-        if (std::getline(fields, name, '\t') && fields >> t.Length >> std::hex >> t.Crc >> std::dec >> t.Width >> t.Height)
+        if (std::getline(fields, name, '\t') &&
+            fields >> t.Length >> std::hex >> t.Crc >> std::dec >> t.Width >> t.Height)
             result[name] = t;
     }
     return result;
