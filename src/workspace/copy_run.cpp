@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "camera_segments.h"
+#include "file_read.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
 #include "orientation.h"
@@ -39,23 +40,6 @@ std::string SystemText(int error)
 {
     return std::error_code(error, std::system_category()).message();
 }
-
-// A file descriptor that is closed when it goes out of scope.
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Thrown inside a file's turn when the caller asked the run to stop; the
 // pending files of that turn go with the stack.
@@ -199,9 +183,7 @@ int WriteAll(int fd, const uint8_t* buffer, std::size_t size)
 int ReadAt(int fd, uint8_t* buffer, std::size_t size, off_t offset)
 {
     while (size > 0) {
-        const ssize_t n = ::pread(fd, buffer, size, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = ReadSomeAt(fd, buffer, size, static_cast<uint64_t>(offset));
         if (n < 0)
             return errno;
         if (n == 0)
@@ -240,7 +222,7 @@ struct PlainCopy {
 PlainCopy CopyInChunks(const std::string& source, const std::string& folder, const std::string& name,
                        const FileTurn& turn)
 {
-    FileHandle in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.Get() < 0)
         return PlainCopy::Failed("cannot open: " + SystemText(errno));
     PlainCopy copy;
@@ -340,7 +322,7 @@ void KeepTimes(int fd, const struct stat& source)
 // Whether the file at path is a regular file holding exactly the bytes of fd.
 bool SameContent(int fd, const std::string& path)
 {
-    FileHandle other(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor other(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     struct stat a {};
     struct stat b {};
     if (other.Get() < 0 || ::fstat(fd, &a) != 0 || ::fstat(other.Get(), &b) != 0 || !S_ISREG(b.st_mode) ||
