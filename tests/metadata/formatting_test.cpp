@@ -114,6 +114,7 @@ std::string Utf16Le(const std::string& ascii)
 
 const std::string Sixty(60, 'x');
 
+// clang-format off
 const EntryCase EntryCases[] = {
     {"code list", 0x0103, DirImage, 3, Bytes({0, 6}), true, {"Jpeg"}},
     {"code missing from the list", 0x0103, DirImage, 3, Bytes({0, 7}), true, {""}},
@@ -188,6 +189,7 @@ const EntryCase EntryCases[] = {
     {"type without size", 0x1234, DirImage, 0, "abcd", true, {"0"}},
     {"type without size keeps its pattern out", 0x011A, DirImage, 13, Rational(72, 1), true, {"0"}},
 };
+// clang-format on
 
 TEST(ExifValueText, GivesTheDisplayTextOfEachKindOfEntry)
 {

@@ -215,6 +215,7 @@ std::vector<FindCase> FindCases()
     std::swap(lengthFirst.Ifd1[1], lengthFirst.Ifd1[2]);
     lengthFirst.Ifd1.push_back({0x0201, TypeLong, 1, 5});
 
+    // clang-format off
     return {
         {"exif_block_first", File({ExifSegment(), Scan}), true},
         {"big_endian_tiff", File({ExifSegment(With([](Exif& e) { e.LittleEndian = false; })), Scan}), true},
@@ -262,6 +263,7 @@ std::vector<FindCase> FindCases()
         {"no_start_of_image", File({ExifSegment(), Scan}, false), false},
         {"marker_without_ff", File({Bytes{0x00, 0xE1}, ExifSegment(), Scan}), false},
     };
+    // clang-format on
 }
 
 class FindExifThumbnailCase : public testing::TestWithParam<FindCase> {};
