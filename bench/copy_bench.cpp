@@ -177,7 +177,7 @@ bool Report(const char* what, const RoundTimes& rounds, double target)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -188,7 +188,8 @@ int main(int argc, char** argv)
     const std::string self = fs::canonical("/proc/self/exe").string();
     const fs::path pictures = work / "pictures";
     fs::create_directories(pictures);
-    std::printf("Preparing %d pictures of %d x %d in %s\n", PictureCount, CameraLongSide, CameraShortSide, pictures.c_str());
+    std::printf("Preparing %d pictures of %d x %d in %s\n", PictureCount, CameraLongSide, CameraShortSide,
+                pictures.c_str());
     const std::vector<fs::path> sources = MakeCameraPictures(pictures, PictureCount);
     bool allMet = true;
 
@@ -227,8 +228,8 @@ int main(int argc, char** argv)
         const double limitMiB = workers * (3.0 * maxPixels) / (1 << 20) + 64;
         const double peakMiB = rounds.PeakKiB() / 1024.0;
         const bool memoryOk = peakMiB < limitMiB;
-        std::printf("%-24s peak %.1f MiB   limit %.1f MiB  %s\n", "memory, recompressing", peakMiB,
-                    limitMiB, memoryOk ? "met" : "MISSED");
+        std::printf("%-24s peak %.1f MiB   limit %.1f MiB  %s\n", "memory, recompressing", peakMiB, limitMiB,
+                    memoryOk ? "met" : "MISSED");
         allMet &= memoryOk;
         fs::remove_all(ours);
         fs::remove_all(theirs);

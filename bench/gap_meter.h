@@ -9,19 +9,20 @@
 // Measures the longest time the event loop went without running a 1 ms timer.
 class GapMeter {
 public:
-    GapMeter() {
+    GapMeter()
+    {
         timer_.setInterval(1);
         timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, clock_.restart());
-        });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, clock_.restart()); });
     }
-    void Start() {
+    void Start()
+    {
         longest_ = 0;
         clock_.start();
         timer_.start();
     }
-    qint64 Stop() {
+    qint64 Stop()
+    {
         timer_.stop();
         return std::max(longest_, clock_.elapsed());
     }

@@ -25,7 +25,6 @@
 #include <string>
 #include <vector>
 
-
 #include "../tests/common/child_cost.h"
 #include "../tests/imaging/malformed_jpegs.h"
 #include "../tests/metadata/malformed_files.h"
@@ -51,7 +50,7 @@ void CountAllocation(std::size_t n)
     }
 }
 
-} // namespace
+}  // namespace
 
 // Each block carries its size in front, so delete knows what to give back.
 void* operator new(std::size_t n)
@@ -149,7 +148,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> DecoderCases()
             {"frame of 60000 x 60000 pixels", huge}};
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -229,8 +228,8 @@ int main(int argc, char** argv)
                 readOk ? "met" : "MISSED");
     std::printf("extractor: worst %.3f ms per file (%s), target 5 ms: %s\n", worstThumb, worstThumbFile.c_str(),
                 thumbOk ? "met" : "MISSED");
-    std::printf("memory:    peak heap of one reading %.2f MiB (%s), target below 20 MiB: %s\n",
-                worstHeap / 1048576.0, worstHeapFile.c_str(), heapOk ? "met" : "MISSED");
+    std::printf("memory:    peak heap of one reading %.2f MiB (%s), target below 20 MiB: %s\n", worstHeap / 1048576.0,
+                worstHeapFile.c_str(), heapOk ? "met" : "MISSED");
     std::printf("decoder:   refusals within %.3f ms, target 1 s: %s\n", worstDecode, decodeOk ? "met" : "MISSED");
     std::printf("recompression bombs: worst %.3f ms and %.1f MiB, target 500 ms and 100 MiB: %s\n", worstBombMs,
                 worstBombKiB / 1024.0, bombsOk ? "met" : "MISSED");

@@ -40,7 +40,7 @@ int ReadSegments(const char* path, std::vector<char>& buffer)
     return segments;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -27,21 +27,22 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "gap_meter.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
 #include "text.h"
-#include "gap_meter.h"
 #include "windows/form4.h"
 
 namespace {
 
 constexpr int kPictures = 100;
 constexpr int kWidth = 4000;
-constexpr const char* kSources[] = {"DSCN0010.jpg",     "canon-ixus.jpg",     "fujifilm-dx10.jpg",
-                                    "kodak-dc210.jpg",  "olympus-c960.jpg",   "sanyo-vpcg250.jpg",
-                                    "sony-cybershot.jpg", "Konica_Minolta_DiMAGE_Z3.jpg"};
+constexpr const char* kSources[] = {
+    "DSCN0010.jpg",     "canon-ixus.jpg",    "fujifilm-dx10.jpg",  "kodak-dc210.jpg",
+    "olympus-c960.jpg", "sanyo-vpcg250.jpg", "sony-cybershot.jpg", "Konica_Minolta_DiMAGE_Z3.jpg"};
 
-QByteArray ReadAll(const QString& path) {
+QByteArray ReadAll(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
@@ -50,7 +51,8 @@ QByteArray ReadAll(const QString& path) {
 }
 
 // The first APP1 segment holding "Exif", with its marker; empty when none.
-QByteArray ExifSegment(const QByteArray& jpeg) {
+QByteArray ExifSegment(const QByteArray& jpeg)
+{
     qsizetype pos = 2;
     while (pos + 4 <= jpeg.size() && static_cast<uchar>(jpeg[pos]) == 0xFF) {
         const int marker = static_cast<uchar>(jpeg[pos + 1]);
@@ -66,7 +68,8 @@ QByteArray ExifSegment(const QByteArray& jpeg) {
     return {};
 }
 
-QImage ToQImage(const RgbImage& rgb) {
+QImage ToQImage(const RgbImage& rgb)
+{
     QImage image(rgb.Width, rgb.Height, QImage::Format_RGB888);
     for (int y = 0; y < rgb.Height; ++y) {
         std::memcpy(image.scanLine(y), rgb.Pixels.data() + static_cast<std::size_t>(y) * rgb.Width * 3,
@@ -75,7 +78,8 @@ QImage ToQImage(const RgbImage& rgb) {
     return image;
 }
 
-RgbImage ToRgb(const QImage& source) {
+RgbImage ToRgb(const QImage& source)
+{
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
     RgbImage rgb;
     rgb.Width = image.width();
@@ -88,7 +92,8 @@ RgbImage ToRgb(const QImage& source) {
     return rgb;
 }
 
-bool MakePictures(const QString& folder, QStringList& paths) {
+bool MakePictures(const QString& folder, QStringList& paths)
+{
     QDir().mkpath(folder);
     constexpr int kSourceCount = static_cast<int>(std::size(kSources));
     for (int i = 0; i < kPictures; ++i) {
@@ -110,7 +115,8 @@ bool MakePictures(const QString& folder, QStringList& paths) {
         const std::vector<uint8_t> encoded = EncodeJpeg(ToRgb(large), {88 + i % 5, false});
         QByteArray out(reinterpret_cast<const char*>(encoded.data()), 2);
         out += ExifSegment(original);
-        out += QByteArray(reinterpret_cast<const char*>(encoded.data()) + 2, static_cast<qsizetype>(encoded.size()) - 2);
+        out +=
+            QByteArray(reinterpret_cast<const char*>(encoded.data()) + 2, static_cast<qsizetype>(encoded.size()) - 2);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size()) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -123,14 +129,16 @@ bool MakePictures(const QString& folder, QStringList& paths) {
 
 // User and system time of the whole process so far, in milliseconds: less
 // swayed than wall time by other work on a shared machine.
-double CpuMs() {
+double CpuMs()
+{
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-long PeakRssKiB() {
+long PeakRssKiB()
+{
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -143,11 +151,12 @@ long PeakRssKiB() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QDir::temp().filePath(QStringLiteral("sortiva-strip-bench"));
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath(QStringLiteral("sortiva-strip-bench"));
     QStringList paths;
     if (!MakePictures(folder, paths)) {
         return 1;

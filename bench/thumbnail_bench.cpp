@@ -76,8 +76,7 @@ bool CheckNothingOfTheMainImageIsRead(const std::vector<std::string>& paths)
     bool ok = true;
     uint64_t totalRead = 0;
     uint64_t totalSize = 0;
-    std::printf("%-32s %10s %10s %10s %10s %s\n", "file", "size", "read", "furthest", "main image",
-                "thumbnail");
+    std::printf("%-32s %10s %10s %10s %10s %s\n", "file", "size", "read", "furthest", "main image", "thumbnail");
     const uint64_t before = ProcessBytesRead();
     for (const std::string& path : paths) {
         std::ifstream in(path, std::ios::binary);
@@ -91,21 +90,18 @@ bool CheckNothingOfTheMainImageIsRead(const std::vector<std::string>& paths)
         ok = ok && clean;
         totalRead += stream.BytesRead();
         totalSize += bytes.size();
-        std::printf("%-32s %10zu %10llu %10llu %10llu %s%s\n", fs::path(path).filename().c_str(),
-                    bytes.size(), static_cast<unsigned long long>(stream.BytesRead()),
-                    static_cast<unsigned long long>(stream.FurthestRead()),
-                    static_cast<unsigned long long>(mainImage),
-                    found ? std::to_string(thumbnail.size()).c_str() : "-",
-                    clean ? "" : "  READ INTO THE MAIN IMAGE");
+        std::printf("%-32s %10zu %10llu %10llu %10llu %s%s\n", fs::path(path).filename().c_str(), bytes.size(),
+                    static_cast<unsigned long long>(stream.BytesRead()),
+                    static_cast<unsigned long long>(stream.FurthestRead()), static_cast<unsigned long long>(mainImage),
+                    found ? std::to_string(thumbnail.size()).c_str() : "-", clean ? "" : "  READ INTO THE MAIN IMAGE");
     }
     // The whole-file reads above for the check count too; the extractor's
     // own reads are the rest.
     const uint64_t processRead = ProcessBytesRead() - before - totalSize;
     std::printf("%zu files, %llu bytes in all; the extractor read %llu bytes (%.2f%%), "
                 "the process %llu bytes beyond the check's own reads\n\n",
-                paths.size(), static_cast<unsigned long long>(totalSize),
-                static_cast<unsigned long long>(totalRead), 100.0 * totalRead / totalSize,
-                static_cast<unsigned long long>(processRead));
+                paths.size(), static_cast<unsigned long long>(totalSize), static_cast<unsigned long long>(totalRead),
+                100.0 * totalRead / totalSize, static_cast<unsigned long long>(processRead));
     return ok;
 }
 
@@ -162,7 +158,7 @@ int WriteThumbnails(const std::string& folder, int count, char** files)
     return missing == count ? 1 : 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -183,8 +179,7 @@ int main(int argc, char** argv)
     }
     // Wall time: the work is mostly system calls, and the machine is shared.
     benchmark::RegisterBenchmark("FindAndCopy/all_corpus_jpegs", BM_FindAndCopy, all)->UseRealTime();
-    benchmark::RegisterBenchmark("FindCopyAndDecode/160x120_thumbnails", BM_FindCopyAndDecode, typical)
-        ->UseRealTime();
+    benchmark::RegisterBenchmark("FindCopyAndDecode/160x120_thumbnails", BM_FindCopyAndDecode, typical)->UseRealTime();
     std::printf("%zu corpus JPEGs, %zu with a 160 x 120 thumbnail\n", all.size(), typical.size());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -36,9 +36,7 @@ class BenchUi : public UiServices {
 public:
     explicit BenchUi(QString target) : target_(std::move(target)) {}
     QStringList GetOpenFileNames(QWidget*, const QStringList&) override { return {}; }
-    std::optional<QString> GetExistingDirectory(QWidget*, const QString&, const QString&) override {
-        return target_;
-    }
+    std::optional<QString> GetExistingDirectory(QWidget*, const QString&, const QString&) override { return target_; }
     void ShowMessage(QWidget*, const QString& text) override { Print(text); }
     void ShowError(QWidget*, const QString&, const QString& text) override { Print(text); }
     void ShowLongMessage(QWidget*, bool, const QString& text, const QString&) override { Print(text); }
@@ -51,7 +49,8 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
 

@@ -35,7 +35,8 @@ namespace {
 constexpr int kPictures = 21;
 
 // Runs the event loop for ms milliseconds.
-void RunFor(qint64 ms) {
+void RunFor(qint64 ms)
+{
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms) {
@@ -45,7 +46,8 @@ void RunFor(qint64 ms) {
 
 // Runs the event loop until the window holds the picture it is at, and
 // paints it; the milliseconds since clock started.
-double UntilShown(TForm2& view, const QElapsedTimer& clock) {
+double UntilShown(TForm2& view, const QElapsedTimer& clock)
+{
     while (view.Loading()) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
@@ -55,7 +57,8 @@ double UntilShown(TForm2& view, const QElapsedTimer& clock) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const std::filesystem::path folder = BenchWorkFolder(argc > 1 ? argv[1] : nullptr, "sortiva-view-bench");
@@ -63,8 +66,7 @@ int main(int argc, char** argv) {
     for (const std::filesystem::path& path : MakeCameraPictures(folder, kPictures)) {
         paths.push_back(path.string());
     }
-    std::printf("%d pictures of %dx%d (12 MP) in %s\n", kPictures, CameraLongSide, CameraShortSide,
-                folder.c_str());
+    std::printf("%d pictures of %dx%d (12 MP) in %s\n", kPictures, CameraLongSide, CameraShortSide, folder.c_str());
 
     PictureList list;
     list.Open(paths, false);
@@ -108,8 +110,8 @@ int main(int argc, char** argv) {
         std::printf(" %.1f", ms);
     }
     std::printf("\n");
-    std::printf("steps with read-ahead (%zu):       median %5.1f ms, worst %5.1f ms (target <= 50): %s\n",
-                steps.size(), median, worst, worst <= 50.0 ? "met" : "MISSED");
+    std::printf("steps with read-ahead (%zu):       median %5.1f ms, worst %5.1f ms (target <= 50): %s\n", steps.size(),
+                median, worst, worst <= 50.0 ? "met" : "MISSED");
     std::printf("the read-ahead was done before %d of the %zu steps\n", ready, steps.size());
     std::printf("a step takes %.0fx less than the first picture (median)\n", median > 0 ? first_ms / median : 0.0);
     std::printf("longest event-loop gap %lld ms (target <= 100): %s\n", static_cast<long long>(gap_ms),

@@ -16,7 +16,7 @@ void CheckShape(const RgbImage& image)
         std::abort();
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -77,4 +77,4 @@ inline void RunReader(const char* fileName, const uint8_t* data, std::size_t siz
     }
 }
 
-} // namespace fuzz
+}  // namespace fuzz

@@ -7,7 +7,8 @@
 #include <QUrl>
 #include <QWidget>
 
-DroppedUrls SplitDroppedUrls(const QMimeData* data) {
+DroppedUrls SplitDroppedUrls(const QMimeData* data)
+{
     DroppedUrls urls;
     if (data == nullptr || !data->hasUrls()) {
         return urls;
@@ -27,7 +28,8 @@ namespace {
 // Takes the drop as a copy (or a link), never as a move: after a move the
 // file manager would delete the files it dragged. False when the source
 // offers neither.
-bool AcceptAsCopy(QDropEvent* event) {
+bool AcceptAsCopy(QDropEvent* event)
+{
     for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
         if (event->possibleActions() & action) {
             event->setDropAction(action);
@@ -42,14 +44,17 @@ bool AcceptAsCopy(QDropEvent* event) {
 }  // namespace
 
 FileDropTarget::FileDropTarget(QWidget* widget, CanDrop canDrop, Handler handler)
-    : QObject(widget), can_drop_(std::move(canDrop)), handler_(std::move(handler)) {}
+    : QObject(widget), can_drop_(std::move(canDrop)), handler_(std::move(handler))
+{}
 
-void FileDropTarget::Install(QWidget* widget, CanDrop canDrop, Handler handler) {
+void FileDropTarget::Install(QWidget* widget, CanDrop canDrop, Handler handler)
+{
     widget->setAcceptDrops(true);
     widget->installEventFilter(new FileDropTarget(widget, std::move(canDrop), std::move(handler)));
 }
 
-bool FileDropTarget::eventFilter(QObject* /*watched*/, QEvent* event) {
+bool FileDropTarget::eventFilter(QObject* /*watched*/, QEvent* event)
+{
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
@@ -73,7 +78,6 @@ bool FileDropTarget::eventFilter(QObject* /*watched*/, QEvent* event) {
         }
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }

@@ -35,15 +35,16 @@
 #include "list_file.h"
 #include "text.h"
 #include "ui_services.h"
+#include "window_font.h"
+#include "window_frame.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
-#include "window_font.h"
-#include "window_frame.h"
 
 namespace {
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect place) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect place)
+{
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(place);
@@ -54,7 +55,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 // The layout's sizes fit captions in an 8-point Windows font; a wider
 // desktop font gets the room its caption needs. Check boxes grow to the
 // right, labels (which end just before their field) to the left.
-void FitCaption(QWidget* control, bool growLeft) {
+void FitCaption(QWidget* control, bool growLeft)
+{
     const int needed = control->sizeHint().width();
     QRect place = control->geometry();
     if (needed <= place.width()) {
@@ -68,7 +70,8 @@ void FitCaption(QWidget* control, bool growLeft) {
     control->setGeometry(place);
 }
 
-QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& caption, QRect place, bool checked) {
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& caption, QRect place, bool checked)
+{
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(QLatin1String(name));
     box->setGeometry(place);
@@ -77,7 +80,8 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& captio
     return box;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect place) {
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect place)
+{
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(place);
@@ -86,7 +90,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRe
     return label;
 }
 
-TSpinEdit* MakeSpinEdit(QWidget* parent, const char* name, QRect place) {
+TSpinEdit* MakeSpinEdit(QWidget* parent, const char* name, QRect place)
+{
     auto* field = new TSpinEdit(parent);
     field->setObjectName(QLatin1String(name));
     field->setGeometry(place);
@@ -94,13 +99,15 @@ TSpinEdit* MakeSpinEdit(QWidget* parent, const char* name, QRect place) {
     return field;
 }
 
-QAction* MakeEntry(QMenu* menu, const char* name, const QString& caption) {
+QAction* MakeEntry(QMenu* menu, const char* name, const QString& caption)
+{
     QAction* entry = menu->addAction(caption);
     entry->setObjectName(QLatin1String(name));
     return entry;
 }
 
-QAction* MakeSeparator(QMenu* menu, const char* name) {
+QAction* MakeSeparator(QMenu* menu, const char* name)
+{
     QAction* line = menu->addSeparator();
     line->setObjectName(QLatin1String(name));
     return line;
@@ -113,19 +120,23 @@ QAction* MakeSeparator(QMenu* menu, const char* name) {
 // the window's thread to show, and the stop asked for there.
 class WindowCopyHooks : public CopyRunHooks {
 public:
-    void SetControls(const CopyControls& controls) {
+    void SetControls(const CopyControls& controls)
+    {
         const std::lock_guard lock(mutex_);
         controls_ = controls;
     }
-    CopyControls ReadControls() override {
+    CopyControls ReadControls() override
+    {
         const std::lock_guard lock(mutex_);
         return controls_;
     }
-    void Progress(const CopyProgress& progress) override {
+    void Progress(const CopyProgress& progress) override
+    {
         const std::lock_guard lock(mutex_);
         progress_ = progress;
     }
-    CopyProgress LastProgress() {
+    CopyProgress LastProgress()
+    {
         const std::lock_guard lock(mutex_);
         return progress_;
     }
@@ -139,8 +150,8 @@ private:
     std::atomic<bool> stop_{false};
 };
 
-
-TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), Ui(ui) {
+TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), Ui(ui)
+{
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("%1 %2").arg(QLatin1String(kProductName), QLatin1String(kProductVersion)));
     resize(kWidth, kHeight);
@@ -267,7 +278,8 @@ TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), U
 
 TForm1::~TForm1() = default;
 
-void TForm1::SetWindows(TForm3* form3, TForm2* form2, TForm4* form4) {
+void TForm1::SetWindows(TForm3* form3, TForm2* form2, TForm4* form4)
+{
     Form3 = form3;
     Form2 = form2;
     Form4 = form4;
@@ -282,9 +294,13 @@ void TForm1::SetWindows(TForm3* form3, TForm2* form2, TForm4* form4) {
     WireFileDrops();
 }
 
-void TForm1::Guarded(const std::function<void()>& handler) { RunGuarded(this, Ui, handler); }
+void TForm1::Guarded(const std::function<void()>& handler)
+{
+    RunGuarded(this, Ui, handler);
+}
 
-bool TForm1::event(QEvent* event) {
+bool TForm1::event(QEvent* event)
+{
     // Closing during a run stops it first; the window closes after the
     // run's closing box.
     if (event->type() == QEvent::Close && ActiveCopy != nullptr) {
@@ -305,19 +321,30 @@ bool TForm1::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-QStringList TForm1::OpenDialogFilters() { return {QStringLiteral("*.jpg (*.jpg)"), QStringLiteral("All files (*)")}; }
+QStringList TForm1::OpenDialogFilters()
+{
+    return {QStringLiteral("*.jpg (*.jpg)"), QStringLiteral("All files (*)")};
+}
 
-void TForm1::FormCreate() {
+void TForm1::FormCreate()
+{
     ListView1->headerItem()->setText(0, QStringLiteral("Name"));
     ListView1->headerItem()->setText(1, QStringLiteral("Number"));
     FirstActivation = true;
 }
 
-void TForm1::PlaceStripWindow() { Form4->move(x() - TForm4::kWidth, y()); }
+void TForm1::PlaceStripWindow()
+{
+    Form4->move(x() - TForm4::kWidth, y());
+}
 
-void TForm1::FormActivate() { ShowStripFirstTime(); }
+void TForm1::FormActivate()
+{
+    ShowStripFirstTime();
+}
 
-void TForm1::ShowStripFirstTime() {
+void TForm1::ShowStripFirstTime()
+{
     if (!FirstActivation || Form4 == nullptr) {
         return;
     }
@@ -326,7 +353,8 @@ void TForm1::ShowStripFirstTime() {
     FirstActivation = false;
 }
 
-void TForm1::JvXPButton1Click() {
+void TForm1::JvXPButton1Click()
+{
     // During a run the button reads "Stop".
     if (ActiveCopy != nullptr) {
         ActiveCopy->RequestStop();
@@ -406,7 +434,8 @@ void TForm1::JvXPButton1Click() {
             } catch (...) {
                 failure = std::current_exception();
             }
-            QMetaObject::invokeMethod(&loop, [&loop] { loop.exit(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &loop, [&loop] { loop.exit(); }, Qt::QueuedConnection);
         });
         loop.exec();
         runner.join();
@@ -430,17 +459,20 @@ void TForm1::JvXPButton1Click() {
     }
 }
 
-void TForm1::ShowCopyProgress(const CopyProgress& progress, std::size_t count) {
+void TForm1::ShowCopyProgress(const CopyProgress& progress, std::size_t count)
+{
     ProgressBar1->setValue(static_cast<int>(progress.Fraction * kProgressSteps));
     ProgressBar1->setFormat(QStringLiteral("%1 of %2").arg(progress.Finished).arg(count));
 }
 
-void TForm1::ShowCopyClosingBox(bool error, const std::string& heading, const std::vector<CopyNote>& notes) {
+void TForm1::ShowCopyClosingBox(bool error, const std::string& heading, const std::vector<CopyNote>& notes)
+{
     const CopyClosingBox box = CopyClosingMessage(heading, notes);
     Ui.ShowLongMessage(this, error, DisplayText(box.Text), DisplayText(box.Details));
 }
 
-QString TForm1::TargetPickerStart() const {
+QString TForm1::TargetPickerStart() const
+{
     if (!LastTarget.isEmpty()) {
         return LastTarget;
     }
@@ -450,23 +482,30 @@ QString TForm1::TargetPickerStart() const {
     return QDir::homePath();
 }
 
-void TForm1::JvXPButton3Click() {
+void TForm1::JvXPButton3Click()
+{
     Ui.ShowMessage(this, QStringLiteral("%1 %2: number your photographs 1 to 6 and copy them into numbered folders.")
                              .arg(QLatin1String(kProductName), QLatin1String(kProductVersion)));
 }
 
-void TForm1::JvXPButton4Click() { close(); }
+void TForm1::JvXPButton4Click()
+{
+    close();
+}
 
-void TForm1::CheckBox2Click() {
+void TForm1::CheckBox2Click()
+{
     const bool checked = CheckBox2->isChecked();
     if (checked) {
-        Ui.ShowMessage(this, QStringLiteral("Compress take a little while\r\nChange Picture height and width 0 --> disabled"));
+        Ui.ShowMessage(
+            this, QStringLiteral("Compress take a little while\r\nChange Picture height and width 0 --> disabled"));
     }
     SpinEdit1->setEnabled(checked);
     SpinEdit2->setEnabled(checked);
 }
 
-void TForm1::AddPictures(const QStringList& paths) {
+void TForm1::AddPictures(const QStringList& paths)
+{
     std::vector<std::string> bytes;
     bytes.reserve(static_cast<std::size_t>(paths.size()));
     for (const QString& path : paths) {
@@ -475,7 +514,8 @@ void TForm1::AddPictures(const QStringList& paths) {
     Pictures.Open(bytes, CheckBox3->isChecked());
 }
 
-void TForm1::JvXPButton2Click() {
+void TForm1::JvXPButton2Click()
+{
     const QStringList paths = Ui.GetOpenFileNames(this, OpenDialogFilters());
     if (paths.isEmpty()) {
         return;
@@ -483,16 +523,38 @@ void TForm1::JvXPButton2Click() {
     AddPictures(paths);
 }
 
-void TForm1::SetSelectedNumber(const QString& text) { Pictures.SetNumber(ListView1->SelectedIndices(), PathBytes(text)); }
+void TForm1::SetSelectedNumber(const QString& text)
+{
+    Pictures.SetNumber(ListView1->SelectedIndices(), PathBytes(text));
+}
 
-void TForm1::N11Click() { SetSelectedNumber(QStringLiteral("1")); }
-void TForm1::N21Click() { SetSelectedNumber(QStringLiteral("2")); }
-void TForm1::N31Click() { SetSelectedNumber(QStringLiteral("3")); }
-void TForm1::N41Click() { SetSelectedNumber(QStringLiteral("4")); }
-void TForm1::N51Click() { SetSelectedNumber(QStringLiteral("5")); }
-void TForm1::N61Click() { SetSelectedNumber(QStringLiteral("6")); }
+void TForm1::N11Click()
+{
+    SetSelectedNumber(QStringLiteral("1"));
+}
+void TForm1::N21Click()
+{
+    SetSelectedNumber(QStringLiteral("2"));
+}
+void TForm1::N31Click()
+{
+    SetSelectedNumber(QStringLiteral("3"));
+}
+void TForm1::N41Click()
+{
+    SetSelectedNumber(QStringLiteral("4"));
+}
+void TForm1::N51Click()
+{
+    SetSelectedNumber(QStringLiteral("5"));
+}
+void TForm1::N61Click()
+{
+    SetSelectedNumber(QStringLiteral("6"));
+}
 
-void TForm1::ListView1KeyDown(QObject* /*sender*/, QKeyEvent* key) {
+void TForm1::ListView1KeyDown(QObject* /*sender*/, QKeyEvent* key)
+{
     const int code = key->key();
     if (code == Qt::Key_Return || code == Qt::Key_Enter) {
         ListView1DblClick();
@@ -505,15 +567,20 @@ void TForm1::ListView1KeyDown(QObject* /*sender*/, QKeyEvent* key) {
     }
 }
 
-void TForm1::ListView1ColumnClick(int column) { Pictures.SortByColumn(column); }
+void TForm1::ListView1ColumnClick(int column)
+{
+    Pictures.SortByColumn(column);
+}
 
-void TForm1::Deleteall1Click() {
+void TForm1::Deleteall1Click()
+{
     Pictures.ClearAll();
     // No picture is left to tell about.
     ListView1->setToolTip(QString());
 }
 
-void TForm1::Clearselectedonly1Click() {
+void TForm1::Clearselectedonly1Click()
+{
     ListView1->clearSelection();
     if (!CheckBox3->isChecked()) {
         return;
@@ -525,11 +592,18 @@ void TForm1::Clearselectedonly1Click() {
 }
 
 // A copy under way freezes the list: undo and redo then change nothing.
-void TForm1::UndoActionClick() { Pictures.Undo(); }
+void TForm1::UndoActionClick()
+{
+    Pictures.Undo();
+}
 
-void TForm1::RedoActionClick() { Pictures.Redo(); }
+void TForm1::RedoActionClick()
+{
+    Pictures.Redo();
+}
 
-void TForm1::ShowPictures(const PictureListChange& change) {
+void TForm1::ShowPictures(const PictureListChange& change)
+{
     ListView1->ShowItems(Pictures.Items(), change);
     if (!change.NumbersOnly) {
         ShowStrip();
@@ -541,7 +615,8 @@ void TForm1::ShowPictures(const PictureListChange& change) {
     SetCaptionNote({});
 }
 
-void TForm1::ShowStrip() {
+void TForm1::ShowStrip()
+{
     if (Form4 == nullptr) {
         return;
     }
@@ -555,14 +630,15 @@ void TForm1::ShowStrip() {
     }
 }
 
-void TForm1::ShowStripNumber(const std::string& path) {
+void TForm1::ShowStripNumber(const std::string& path)
+{
     // A picture listed twice shows the number of its first item.
     const std::optional<std::size_t> index = Pictures.IndexOfPath(path);
-    Form4->JvThumbView1->SetNumber(PathFromBytes(path),
-                                   index ? DisplayText(Pictures.At(*index).Number) : QString());
+    Form4->JvThumbView1->SetNumber(PathFromBytes(path), index ? DisplayText(Pictures.At(*index).Number) : QString());
 }
 
-void TForm1::SetCaptionNote(const QString& note) {
+void TForm1::SetCaptionNote(const QString& note)
+{
     if (note.isEmpty() && !HasCaptionNote) {
         return;
     }
@@ -574,13 +650,15 @@ void TForm1::SetCaptionNote(const QString& note) {
     HasCaptionNote = !note.isEmpty();
 }
 
-void TForm1::ReportListNotKept(const std::string& why) {
+void TForm1::ReportListNotKept(const std::string& why)
+{
     Ui.ShowError(this, QLatin1String(kProductName),
                  QStringLiteral("Sortiva cannot keep its list in %1\nIt goes on, but will not remember the list.")
                      .arg(DisplayText(why)));
 }
 
-void TForm1::RememberList(const std::string& listPath) {
+void TForm1::RememberList(const std::string& listPath)
+{
     Guarded([this, &listPath] {
         Keeper.reset();
         if (listPath.empty()) {
@@ -598,8 +676,7 @@ void TForm1::RememberList(const std::string& listPath) {
         if (!restored.Problem.empty()) {
             SetCaptionNote(QStringLiteral("the last list could not be read (%1)%2")
                                .arg(DisplayText(restored.Problem),
-                                    restored.KeptAs.empty() ? QString()
-                                                            : QStringLiteral(" and is kept as list.bad")));
+                                    restored.KeptAs.empty() ? QString() : QStringLiteral(" and is kept as list.bad")));
         } else if (restored.Gone == 1) {
             SetCaptionNote(QStringLiteral("1 picture of the last list is gone"));
         } else if (restored.Gone > 1) {

@@ -15,7 +15,8 @@ namespace {
 
 // The info text of the picture at path as it shows on screen: read afresh,
 // one line per line of the text.
-QString InfoText(const std::string& path) {
+QString InfoText(const std::string& path)
+{
     QString text = DisplayText(FormatCameraSummary(ReadCameraSummary(path)));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
@@ -23,7 +24,8 @@ QString InfoText(const std::string& path) {
 
 }  // namespace
 
-void TForm1::JPGInfo1Click(QObject* sender) {
+void TForm1::JPGInfo1Click(QObject* sender)
+{
     const bool fromList = sender == ListView1;
     for (const TListItem* item : ListView1->SelectedInListOrder()) {
         const QString text = InfoText(item->CaptionBytes());
@@ -36,14 +38,16 @@ void TForm1::JPGInfo1Click(QObject* sender) {
     }
 }
 
-void TForm1::ShowStripInfo(const QString& path) {
+void TForm1::ShowStripInfo(const QString& path)
+{
     if (path.isEmpty()) {
         return;
     }
     Form4->JvThumbView1->SetHintText(InfoText(PathBytes(path)));
 }
 
-void TForm1::MoreExifInfos1Click() {
+void TForm1::MoreExifInfos1Click()
+{
     for (const TListItem* item : ListView1->SelectedInListOrder()) {
         Form3->show();
         // The report is closed (and the text held within its bound) also

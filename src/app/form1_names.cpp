@@ -13,7 +13,8 @@
 #include "ui_services.h"
 #include "windows/form4.h"
 
-void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls) {
+void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
+{
     Guarded([&] {
         std::vector<std::string> bytes;
         bytes.reserve(static_cast<std::size_t>(names.size()));
@@ -37,7 +38,8 @@ void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls) 
     });
 }
 
-void TForm1::WireFileDrops() {
+void TForm1::WireFileDrops()
+{
     // Drops are taken while "Open" could be used (not during a copy run).
     const auto canDrop = [this] { return JvXPButton2->isEnabled(); };
     const auto drop = [this](const DroppedUrls& urls) { AddNames(urls.LocalPaths, urls.Refused); };

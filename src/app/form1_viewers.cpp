@@ -8,14 +8,15 @@
 #include <QPixmap>
 
 #include "app_info.h"
-#include "text.h"
 #include "rgbimage.h"
+#include "text.h"
 #include "thumbnail.h"
 #include "ui_services.h"
 #include "windows/form2.h"
 #include "windows/form4.h"
 
-void TForm1::ListView1Click(QObject* sender) {
+void TForm1::ListView1Click(QObject* sender)
+{
     JPGInfo1Click(sender);
     if (!CheckBox1->isChecked()) {
         return;
@@ -35,21 +36,24 @@ void TForm1::ListView1Click(QObject* sender) {
     }
 }
 
-void TForm1::ListView1DblClick() {
+void TForm1::ListView1DblClick()
+{
     ViewWindowToFront();
     // The last selected picture in list order stays shown; one that cannot
     // be shown ends the row with one box over the view window (Failed).
     Form2->ShowPictures(ListView1->SelectedIndices());
 }
 
-void TForm1::ViewWindowToFront() {
+void TForm1::ViewWindowToFront()
+{
     // Shown, or brought up from behind the other windows.
     Form2->show();
     Form2->raise();
     Form2->activateWindow();
 }
 
-void TForm1::WireViewWindow() {
+void TForm1::WireViewWindow()
+{
     if (Form2 == nullptr) {
         return;
     }
@@ -61,7 +65,8 @@ void TForm1::WireViewWindow() {
     });
 }
 
-void TForm1::CheckBox3Click() {
+void TForm1::CheckBox3Click()
+{
     if (!CheckBox3->isChecked()) {
         // The strip has no close box: this is the only way to hide it.
         Form4->hide();
@@ -74,7 +79,8 @@ void TForm1::CheckBox3Click() {
     Form4->update();
 }
 
-void TForm1::WireStripWindow() {
+void TForm1::WireStripWindow()
+{
     if (Form4 == nullptr) {
         return;
     }
@@ -89,11 +95,13 @@ void TForm1::WireStripWindow() {
     // "View all picture" had been unticked.
     Form4->Closed = [this] { CheckBox3->setChecked(false); };
     TThumbView* view = Form4->JvThumbView1;
-    connect(view, &TThumbView::Click, this, [this, view] { Guarded([this, view] { Form4->JvThumbView1Click(view); }); });
+    connect(view, &TThumbView::Click, this,
+            [this, view] { Guarded([this, view] { Form4->JvThumbView1Click(view); }); });
     connect(view, &TThumbView::PointerMoved, this, [this] { Guarded([this] { Form4->JvThumbView1MouseMove(); }); });
 }
 
-void TForm1::Viewpictureexternal1Click() {
+void TForm1::Viewpictureexternal1Click()
+{
     // The desktop opens each file; the ones it reports it could not open are
     // named together at the end.
     QStringList failed;

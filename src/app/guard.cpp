@@ -8,7 +8,8 @@
 #include "text.h"
 #include "ui_services.h"
 
-bool RunGuarded(QWidget* owner, UiServices& ui, const std::function<void()>& handler) {
+bool RunGuarded(QWidget* owner, UiServices& ui, const std::function<void()>& handler)
+{
     QString message;
     try {
         handler();

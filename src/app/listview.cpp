@@ -4,19 +4,23 @@
 #include <unordered_set>
 
 #include <QHeaderView>
-#include <QItemSelection>
-#include <QScrollBar>
 #include <QHelpEvent>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include "text.h"
 
-TListItem::TListItem(const PictureEntry& entry) : QTreeWidgetItem(QTreeWidgetItem::UserType) { Show(entry); }
+TListItem::TListItem(const PictureEntry& entry) : QTreeWidgetItem(QTreeWidgetItem::UserType)
+{
+    Show(entry);
+}
 
-void TListItem::Show(const PictureEntry& entry) {
+void TListItem::Show(const PictureEntry& entry)
+{
     key_ = entry.Key;
     if (caption_ != entry.Path || text(0).isNull()) {
         caption_ = entry.Path;
@@ -28,7 +32,8 @@ void TListItem::Show(const PictureEntry& entry) {
     }
 }
 
-TListView::TListView(QWidget* parent) : QTreeWidget(parent) {
+TListView::TListView(QWidget* parent) : QTreeWidget(parent)
+{
     setColumnCount(2);
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -42,9 +47,13 @@ TListView::TListView(QWidget* parent) : QTreeWidget(parent) {
     setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
-TListItem* TListView::Item(int index) const { return static_cast<TListItem*>(topLevelItem(index)); }
+TListItem* TListView::Item(int index) const
+{
+    return static_cast<TListItem*>(topLevelItem(index));
+}
 
-std::vector<TListItem*> TListView::SelectedInListOrder() const {
+std::vector<TListItem*> TListView::SelectedInListOrder() const
+{
     std::vector<TListItem*> selected;
     for (int i = 0; i < Count(); ++i) {
         if (TListItem* item = Item(i); item->isSelected()) {
@@ -54,7 +63,8 @@ std::vector<TListItem*> TListView::SelectedInListOrder() const {
     return selected;
 }
 
-std::vector<std::size_t> TListView::SelectedIndices() const {
+std::vector<std::size_t> TListView::SelectedIndices() const
+{
     std::vector<std::size_t> selected;
     for (int i = 0; i < Count(); ++i) {
         if (Item(i)->isSelected()) {
@@ -64,7 +74,8 @@ std::vector<std::size_t> TListView::SelectedIndices() const {
     return selected;
 }
 
-void TListView::SelectOnly(std::size_t index) {
+void TListView::SelectOnly(std::size_t index)
+{
     TListItem* item = index < static_cast<std::size_t>(Count()) ? Item(static_cast<int>(index)) : nullptr;
     if (item == nullptr) {
         return;
@@ -73,7 +84,8 @@ void TListView::SelectOnly(std::size_t index) {
     scrollToItem(item);
 }
 
-void TListView::ShowItems(const std::vector<PictureEntry>& items, const PictureListChange& change) {
+void TListView::ShowItems(const std::vector<PictureEntry>& items, const PictureListChange& change)
+{
     const auto count = static_cast<std::size_t>(Count());
     if (change.NumbersOnly && count == items.size()) {
         for (std::size_t index : change.Indices) {
@@ -122,12 +134,14 @@ void TListView::ShowItems(const std::vector<PictureEntry>& items, const PictureL
     verticalScrollBar()->setValue(scrolled);
 }
 
-void TListView::keyPressEvent(QKeyEvent* event) {
+void TListView::keyPressEvent(QKeyEvent* event)
+{
     emit KeyDown(event);
     QTreeWidget::keyPressEvent(event);
 }
 
-void TListView::mouseReleaseEvent(QMouseEvent* event) {
+void TListView::mouseReleaseEvent(QMouseEvent* event)
+{
     QTreeWidget::mouseReleaseEvent(event);
     // Qt delivers press, release, double click, release for a double click;
     // the second release belongs to the double click, not to a new click.
@@ -140,7 +154,8 @@ void TListView::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void TListView::mouseDoubleClickEvent(QMouseEvent* event) {
+void TListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
     QTreeWidget::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton) {
         swallow_next_release_ = true;
@@ -148,7 +163,8 @@ void TListView::mouseDoubleClickEvent(QMouseEvent* event) {
     }
 }
 
-void TListView::resizeEvent(QResizeEvent* event) {
+void TListView::resizeEvent(QResizeEvent* event)
+{
     QTreeWidget::resizeEvent(event);
     const QSize before = event->oldSize();
     if (before.isValid() && before.width() > 0) {
@@ -156,7 +172,8 @@ void TListView::resizeEvent(QResizeEvent* event) {
     }
 }
 
-bool TListView::viewportEvent(QEvent* event) {
+bool TListView::viewportEvent(QEvent* event)
+{
     // The list has one tooltip for all of it (the info text of the last
     // clicked pictures), not one per item.
     if (event->type() == QEvent::ToolTip) {

@@ -13,7 +13,8 @@ namespace {
 
 // Qt ends the process with a core dump when it finds no display; say it in
 // one line instead.
-bool HasDisplay() {
+bool HasDisplay()
+{
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform != nullptr && *platform != '\0') {
         return true;
@@ -25,24 +26,21 @@ bool HasDisplay() {
 
 // Prints what the command line asks to print and returns the exit code;
 // -1 when the windows are to start.
-int AnswerArguments(const StartArguments& start) {
+int AnswerArguments(const StartArguments& start)
+{
     switch (start.What) {
     case StartArguments::Action::Help:
-    case StartArguments::Action::Version:
-        std::fputs(start.Text.toLocal8Bit().constData(), stdout);
-        return 0;
-    case StartArguments::Action::Error:
-        std::fputs(start.Text.toLocal8Bit().constData(), stderr);
-        return 2;
-    case StartArguments::Action::Run:
-        break;
+    case StartArguments::Action::Version: std::fputs(start.Text.toLocal8Bit().constData(), stdout); return 0;
+    case StartArguments::Action::Error: std::fputs(start.Text.toLocal8Bit().constData(), stderr); return 2;
+    case StartArguments::Action::Run: break;
     }
     return -1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // --help and --version answer without a display. Qt's own options
     // (-platform, -style, ...) are unknown here; they are read once more below,
     // after QApplication has taken those out.

@@ -7,7 +7,8 @@
 
 #include "app_info.h"
 
-QStringList QtUiServices::GetOpenFileNames(QWidget* owner, const QStringList& filters) {
+QStringList QtUiServices::GetOpenFileNames(QWidget* owner, const QStringList& filters)
+{
     QFileDialog dialog(owner);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -22,8 +23,8 @@ QStringList QtUiServices::GetOpenFileNames(QWidget* owner, const QStringList& fi
     return dialog.selectedFiles();
 }
 
-std::optional<QString> QtUiServices::GetExistingDirectory(QWidget* owner, const QString& caption,
-                                                          const QString& start) {
+std::optional<QString> QtUiServices::GetExistingDirectory(QWidget* owner, const QString& caption, const QString& start)
+{
     const QString folder = QFileDialog::getExistingDirectory(owner, caption, start, QFileDialog::ShowDirsOnly);
     if (folder.isEmpty()) {
         return std::nullopt;
@@ -32,7 +33,8 @@ std::optional<QString> QtUiServices::GetExistingDirectory(QWidget* owner, const 
 }
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
-                                            const QString& text, const QString& details) {
+                                            const QString& text, const QString& details)
+{
     auto box = std::make_unique<QMessageBox>(icon, caption, text, QMessageBox::Ok, owner);
     box->setTextFormat(Qt::PlainText);
     if (!details.isEmpty()) {
@@ -41,21 +43,25 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, QMessageBox::Icon ic
     return box;
 }
 
-void QtUiServices::ShowMessage(QWidget* owner, const QString& text) {
+void QtUiServices::ShowMessage(QWidget* owner, const QString& text)
+{
     MakeMessageBox(owner, QMessageBox::NoIcon, QString::fromLatin1(kProductName), text)->exec();
 }
 
-void QtUiServices::ShowError(QWidget* owner, const QString& caption, const QString& text) {
+void QtUiServices::ShowError(QWidget* owner, const QString& caption, const QString& text)
+{
     MakeMessageBox(owner, QMessageBox::Critical, caption, text)->exec();
 }
 
-void QtUiServices::ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details) {
-    MakeMessageBox(owner, error ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromLatin1(kProductName),
-                   text, details)
+void QtUiServices::ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details)
+{
+    MakeMessageBox(owner, error ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromLatin1(kProductName), text,
+                   details)
         ->exec();
 }
 
-bool QtUiServices::OpenDocument(const QString& path) {
+bool QtUiServices::OpenDocument(const QString& path)
+{
     // A URL for the local file: the path is never handed to a shell.
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

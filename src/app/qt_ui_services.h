@@ -16,8 +16,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, QMessageBox::Icon ic
 class QtUiServices : public UiServices {
 public:
     QStringList GetOpenFileNames(QWidget* owner, const QStringList& filters) override;
-    std::optional<QString> GetExistingDirectory(QWidget* owner, const QString& caption,
-                                                const QString& start) override;
+    std::optional<QString> GetExistingDirectory(QWidget* owner, const QString& caption, const QString& start) override;
     void ShowMessage(QWidget* owner, const QString& text) override;
     void ShowError(QWidget* owner, const QString& caption, const QString& text) override;
     void ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details) override;

@@ -9,25 +9,25 @@ namespace {
 
 // Written out rather than QCommandLineParser::helpText(), which needs the
 // application object that --help must not wait for (it needs a display).
-constexpr char kHelp[] =
-    "Usage: sortiva [OPTION]... [FILE|FOLDER]...\n"
-    "Number photographs from 1 to 6 and copy them into numbered folders.\n"
-    "\n"
-    "Each FILE is added to the picture list as \"Open\" adds a chosen file; a\n"
-    "FOLDER adds the JPEG files directly inside it (*.jpg, *.jpeg in any letter\n"
-    "case), not those of its subfolders. Names that add nothing are listed in\n"
-    "one box. Pictures and folders can also be dropped on the list or the strip.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help     show this help and exit\n"
-    "  -v, --version  show the version and exit\n"
-    "  --             end of the options: a name starting with \"-\" may follow\n"
-    "\n"
-    "`man sortiva` says more; sortiva-cli does the same work without windows.\n";
+constexpr char kHelp[] = "Usage: sortiva [OPTION]... [FILE|FOLDER]...\n"
+                         "Number photographs from 1 to 6 and copy them into numbered folders.\n"
+                         "\n"
+                         "Each FILE is added to the picture list as \"Open\" adds a chosen file; a\n"
+                         "FOLDER adds the JPEG files directly inside it (*.jpg, *.jpeg in any letter\n"
+                         "case), not those of its subfolders. Names that add nothing are listed in\n"
+                         "one box. Pictures and folders can also be dropped on the list or the strip.\n"
+                         "\n"
+                         "Options:\n"
+                         "  -h, --help     show this help and exit\n"
+                         "  -v, --version  show the version and exit\n"
+                         "  --             end of the options: a name starting with \"-\" may follow\n"
+                         "\n"
+                         "`man sortiva` says more; sortiva-cli does the same work without windows.\n";
 
 }  // namespace
 
-StartArguments ParseStartArguments(const QStringList& arguments) {
+StartArguments ParseStartArguments(const QStringList& arguments)
+{
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
@@ -51,7 +51,8 @@ StartArguments ParseStartArguments(const QStringList& arguments) {
     return start;
 }
 
-QStringList ArgumentList(int argc, char** argv) {
+QStringList ArgumentList(int argc, char** argv)
+{
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments.append(QFile::decodeName(argv[i]));

@@ -3,7 +3,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
-QString DisplayText(std::string_view bytes) {
+QString DisplayText(std::string_view bytes)
+{
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QString text = utf8.decode(view);
@@ -13,10 +14,17 @@ QString DisplayText(std::string_view bytes) {
     return QString::fromLatin1(view);
 }
 
-QString PlainTextMarkup(const QString& text) {
+QString PlainTextMarkup(const QString& text)
+{
     return QStringLiteral("<div style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</div>");
 }
 
-std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string PathBytes(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
-QString PathFromBytes(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+QString PathFromBytes(const std::string& bytes)
+{
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}

@@ -6,20 +6,23 @@
 #include <QStringList>
 #include <QWidget>
 
-void UseWindowFont(QWidget* window) {
+void UseWindowFont(QWidget* window)
+{
     QFont font = window->font();
     font.setPixelSize(11);
     window->setFont(font);
 }
 
-bool HasEqualAdvances(const QFont& font) {
+bool HasEqualAdvances(const QFont& font)
+{
     const QFontMetrics metrics(font);
     const int narrow = metrics.horizontalAdvance(QLatin1Char('i'));
     return narrow > 0 && narrow == metrics.horizontalAdvance(QLatin1Char('W')) &&
            narrow == metrics.horizontalAdvance(QLatin1Char('0'));
 }
 
-QFont FixedWidthFont(int pixelSize) {
+QFont FixedWidthFont(int pixelSize)
+{
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(pixelSize);
     if (HasEqualAdvances(font)) {

@@ -15,12 +15,14 @@ const char* const kFrameName = "SortivaWindowFrame";
 // and lays out its controls when the window's size changes.
 class TWindowFrame : public QObject {
 public:
-    explicit TWindowFrame(QWidget* window) : QObject(window), window_(window) {
+    explicit TWindowFrame(QWidget* window) : QObject(window), window_(window)
+    {
         setObjectName(QLatin1String(kFrameName));
         window->installEventFilter(this);
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         if (watched != window_) {
             return false;
         }
@@ -37,7 +39,8 @@ public:
     // From now on the growing controls take up every change of the
     // window's size; the others keep their distance from the nearer edge
     // in each direction.
-    void Grow(const std::vector<QWidget*>& growing) {
+    void Grow(const std::vector<QWidget*>& growing)
+    {
         controls_.clear();
         reference_ = window_->size();
         for (QWidget* child : window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -63,14 +66,16 @@ private:
     };
 
     // The frame's width on each side, from the outer and inner rectangles.
-    QMargins Frame() const {
+    QMargins Frame() const
+    {
         const QRect outer = window_->frameGeometry();
         const QRect inner = window_->geometry();
         return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                 outer.bottom() - inner.bottom()};
     }
 
-    void Follow() {
+    void Follow()
+    {
         if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
             return;
         }
@@ -93,7 +98,8 @@ private:
         }
     }
 
-    void Arrange() {
+    void Arrange()
+    {
         if (controls_.empty()) {
             return;
         }
@@ -110,7 +116,8 @@ private:
     }
 
     // The window shrinks until a growing control has half its size left.
-    void LimitShrinking() {
+    void LimitShrinking()
+    {
         if (controls_.empty()) {
             return;
         }
@@ -132,7 +139,8 @@ private:
     std::vector<Control> controls_;
 };
 
-TWindowFrame* FrameOf(QWidget* window) {
+TWindowFrame* FrameOf(QWidget* window)
+{
     if (auto* frame = static_cast<TWindowFrame*>(
             window->findChild<QObject*>(QLatin1String(kFrameName), Qt::FindDirectChildrenOnly))) {
         return frame;
@@ -142,8 +150,12 @@ TWindowFrame* FrameOf(QWidget* window) {
 
 }  // namespace
 
-void KeepOuterSize(QWidget* window) { FrameOf(window); }
+void KeepOuterSize(QWidget* window)
+{
+    FrameOf(window);
+}
 
-void GrowWithWindow(QWidget* window, std::initializer_list<QWidget*> growing) {
+void GrowWithWindow(QWidget* window, std::initializer_list<QWidget*> growing)
+{
     FrameOf(window)->Grow(std::vector<QWidget*>(growing));
 }

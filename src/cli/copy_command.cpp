@@ -140,27 +140,26 @@ int RunCopy(const std::vector<std::string>& args)
     return 1;
 }
 
-constexpr char kHelp[] =
-    "The numbered copy: each FILE into the subfolder DIR/NUMBER.\n"
-    "\n"
-    "NUMBER is 1 to 6; the subfolder is made when missing. One line per file\n"
-    "goes to standard error as its copy starts; \"Copy finish\" and a line per\n"
-    "failed or renamed file go to standard output. Exit 1 when a file failed.\n"
-    "SIGINT or SIGTERM stops the run: the copies under way are dropped, the\n"
-    "finished ones stay, \"Copy stopped: N of M pictures copied\" is printed\n"
-    "and the exit status is 130 or 143.\n"
-    "\n"
-    "  --target DIR   the target folder (required)\n"
-    "  --compress     recompress each copy as a progressive JPEG of quality 47\n"
-    "  --height N     with --compress and both not 0: scale each copy to N on\n"
-    "  --width N      its long side (--height) and short side (--width), as a\n"
-    "                 baseline JPEG of quality 90\n"
-    "  --jobs N       copy N pictures at a time (default: one per core)\n"
-    "  --list [FILE]  instead of NUMBER:FILE..., the pictures of a list that\n"
-    "                 Sortiva kept (without FILE, the one it remembers in\n"
-    "                 $XDG_STATE_HOME/sortiva/list)";
+constexpr char kHelp[] = "The numbered copy: each FILE into the subfolder DIR/NUMBER.\n"
+                         "\n"
+                         "NUMBER is 1 to 6; the subfolder is made when missing. One line per file\n"
+                         "goes to standard error as its copy starts; \"Copy finish\" and a line per\n"
+                         "failed or renamed file go to standard output. Exit 1 when a file failed.\n"
+                         "SIGINT or SIGTERM stops the run: the copies under way are dropped, the\n"
+                         "finished ones stay, \"Copy stopped: N of M pictures copied\" is printed\n"
+                         "and the exit status is 130 or 143.\n"
+                         "\n"
+                         "  --target DIR   the target folder (required)\n"
+                         "  --compress     recompress each copy as a progressive JPEG of quality 47\n"
+                         "  --height N     with --compress and both not 0: scale each copy to N on\n"
+                         "  --width N      its long side (--height) and short side (--width), as a\n"
+                         "                 baseline JPEG of quality 90\n"
+                         "  --jobs N       copy N pictures at a time (default: one per core)\n"
+                         "  --list [FILE]  instead of NUMBER:FILE..., the pictures of a list that\n"
+                         "                 Sortiva kept (without FILE, the one it remembers in\n"
+                         "                 $XDG_STATE_HOME/sortiva/list)";
 
-} // namespace
+}  // namespace
 
 const CliCommand CopyCommand{
     "copy", "copy --target DIR [--compress] [--height N --width N] [--jobs N] NUMBER:FILE... | --list [FILE]", RunCopy,

@@ -19,7 +19,7 @@ void KeepFreedMemory()
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
-} // namespace
+}  // namespace
 
 int ForEachFile(const std::vector<std::string>& files, const char* between,
                 const std::function<FileRead(const std::string& file)>& read)

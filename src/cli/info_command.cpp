@@ -22,13 +22,12 @@ int RunInfo(const std::vector<std::string>& files)
     return ForEachFile(files, "\n", PrintInfo);
 }
 
-constexpr char kHelp[] =
-    "The camera data of each file, a blank line between.\n"
-    "\n"
-    "Prints the text that the picture list shows as its tooltip: make, model,\n"
-    "date, exposure, aperture, focal length, flash, size, compression and more.\n"
-    "A file that cannot be read prints the empty text and fails the run (exit 1).";
+constexpr char kHelp[] = "The camera data of each file, a blank line between.\n"
+                         "\n"
+                         "Prints the text that the picture list shows as its tooltip: make, model,\n"
+                         "date, exposure, aperture, focal length, flash, size, compression and more.\n"
+                         "A file that cannot be read prints the empty text and fails the run (exit 1).";
 
-} // namespace
+}  // namespace
 
 const CliCommand InfoCommand{"info", "info FILE...", RunInfo, kHelp};

@@ -48,7 +48,7 @@ int PrintCommandHelp(const CliCommand& c)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int CliUsage()
 {

@@ -20,14 +20,13 @@ int RunReport(const std::vector<std::string>& files)
     return ForEachFile(files, "", PrintReport);
 }
 
-constexpr char kHelp[] =
-    "The full report of each file, as \"More Exif Infos\" shows it.\n"
-    "\n"
-    "Prints \"Filename: \" and the path, then every EXIF tag, every maker tag, the\n"
-    "thumbnail directory, the comment, the IPTC records and two summaries.\n"
-    "A file that cannot be read fails the run (exit 1); the files after it are\n"
-    "still read.";
+constexpr char kHelp[] = "The full report of each file, as \"More Exif Infos\" shows it.\n"
+                         "\n"
+                         "Prints \"Filename: \" and the path, then every EXIF tag, every maker tag, the\n"
+                         "thumbnail directory, the comment, the IPTC records and two summaries.\n"
+                         "A file that cannot be read fails the run (exit 1); the files after it are\n"
+                         "still read.";
 
-} // namespace
+}  // namespace
 
 const CliCommand ReportCommand{"report", "report FILE...", RunReport, kHelp};

@@ -82,7 +82,8 @@ int WriteThroughRename(const std::string& out, const std::vector<uint8_t>& bytes
     try {
         ReplaceFile(target, folder + "." + name + ".sortiva-XXXXXX", AsText(bytes), mode);
     } catch (const ReplaceFileError& e) {
-        const char* what = e.FailedStep == ReplaceFileError::Step::Create ? "Cannot create file \"" : "Cannot write file \"";
+        const char* what =
+            e.FailedStep == ReplaceFileError::Step::Create ? "Cannot create file \"" : "Cannot write file \"";
         return Fail(what + out + "\". " + e.code().message());
     }
     return 0;
@@ -116,13 +117,12 @@ int RunThumbnail(const std::vector<std::string>& args)
     return WriteThroughRename(out, bytes);
 }
 
-constexpr char kHelp[] =
-    "The JPEG thumbnail embedded in a file's EXIF data, as a file of its own.\n"
-    "\n"
-    "Writes the thumbnail's bytes unchanged to OUT, through a temporary file\n"
-    "beside it and a rename, so OUT is either complete or as it was. Exit 1 when\n"
-    "FILE has no EXIF thumbnail, OUT is FILE itself, or OUT cannot be written.";
+constexpr char kHelp[] = "The JPEG thumbnail embedded in a file's EXIF data, as a file of its own.\n"
+                         "\n"
+                         "Writes the thumbnail's bytes unchanged to OUT, through a temporary file\n"
+                         "beside it and a rename, so OUT is either complete or as it was. Exit 1 when\n"
+                         "FILE has no EXIF thumbnail, OUT is FILE itself, or OUT cannot be written.";
 
-} // namespace
+}  // namespace
 
 const CliCommand ThumbnailCommand{"thumbnail", "thumbnail FILE OUT", RunThumbnail, kHelp};

@@ -78,7 +78,7 @@ void FindOrientation(CameraSegments& segments)
     }
 }
 
-} // namespace
+}  // namespace
 
 CameraSegments ReadCameraSegments(const uint8_t* data, std::size_t size)
 {

@@ -61,8 +61,7 @@ void OnMessage(j_common_ptr cinfo, int level)
 
 void SetTooManyScans(DecodeState& state)
 {
-    std::snprintf(state.Message, sizeof state.Message, "Too many scans: the picture has more than %d",
-                  state.MaxScans);
+    std::snprintf(state.Message, sizeof state.Message, "Too many scans: the picture has more than %d", state.MaxScans);
 }
 
 // Called between units of input. The scans are counted before decoding; this
@@ -169,8 +168,7 @@ bool StepReadRow(Decompressor& d, uint8_t* row)
     return true;
 }
 
-void ReadHeader(Decompressor& d, const uint8_t* data, std::size_t size,
-                const JpegDecodeLimits& limits)
+void ReadHeader(Decompressor& d, const uint8_t* data, std::size_t size, const JpegDecodeLimits& limits)
 {
     if (!StepReadHeader(d, data, size))
         d.Fail();
@@ -237,7 +235,7 @@ RgbImage Decode(Decompressor& d)
     return image;
 }
 
-} // namespace
+}  // namespace
 
 int CountJpegScans(const uint8_t* data, std::size_t size, int stopAfter)
 {
@@ -291,11 +289,20 @@ JpegRowReader::JpegRowReader(const uint8_t* data, std::size_t size, const JpegDe
 
 JpegRowReader::~JpegRowReader() = default;
 
-int JpegRowReader::Width() const { return impl_->Rows->Width(); }
+int JpegRowReader::Width() const
+{
+    return impl_->Rows->Width();
+}
 
-int JpegRowReader::Height() const { return impl_->Rows->Height(); }
+int JpegRowReader::Height() const
+{
+    return impl_->Rows->Height();
+}
 
-const uint8_t* JpegRowReader::NextRow() { return impl_->Rows->Next(); }
+const uint8_t* JpegRowReader::NextRow()
+{
+    return impl_->Rows->Next();
+}
 
 RgbImage DecodeJpeg(const uint8_t* data, std::size_t size, const JpegDecodeLimits& limits)
 {

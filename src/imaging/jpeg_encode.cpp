@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -75,8 +75,8 @@ struct MemoryDestination {
 // Where the encoded bytes go: a stream, or memory.
 struct Destination {
     std::FILE* Stream = nullptr;
-    MemoryDestination Memory{{nullptr, 0, &MemoryDestination::Init, &MemoryDestination::Grow,
-                              &MemoryDestination::Term}};
+    MemoryDestination Memory{
+        {nullptr, 0, &MemoryDestination::Init, &MemoryDestination::Grow, &MemoryDestination::Term}};
 };
 
 // Where the rows to encode come from: Next gives each row in turn, or
@@ -138,8 +138,7 @@ bool EncodeRaw(const RowFeed& feed, const JpegEncodeSettings& settings, const st
 // A segment's length field holds its data and itself in 16 bits.
 constexpr std::size_t MaxMarkerData = 65533;
 
-void CheckEncoding(int width, int height, const JpegEncodeSettings& settings,
-                   const std::vector<JpegMarker>& markers)
+void CheckEncoding(int width, int height, const JpegEncodeSettings& settings, const std::vector<JpegMarker>& markers)
 {
     for (const JpegMarker& marker : markers)
         if (marker.Data.size() > MaxMarkerData || marker.Code < 0xE0 || marker.Code > 0xFE)
@@ -149,8 +148,8 @@ void CheckEncoding(int width, int height, const JpegEncodeSettings& settings,
         throw ImagingError("Cannot encode an empty picture");
     // JPEG stores sizes in 16 bits.
     if (width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION)
-        throw ImagingError("Picture too large for JPEG (" + std::to_string(width) + " x " +
-                           std::to_string(height) + ")");
+        throw ImagingError("Picture too large for JPEG (" + std::to_string(width) + " x " + std::to_string(height) +
+                           ")");
     if (settings.Quality < 1 || settings.Quality > 100)
         throw ImagingError("JPEG quality out of range: " + std::to_string(settings.Quality));
 }
@@ -160,8 +159,7 @@ void CheckImage(const RgbImage& image, const JpegEncodeSettings& settings, const
     if (image.Empty())
         throw ImagingError("Cannot encode an empty picture");
     CheckEncoding(image.Width, image.Height, settings, markers);
-    if (image.Pixels.size() / 3 / static_cast<std::size_t>(image.Width) <
-        static_cast<std::size_t>(image.Height))
+    if (image.Pixels.size() / 3 / static_cast<std::size_t>(image.Width) < static_cast<std::size_t>(image.Height))
         throw ImagingError("Pixel buffer smaller than the picture");
 }
 
@@ -215,7 +213,7 @@ std::vector<uint8_t> EncodeToMemory(const RowFeed& feed, const JpegEncodeSetting
     return result;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> EncodeJpeg(const RgbImage& image, const JpegEncodeSettings& settings,
                                 const std::vector<JpegMarker>& markers)

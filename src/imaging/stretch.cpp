@@ -10,12 +10,10 @@ RgbImage StretchPixels(const RgbImage& source, int width, int height)
     if (source.Empty())
         throw ImagingError("Cannot stretch an empty picture");
     if (width <= 0 || height <= 0)
-        throw ImagingError("Invalid picture size " + std::to_string(width) + " x " +
-                           std::to_string(height));
+        throw ImagingError("Invalid picture size " + std::to_string(width) + " x " + std::to_string(height));
     const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
     if (pixels > MaxStretchPixels)
-        throw ImagingError("Picture size too large: " + std::to_string(width) + " x " +
-                           std::to_string(height));
+        throw ImagingError("Picture size too large: " + std::to_string(width) + " x " + std::to_string(height));
     const std::size_t srcStride = static_cast<std::size_t>(source.Width) * 3;
     if (source.Pixels.size() / srcStride < static_cast<std::size_t>(source.Height))
         throw ImagingError("Pixel buffer smaller than the picture");
@@ -29,16 +27,16 @@ RgbImage StretchPixels(const RgbImage& source, int width, int height)
     // fit in 64 bits because both factors are below 2^31.
     std::vector<std::size_t> columnOffset(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x) {
-        const uint64_t sx = static_cast<uint64_t>(x) * static_cast<uint64_t>(source.Width) /
-                            static_cast<uint64_t>(width);
+        const uint64_t sx =
+            static_cast<uint64_t>(x) * static_cast<uint64_t>(source.Width) / static_cast<uint64_t>(width);
         columnOffset[static_cast<std::size_t>(x)] = static_cast<std::size_t>(sx) * 3;
     }
 
     const std::size_t dstStride = static_cast<std::size_t>(width) * 3;
     const uint8_t* previousSourceRow = nullptr;
     for (int y = 0; y < height; ++y) {
-        const uint64_t sy = static_cast<uint64_t>(y) * static_cast<uint64_t>(source.Height) /
-                            static_cast<uint64_t>(height);
+        const uint64_t sy =
+            static_cast<uint64_t>(y) * static_cast<uint64_t>(source.Height) / static_cast<uint64_t>(height);
         const uint8_t* srcRow = source.Pixels.data() + static_cast<std::size_t>(sy) * srcStride;
         uint8_t* dstRow = result.Pixels.data() + static_cast<std::size_t>(y) * dstStride;
         if (srcRow == previousSourceRow) {

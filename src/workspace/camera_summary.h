@@ -11,7 +11,7 @@ struct CameraSummary {
     std::string DateTimeOriginal;
     std::string ExposureTime;
     std::string FNumber;
-    std::string FocalLength;      // "<focal length> (<35 mm equivalent>)"
+    std::string FocalLength;  // "<focal length> (<35 mm equivalent>)"
     std::string Flash;
     std::string ExposureBias;
     std::string MeteringMode;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -297,9 +297,8 @@ PlainCopy CopyWithLibrary(const std::string& source, const std::string& folder, 
         return PlainCopy::Failed(e.code().message());
     }
     // A file without a name is reached through its descriptor's /proc link.
-    const std::string path = !copy.File->TempPath().empty()
-                                 ? copy.File->TempPath()
-                                 : "/proc/self/fd/" + std::to_string(copy.File->Fd());
+    const std::string path =
+        !copy.File->TempPath().empty() ? copy.File->TempPath() : "/proc/self/fd/" + std::to_string(copy.File->Fd());
     std::error_code error;
     fs::copy_file(source, path, fs::copy_options::overwrite_existing, error);
     if (error)
@@ -331,7 +330,8 @@ bool SameContent(int fd, const std::string& path)
     std::vector<uint8_t> mine(std::min<uint64_t>(ChunkSize, static_cast<uint64_t>(a.st_size)));
     std::vector<uint8_t> theirs(mine.size());
     for (off_t offset = 0; offset < a.st_size;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(mine.size()), a.st_size - offset));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(mine.size()), a.st_size - offset));
         if (ReadAt(fd, mine.data(), n, offset) != 0 || ReadAt(other.Get(), theirs.data(), n, offset) != 0 ||
             std::memcmp(mine.data(), theirs.data(), n) != 0)
             return false;
@@ -446,8 +446,8 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
 // One file's turn: the plain copy, the recompression when asked, the result
 // named without replacing anything. Returns whether a copy is in place;
 // notes go to notes.
-bool CopyOneFile(const CopyItem& item, const std::string& folder, const std::string& name,
-                 const CopyControls& controls, const FileTurn& turn, std::vector<CopyNote>& notes)
+bool CopyOneFile(const CopyItem& item, const std::string& folder, const std::string& name, const CopyControls& controls,
+                 const FileTurn& turn, std::vector<CopyNote>& notes)
 {
     const std::string destination = folder + name;
     auto note = [&](std::string text, bool failure) { notes.push_back({item.Path, std::move(text), failure}); };
@@ -530,8 +530,8 @@ void RefuseNegativeSizes(const CopyControls& controls)
 {
     if (controls.Scales() && (controls.LongSide < 0 || controls.ShortSide < 0))
         throw CopyRunRefused("The picture height and width must not be negative (height " +
-                             std::to_string(controls.LongSide) + ", width " +
-                             std::to_string(controls.ShortSide) + "). Nothing was copied.");
+                             std::to_string(controls.LongSide) + ", width " + std::to_string(controls.ShortSide) +
+                             "). Nothing was copied.");
 }
 
 // The target must be a folder that is there; nothing is created above the
@@ -551,15 +551,18 @@ std::string NoteLine(const CopyNote& note)
     return note.Path + ": " + note.Text;
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
 
-void NoteStopSignal(int signal) { stopSignal = signal; }
+void NoteStopSignal(int signal)
+{
+    stopSignal = signal;
+}
 
-} // namespace
+}  // namespace
 
 StopOnSignals::StopOnSignals()
 {
@@ -578,7 +581,10 @@ StopOnSignals::~StopOnSignals()
     ::sigaction(SIGTERM, &oldTerm_, nullptr);
 }
 
-int StopSignal() { return stopSignal; }
+int StopSignal()
+{
+    return stopSignal;
+}
 
 double ShareDone(uint64_t total, uint64_t done)
 {
@@ -604,8 +610,8 @@ std::string TargetWithSeparator(const std::string& target)
     return result;
 }
 
-CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::string& target,
-                              CopyRunHooks& hooks, unsigned jobs)
+CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::string& target, CopyRunHooks& hooks,
+                              unsigned jobs)
 {
     const std::string base = TargetWithSeparator(target);
     RefuseMissingTarget(target);

@@ -72,7 +72,8 @@ public:
     virtual CopyControls ReadControls() = 0;
     // A file's turn begins (index counts from 0, in list order).
     virtual void FileStarted(std::size_t /*index*/, std::size_t /*count*/, const std::string& /*source*/,
-                             const std::string& /*destination*/) {}
+                             const std::string& /*destination*/)
+    {}
     // After every chunk of a copy and at the end of every picture's turn.
     virtual void Progress(const CopyProgress& /*progress*/) {}
     // The first copy attempt failed; the second one follows.
@@ -96,7 +97,8 @@ public:
 class CopyRunAborted : public std::runtime_error {
 public:
     CopyRunAborted(const std::string& message, CopyRunResult result)
-        : std::runtime_error(message), Result(std::move(result)) {}
+        : std::runtime_error(message), Result(std::move(result))
+    {}
     CopyRunResult Result;
 };
 
@@ -151,8 +153,8 @@ std::string TargetWithSeparator(const std::string& target);
 // a folder or scaling would use a negative size, and CopyRunAborted when a
 // numbered folder cannot be created (the items before it are copied, none
 // after it).
-CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::string& target,
-                              CopyRunHooks& hooks, unsigned jobs = 0);
+CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::string& target, CopyRunHooks& hooks,
+                              unsigned jobs = 0);
 
 // The first line of the closing message: "Copy finish", or after a stop
 // "Copy stopped: N of M pictures copied".

@@ -21,27 +21,33 @@ constexpr std::string_view kHeaderStem = "sortiva-list ";
 constexpr std::string_view kSortStem = "sort ";
 constexpr const char* kColumnWords[2] = {"name", "number"};
 
-std::string SystemText(int error) { return std::error_code(error, std::system_category()).message(); }
+std::string SystemText(int error)
+{
+    return std::error_code(error, std::system_category()).message();
+}
 
-std::string Escape(const std::string& path) {
+std::string Escape(const std::string& path)
+{
     std::string out;
     out.reserve(path.size());
     for (char c : path) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            default: out += c;
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        default: out += c;
         }
     }
     return out;
 }
 
-[[noreturn]] void Bad(std::size_t line, const std::string& why) {
+[[noreturn]] void Bad(std::size_t line, const std::string& why)
+{
     throw ListFileError("line " + std::to_string(line) + ": " + why);
 }
 
-std::string Unescape(std::string_view text, std::size_t line) {
+std::string Unescape(std::string_view text, std::size_t line)
+{
     std::string path;
     path.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -57,17 +63,18 @@ std::string Unescape(std::string_view text, std::size_t line) {
             Bad(line, "the path ends in a lone backslash");
         }
         switch (text[i]) {
-            case '\\': path += '\\'; break;
-            case 't': path += '\t'; break;
-            case 'n': path += '\n'; break;
-            default: Bad(line, std::string("unknown escape \\") + text[i]);
+        case '\\': path += '\\'; break;
+        case 't': path += '\t'; break;
+        case 'n': path += '\n'; break;
+        default: Bad(line, std::string("unknown escape \\") + text[i]);
         }
     }
     return path;
 }
 
 // The version of a header line "sortiva-list N"; throws for anything else.
-void CheckHeader(std::string_view line) {
+void CheckHeader(std::string_view line)
+{
     if (line.substr(0, kHeaderStem.size()) != kHeaderStem) {
         throw ListFileError("not a Sortiva list");
     }
@@ -81,7 +88,8 @@ void CheckHeader(std::string_view line) {
 }
 
 // "sort name ascending" and the like into the state's sort key and directions.
-void ReadSortLine(std::string_view line, PictureListState& state) {
+void ReadSortLine(std::string_view line, PictureListState& state)
+{
     const std::string_view rest = line.substr(kSortStem.size());
     for (int column = 0; column < 2; ++column) {
         const std::string word = std::string(kColumnWords[column]) + " ";
@@ -103,7 +111,8 @@ void ReadSortLine(std::string_view line, PictureListState& state) {
     Bad(2, "unknown sort \"" + std::string(rest) + "\"");
 }
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(const std::string& path)
+{
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.IsOpen()) {
         throw std::system_error(errno, std::system_category());
@@ -115,7 +124,8 @@ std::string ReadWholeFile(const std::string& path) {
     return text;
 }
 
-bool Exists(const std::string& path) {
+bool Exists(const std::string& path)
+{
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         return true;
@@ -127,7 +137,8 @@ bool Exists(const std::string& path) {
 }
 
 // Makes folder and its missing parents, each readable only by the user.
-void MakeFolders(const std::string& folder) {
+void MakeFolders(const std::string& folder)
+{
     struct stat info {};
     if (folder.empty() || ::stat(folder.c_str(), &info) == 0) {
         return;
@@ -142,14 +153,16 @@ void MakeFolders(const std::string& folder) {
 }
 
 void WriteListText(const std::string& path, std::string_view text,
-                   const std::function<void(const std::string& tempPath)>& beforeRename) {
+                   const std::function<void(const std::string& tempPath)>& beforeRename)
+{
     // Readable and writable by the user only.
     ReplaceFile(path, path + ".XXXXXX", text, 0600, beforeRename);
 }
 
 }  // namespace
 
-std::string FormatListFile(const PictureListState& state) {
+std::string FormatListFile(const PictureListState& state)
+{
     std::string text(kListFileHeader);
     text += '\n';
     const int key = state.SortKey;
@@ -164,7 +177,8 @@ std::string FormatListFile(const PictureListState& state) {
     return text;
 }
 
-PictureListState ParseListFile(std::string_view text) {
+PictureListState ParseListFile(std::string_view text)
+{
     PictureListState state;
     std::size_t line = 0;
     while (!text.empty()) {
@@ -191,7 +205,8 @@ PictureListState ParseListFile(std::string_view text) {
     return state;
 }
 
-std::string DefaultListFilePath() {
+std::string DefaultListFilePath()
+{
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state != nullptr && state[0] == '/') {
         return std::string(state) + "/sortiva/list";
@@ -205,7 +220,8 @@ std::string DefaultListFilePath() {
     return home.empty() ? std::string() : home + "/.local/state/sortiva/list";
 }
 
-std::string PrepareListFolder(const std::string& listPath) {
+std::string PrepareListFolder(const std::string& listPath)
+{
     const std::string folder = FolderOf(listPath);
     try {
         MakeFolders(folder);
@@ -219,13 +235,18 @@ std::string PrepareListFolder(const std::string& listPath) {
 }
 
 void WriteListFile(const std::string& path, const PictureListState& state,
-                   const std::function<void(const std::string& tempPath)>& beforeRename) {
+                   const std::function<void(const std::string& tempPath)>& beforeRename)
+{
     WriteListText(path, FormatListFile(state), beforeRename);
 }
 
-PictureListState ReadListFile(const std::string& path) { return ParseListFile(ReadWholeFile(path)); }
+PictureListState ReadListFile(const std::string& path)
+{
+    return ParseListFile(ReadWholeFile(path));
+}
 
-RestoredList RestoreListFile(const std::string& path) {
+RestoredList RestoreListFile(const std::string& path)
+{
     RestoredList restored;
     try {
         PictureListState read = ReadListFile(path);
@@ -257,13 +278,18 @@ RestoredList RestoreListFile(const std::string& path) {
 }
 
 ListFileKeeper::ListFileKeeper(PictureList& list, std::string path, std::function<void(const std::string&)> onFailure)
-    : list_(list), path_(std::move(path)), on_failure_(std::move(onFailure)) {
+    : list_(list), path_(std::move(path)), on_failure_(std::move(onFailure))
+{
     handle_ = list_.Subscribe([this](const PictureListChange&) { Write(); });
 }
 
-ListFileKeeper::~ListFileKeeper() { list_.Unsubscribe(handle_); }
+ListFileKeeper::~ListFileKeeper()
+{
+    list_.Unsubscribe(handle_);
+}
 
-void ListFileKeeper::Write() {
+void ListFileKeeper::Write()
+{
     std::string text = FormatListFile(list_.State());
     if (text == written_) {
         return;

@@ -8,14 +8,21 @@
 
 namespace {
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
 
-int CompareBytes(const std::string& a, const std::string& b) { return Sign(a.compare(b)); }
+int CompareBytes(const std::string& a, const std::string& b)
+{
+    return Sign(a.compare(b));
+}
 
 // Lower-cases a text in the locale's character set (LC_CTYPE). A text that is
 // not valid in that character set (a Latin-1 name under a UTF-8 locale, or
 // any byte above 0x7F in the C locale) is folded in its ASCII letters only.
-std::string FoldCase(const std::string& text) {
+std::string FoldCase(const std::string& text)
+{
     std::string folded;
     folded.reserve(text.size());
     std::mbstate_t in{};
@@ -47,21 +54,27 @@ std::string FoldCase(const std::string& text) {
 
 }  // namespace
 
-int CompareCaptions(const std::string& a, const std::string& b) {
+int CompareCaptions(const std::string& a, const std::string& b)
+{
     // strcoll stops at a NUL; paths hold none, and the byte fallback below
     // still tells such texts apart.
     const int collated = Sign(std::strcoll(a.c_str(), b.c_str()));
     return collated != 0 ? collated : CompareBytes(a, b);
 }
 
-int CompareStripPaths(const std::string& a, const std::string& b) {
+int CompareStripPaths(const std::string& a, const std::string& b)
+{
     const int folded = Sign(std::strcoll(FoldCase(a).c_str(), FoldCase(b).c_str()));
     return folded != 0 ? folded : CompareCaptions(a, b);
 }
 
-int ColumnSortKey(int column, bool descending) { return descending ? -(column + 1) : column + 1; }
+int ColumnSortKey(int column, bool descending)
+{
+    return descending ? -(column + 1) : column + 1;
+}
 
-int CompareByColumn(const ListRow& a, const ListRow& b, int key) {
+int CompareByColumn(const ListRow& a, const ListRow& b, int key)
+{
     static const std::string kEmpty;
     const auto text = [](const ListRow& row, int m) -> const std::string& {
         if (m == 1) {

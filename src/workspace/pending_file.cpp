@@ -77,7 +77,7 @@ int CreateNamed(const std::string& folder, const std::string& name, mode_t mode,
     return fd;
 }
 
-} // namespace
+}  // namespace
 
 PendingFile::PendingFile(const std::string& folder, const std::string& name, mode_t mode)
 {
@@ -162,4 +162,7 @@ void RemoveLeftoverTempFiles(const std::string& folder)
     ::closedir(dir);
 }
 
-void AllowUnnamedTempFiles(bool allow) { unnamedAllowed = allow; }
+void AllowUnnamedTempFiles(bool allow)
+{
+    unnamedAllowed = allow;
+}

@@ -56,15 +56,13 @@ PictureFile LoadPictureFile(const std::string& path, int coverWidth, int coverHe
     case PictureKind::Unknown:
         throw std::runtime_error("Unknown picture file extension (." + PictureExtension(path) + ")");
     case PictureKind::Metafile:
-        throw std::runtime_error("Cannot show the Windows metafile \"" + path +
-                                 "\": this system has no reader for ." + PictureExtension(path) + " pictures");
+        throw std::runtime_error("Cannot show the Windows metafile \"" + path + "\": this system has no reader for ." +
+                                 PictureExtension(path) + " pictures");
     case PictureKind::Jpeg:
         picture.Upright = UprightJpeg(ReadFileBytes(path, kMaxPictureFileBytes), coverWidth, coverHeight);
         break;
     case PictureKind::Bitmap:
-    case PictureKind::Icon:
-        picture.Bytes = ReadFileBytes(path, kMaxPictureFileBytes);
-        break;
+    case PictureKind::Icon: picture.Bytes = ReadFileBytes(path, kMaxPictureFileBytes); break;
     }
     return picture;
 }

@@ -8,30 +8,37 @@
 
 namespace {
 
-bool SameItems(const std::vector<PictureEntry>& a, const std::vector<PictureEntry>& b) {
+bool SameItems(const std::vector<PictureEntry>& a, const std::vector<PictureEntry>& b)
+{
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PictureEntry& x, const PictureEntry& y) {
         return x.Key == y.Key && x.Path == y.Path && x.Number == y.Number;
     });
 }
 
-bool SameState(const PictureListState& a, const PictureListState& b) {
+bool SameState(const PictureListState& a, const PictureListState& b)
+{
     return SameItems(a.Items, b.Items) && a.Strip == b.Strip && a.ColumnDescending[0] == b.ColumnDescending[0] &&
            a.ColumnDescending[1] == b.ColumnDescending[1] && a.SortKey == b.SortKey;
 }
 
-bool ByPath(const PictureEntry& a, const PictureEntry& b) { return CompareCaptions(a.Path, b.Path) < 0; }
+bool ByPath(const PictureEntry& a, const PictureEntry& b)
+{
+    return CompareCaptions(a.Path, b.Path) < 0;
+}
 
 // Adds path to a strip kept in CompareStripPaths order; a path held stays once.
-void AddToStrip(std::vector<std::string>& strip, const std::string& path) {
-    const auto place = std::lower_bound(strip.begin(), strip.end(), path, [](const std::string& held, const std::string& p) {
-        return CompareStripPaths(held, p) < 0;
-    });
+void AddToStrip(std::vector<std::string>& strip, const std::string& path)
+{
+    const auto place =
+        std::lower_bound(strip.begin(), strip.end(), path,
+                         [](const std::string& held, const std::string& p) { return CompareStripPaths(held, p) < 0; });
     if (place == strip.end() || *place != path) {
         strip.insert(place, path);
     }
 }
 
-std::vector<std::string> StripOf(const std::vector<PictureEntry>& items) {
+std::vector<std::string> StripOf(const std::vector<PictureEntry>& items)
+{
     std::vector<std::string> strip;
     for (const PictureEntry& item : items) {
         AddToStrip(strip, item.Path);
@@ -39,11 +46,15 @@ std::vector<std::string> StripOf(const std::vector<PictureEntry>& items) {
     return strip;
 }
 
-bool IsNumberText(const std::string& number) { return number.size() == 1 && number[0] >= '1' && number[0] <= '6'; }
+bool IsNumberText(const std::string& number)
+{
+    return number.size() == 1 && number[0] >= '1' && number[0] <= '6';
+}
 
 }  // namespace
 
-std::optional<std::size_t> PictureList::IndexOfPath(const std::string& path) const {
+std::optional<std::size_t> PictureList::IndexOfPath(const std::string& path) const
+{
     for (std::size_t i = 0; i < state_.Items.size(); ++i) {
         if (state_.Items[i].Path == path) {
             return i;
@@ -52,7 +63,8 @@ std::optional<std::size_t> PictureList::IndexOfPath(const std::string& path) con
     return std::nullopt;
 }
 
-std::optional<std::size_t> PictureList::IndexOfKey(uint64_t key) const {
+std::optional<std::size_t> PictureList::IndexOfKey(uint64_t key) const
+{
     for (std::size_t i = 0; i < state_.Items.size(); ++i) {
         if (state_.Items[i].Key == key) {
             return i;
@@ -61,9 +73,13 @@ std::optional<std::size_t> PictureList::IndexOfKey(uint64_t key) const {
     return std::nullopt;
 }
 
-PictureEntry PictureList::NewEntry(std::string path) { return {next_key_++, std::move(path), "1"}; }
+PictureEntry PictureList::NewEntry(std::string path)
+{
+    return {next_key_++, std::move(path), "1"};
+}
 
-void PictureList::Open(const std::vector<std::string>& paths, bool toStrip) {
+void PictureList::Open(const std::vector<std::string>& paths, bool toStrip)
+{
     if (paths.empty()) {
         return;
     }
@@ -88,7 +104,8 @@ void PictureList::Open(const std::vector<std::string>& paths, bool toStrip) {
     Commit(std::move(next));
 }
 
-void PictureList::SetNumber(const std::vector<std::size_t>& indices, const std::string& number) {
+void PictureList::SetNumber(const std::vector<std::size_t>& indices, const std::string& number)
+{
     if (!IsNumberText(number)) {
         throw std::invalid_argument("a picture's number is 1 to 6, not \"" + number + "\"");
     }
@@ -115,7 +132,8 @@ void PictureList::SetNumber(const std::vector<std::size_t>& indices, const std::
     Notify(change);
 }
 
-void PictureList::SortByColumn(int column) {
+void PictureList::SortByColumn(int column)
+{
     if (column < 0 || column > 1) {
         return;
     }
@@ -129,7 +147,8 @@ void PictureList::SortByColumn(int column) {
     Commit(std::move(next));
 }
 
-void PictureList::ClearAll() {
+void PictureList::ClearAll()
+{
     PictureListState next = state_;
     next.Items.clear();
     next.Strip.clear();
@@ -137,7 +156,8 @@ void PictureList::ClearAll() {
     Commit(std::move(next));
 }
 
-void PictureList::AddAllToStrip() {
+void PictureList::AddAllToStrip()
+{
     PictureListState next = state_;
     for (const PictureEntry& item : next.Items) {
         AddToStrip(next.Strip, item.Path);
@@ -145,7 +165,8 @@ void PictureList::AddAllToStrip() {
     Commit(std::move(next));
 }
 
-void PictureList::ShowAllInStrip() {
+void PictureList::ShowAllInStrip()
+{
     std::vector<std::string> strip = StripOf(state_.Items);
     if (strip == state_.Strip) {
         return;
@@ -154,7 +175,8 @@ void PictureList::ShowAllInStrip() {
     Notify({});
 }
 
-void PictureList::Reset(PictureListState state) {
+void PictureList::Reset(PictureListState state)
+{
     for (PictureEntry& item : state.Items) {
         item.Key = next_key_++;
     }
@@ -164,7 +186,8 @@ void PictureList::Reset(PictureListState state) {
     Notify({});
 }
 
-void PictureList::Commit(PictureListState state) {
+void PictureList::Commit(PictureListState state)
+{
     if (frozen_ || SameState(state, state_)) {
         return;
     }
@@ -175,16 +198,24 @@ void PictureList::Commit(PictureListState state) {
     Notify({});
 }
 
-void PictureList::Record(Step step) {
+void PictureList::Record(Step step)
+{
     undo_.push_back(std::move(step));
     redo_.clear();
 }
 
-bool PictureList::Undo() { return Replay(undo_, redo_, false); }
+bool PictureList::Undo()
+{
+    return Replay(undo_, redo_, false);
+}
 
-bool PictureList::Redo() { return Replay(redo_, undo_, true); }
+bool PictureList::Redo()
+{
+    return Replay(redo_, undo_, true);
+}
 
-bool PictureList::Replay(std::vector<Step>& from, std::vector<Step>& to, bool forward) {
+bool PictureList::Replay(std::vector<Step>& from, std::vector<Step>& to, bool forward)
+{
     if (frozen_ || from.empty()) {
         return false;
     }
@@ -204,16 +235,19 @@ bool PictureList::Replay(std::vector<Step>& from, std::vector<Step>& to, bool fo
     return true;
 }
 
-int PictureList::Subscribe(Observer observer) {
+int PictureList::Subscribe(Observer observer)
+{
     observers_.emplace_back(next_handle_, std::move(observer));
     return next_handle_++;
 }
 
-void PictureList::Unsubscribe(int handle) {
+void PictureList::Unsubscribe(int handle)
+{
     std::erase_if(observers_, [handle](const auto& entry) { return entry.first == handle; });
 }
 
-void PictureList::Notify(const PictureListChange& change) {
+void PictureList::Notify(const PictureListChange& change)
+{
     // A copy: an observer may subscribe or unsubscribe while it is told.
     const auto observers = observers_;
     for (const auto& [handle, observer] : observers) {

@@ -52,7 +52,7 @@ std::vector<std::string> JpegFilesIn(const std::string& folder, std::error_code&
     return files;
 }
 
-} // namespace
+}  // namespace
 
 PictureNames ExpandPictureNames(const std::vector<std::string>& names)
 {

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <utility>
 
-std::string FolderOf(const std::string& path) {
+std::string FolderOf(const std::string& path)
+{
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
         return ".";
@@ -16,7 +17,8 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-int WriteAllBytes(int fd, std::string_view bytes) {
+int WriteAllBytes(int fd, std::string_view bytes)
+{
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) {
@@ -31,7 +33,8 @@ int WriteAllBytes(int fd, std::string_view bytes) {
 }
 
 void ReplaceFile(const std::string& path, std::string tempPattern, std::string_view bytes, mode_t mode,
-                 const std::function<void(const std::string& tempPath)>& beforeRename) {
+                 const std::function<void(const std::string& tempPath)>& beforeRename)
+{
     const int fd = ::mkstemp(tempPattern.data());
     if (fd < 0) {
         throw ReplaceFileError(errno, ReplaceFileError::Step::Create);
@@ -40,7 +43,8 @@ void ReplaceFile(const std::string& path, std::string tempPattern, std::string_v
         const std::string& Path;
         int Fd;
         bool Renamed = false;
-        ~Cleanup() {
+        ~Cleanup()
+        {
             if (Fd >= 0) {
                 ::close(Fd);
             }

@@ -21,8 +21,7 @@ int WriteAllBytes(int fd, std::string_view bytes);
 class ReplaceFileError : public std::system_error {
 public:
     enum class Step { Create, Write };
-    ReplaceFileError(int error, Step step)
-        : std::system_error(error, std::system_category()), FailedStep(step) {}
+    ReplaceFileError(int error, Step step) : std::system_error(error, std::system_category()), FailedStep(step) {}
     Step FailedStep;
 };
 

@@ -19,7 +19,7 @@ void AddHighlight(const char* label, const std::string& value, const ReportSink&
         add(label + value);
 }
 
-} // namespace
+}  // namespace
 
 void ReportReading(TimgData& reading, const ReportSink& add, const ReportEnd& end)
 {

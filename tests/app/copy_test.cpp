@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScreen>
-#include <QShortcut>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QTest>
 #include <QTimer>
 
@@ -20,7 +20,8 @@
 namespace {
 
 // JPEG bytes of a width x height picture.
-QByteArray Picture(int width, int height) {
+QByteArray Picture(int width, int height)
+{
     RgbImage image;
     image.Width = width;
     image.Height = height;
@@ -32,7 +33,8 @@ QByteArray Picture(int width, int height) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-const QString CompressNotice = QStringLiteral("Compress take a little while\r\nChange Picture height and width 0 --> disabled");
+const QString CompressNotice =
+    QStringLiteral("Compress take a little while\r\nChange Picture height and width 0 --> disabled");
 
 }  // namespace
 
@@ -42,13 +44,15 @@ class CopyTest : public QObject, private WindowFixture<> {
 private:
     QString target_;
 
-    QString Source(const QString& name, const QByteArray& bytes) {
+    QString Source(const QString& name, const QByteArray& bytes)
+    {
         return Write(QStringLiteral("sources/") + name, bytes);
     }
 
     // Opens the paths into the list and gives them their numbers (the list
     // sorts by path, so the numbers go by path too).
-    void OpenNumbered(const QList<QPair<QString, QString>>& pictures) {
+    void OpenNumbered(const QList<QPair<QString, QString>>& pictures)
+    {
         QStringList paths;
         for (const auto& p : pictures) {
             paths << p.first;
@@ -60,13 +64,15 @@ private:
         }
     }
 
-    void CopyTo(const QString& folder) {
+    void CopyTo(const QString& folder)
+    {
         ui_->FolderAnswers.push_back(folder);
         ui_->Boxes.clear();
         QTest::mouseClick(form1_->JvXPButton1, Qt::LeftButton);
     }
 
-    QStringList BoxTexts() const {
+    QStringList BoxTexts() const
+    {
         QStringList texts;
         for (const auto& box : ui_->Boxes) {
             texts << box.Text;
@@ -74,12 +80,14 @@ private:
         return texts;
     }
 
-    static QSize DecodedSize(const QString& path) {
+    static QSize DecodedSize(const QString& path)
+    {
         const RgbImage image = DecodeJpegFile(PathBytes(path));
         return {image.Width, image.Height};
     }
 
-    static int FrameMarker(const QString& path) {
+    static int FrameMarker(const QString& path)
+    {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         const QByteArray bytes = file.readAll();
@@ -92,7 +100,8 @@ private:
         return 0;
     }
 
-    void ExpectIdle() {
+    void ExpectIdle()
+    {
         QVERIFY(!form1_->ProgressBar1->isVisible());
         QVERIFY(form1_->JvXPButton1->isEnabled());
         QVERIFY(form1_->JvXPButton2->isEnabled());
@@ -100,7 +109,8 @@ private:
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         QVERIFY(StartWindows());
         target_ = dir_->filePath(QStringLiteral("target"));
         QVERIFY(QDir().mkpath(target_));
@@ -109,7 +119,8 @@ private slots:
     }
     void cleanup() { StopWindows(); }
 
-    void compressBoxWarnsWhenCheckedAndGatesTheFields() {
+    void compressBoxWarnsWhenCheckedAndGatesTheFields()
+    {
         QVERIFY(!form1_->SpinEdit1->isEnabled());
         QTest::mouseClick(form1_->CheckBox2, Qt::LeftButton);
         QVERIFY(form1_->CheckBox2->isChecked());
@@ -127,11 +138,13 @@ private slots:
         QCOMPARE(form1_->SpinEdit1->value(), 640);
     }
 
-    void runCopiesRecompressesAndScalesIntoNumberedFolders() {
+    void runCopiesRecompressesAndScalesIntoNumberedFolders()
+    {
         const QString landscape = Source(QStringLiteral("a/land.jpg"), Picture(300, 200));
         const QString portrait = Source(QStringLiteral("b/port.jpg"), Picture(200, 300));
         const QString square = Source(QStringLiteral("c/square.jpg"), Picture(150, 150));
-        OpenNumbered({{landscape, QStringLiteral("1")}, {portrait, QStringLiteral("1")}, {square, QStringLiteral("3")}});
+        OpenNumbered(
+            {{landscape, QStringLiteral("1")}, {portrait, QStringLiteral("1")}, {square, QStringLiteral("3")}});
         QTest::mouseClick(form1_->CheckBox2, Qt::LeftButton);
         form1_->SpinEdit1->setValue(64);
         form1_->SpinEdit2->setValue(48);
@@ -171,7 +184,8 @@ private slots:
         QCOMPARE(FrameMarker(target_ + "/1/land.jpg"), 0xC0);
     }
 
-    void oneFieldZeroRecompressesWithoutScaling() {
+    void oneFieldZeroRecompressesWithoutScaling()
+    {
         const QString picture = Source(QStringLiteral("p.jpg"), Picture(120, 80));
         OpenNumbered({{picture, QStringLiteral("2")}});
         QTest::mouseClick(form1_->CheckBox2, Qt::LeftButton);
@@ -182,7 +196,8 @@ private slots:
         QCOMPARE(FrameMarker(target_ + "/2/p.jpg"), 0xC2);
     }
 
-    void cancelledPickerStillShowsCopyFinish() {
+    void cancelledPickerStillShowsCopyFinish()
+    {
         OpenNumbered({{Source(QStringLiteral("p.jpg"), Picture(16, 16)), QStringLiteral("1")}});
         CopyTo(QString());
         QCOMPARE(BoxTexts(), QStringList{QStringLiteral("Copy finish")});
@@ -190,7 +205,8 @@ private slots:
         ExpectIdle();
     }
 
-    void failedFilesAreNamedAfterCopyFinish() {
+    void failedFilesAreNamedAfterCopyFinish()
+    {
         const QString kept = Source(QStringLiteral("kept.jpg"), Picture(16, 16));
         const QString gone = Source(QStringLiteral("gone.jpg"), Picture(16, 16));
         OpenNumbered({{kept, QStringLiteral("1")}, {gone, QStringLiteral("1")}});
@@ -207,7 +223,8 @@ private slots:
         QCOMPARE(QDir(target_ + "/1").entryList(QDir::Files | QDir::Hidden), QStringList{"kept.jpg"});
     }
 
-    void manyFailuresGiveOneClosingBoxThatFitsTheScreen() {
+    void manyFailuresGiveOneClosingBoxThatFitsTheScreen()
+    {
         QList<QPair<QString, QString>> pictures;
         pictures.append({Source(QStringLiteral("a<b>.jpg"), Picture(8, 8)), QStringLiteral("1")});
         for (int i = 0; i < 40; ++i) {
@@ -231,8 +248,7 @@ private slots:
         }
 
         // The real box: plain text, the list in its details, on the screen.
-        const auto real = MakeMessageBox(form1_, QMessageBox::NoIcon, QStringLiteral("Sortiva"), box.Text,
-                                         box.Details);
+        const auto real = MakeMessageBox(form1_, QMessageBox::NoIcon, QStringLiteral("Sortiva"), box.Text, box.Details);
         QCOMPARE(real->textFormat(), Qt::PlainText);
         QCOMPARE(real->detailedText(), box.Details);
         real->show();
@@ -246,7 +262,8 @@ private slots:
         real->hide();
     }
 
-    void folderThatCannotBeCreatedEndsTheRunWithTheSystemText() {
+    void folderThatCannotBeCreatedEndsTheRunWithTheSystemText()
+    {
         QFile blocker(target_ + "/2");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -262,7 +279,8 @@ private slots:
     }
 
     // Twelve pictures that take a while to recompress.
-    void OpenTwelveToRecompress() {
+    void OpenTwelveToRecompress()
+    {
         QList<QPair<QString, QString>> pictures;
         for (int i = 0; i < 12; ++i) {
             pictures.append({Source(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), Picture(900, 700)),
@@ -272,13 +290,15 @@ private slots:
         QTest::mouseClick(form1_->CheckBox2, Qt::LeftButton);
     }
 
-    void stopKeepsFinishedCopies_data() {
+    void stopKeepsFinishedCopies_data()
+    {
         QTest::addColumn<QString>("how");
         QTest::newRow("Stop button") << QStringLiteral("button");
         QTest::newRow("Escape") << QStringLiteral("escape");
         QTest::newRow("closing the window") << QStringLiteral("close");
     }
-    void stopKeepsFinishedCopies() {
+    void stopKeepsFinishedCopies()
+    {
         QFETCH(QString, how);
         OpenTwelveToRecompress();
         // Once the bar says a picture is done, the user stops the run.
@@ -307,7 +327,8 @@ private slots:
 
         QCOMPARE(ui_->Boxes.size(), 1);
         const QString text = ui_->Boxes[0].Text;
-        QVERIFY2(text.startsWith(QLatin1String("Copy stopped: ")) && text.endsWith(QLatin1String(" of 12 pictures copied")),
+        QVERIFY2(text.startsWith(QLatin1String("Copy stopped: ")) &&
+                     text.endsWith(QLatin1String(" of 12 pictures copied")),
                  qPrintable(text));
         const QStringList names = QDir(target_ + "/1").entryList(QDir::Files | QDir::Hidden);
         QVERIFY(!names.isEmpty() && names.size() < 12);
@@ -324,7 +345,8 @@ private slots:
     // While pictures are recompressed, the window's thread turns its event
     // loop and the list answers clicks (how long the loop may wait is the
     // bench's figure, not a test's).
-    void windowAnswersDuringTheRun() {
+    void windowAnswersDuringTheRun()
+    {
         OpenTwelveToRecompress();
         int ticks = 0;
         QString tooltip;
@@ -349,7 +371,8 @@ private slots:
         QCOMPARE(QDir(target_ + "/1").entryList(QDir::Files | QDir::Hidden).size(), 12);
     }
 
-    void negativeFieldsAreRefusedBeforeTheFirstFile() {
+    void negativeFieldsAreRefusedBeforeTheFirstFile()
+    {
         OpenNumbered({{Source(QStringLiteral("a.jpg"), Picture(16, 16)), QStringLiteral("1")}});
         QTest::mouseClick(form1_->CheckBox2, Qt::LeftButton);
         form1_->SpinEdit1->setValue(-64);

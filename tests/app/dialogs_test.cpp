@@ -31,7 +31,8 @@ struct ShownBox {
 };
 
 // Runs show, which opens one modal box, and notes and closes that box.
-ShownBox CatchBox(const std::function<void()>& show) {
+ShownBox CatchBox(const std::function<void()>& show)
+{
     ShownBox seen;
     QTimer::singleShot(0, [&seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -57,7 +58,8 @@ private slots:
     void init() { QVERIFY(StartWindows()); }
     void cleanup() { StopWindows(); }
 
-    void plainBoxesHaveNoIconAndEveryBoxShowsItsTextAsItStands() {
+    void plainBoxesHaveNoIconAndEveryBoxShowsItsTextAsItStands()
+    {
         QtUiServices real;
         const QString text = QStringLiteral("pic.<b>bold</b> & <i>x</i>");
         const ShownBox plain = CatchBox([&] { real.ShowMessage(form1_, text); });
@@ -75,13 +77,15 @@ private slots:
         QCOMPARE(error.Text, text);
     }
 
-    void tooltipsShowTheirTextAsItStands_data() {
+    void tooltipsShowTheirTextAsItStands_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::newRow("markup in a name") << QStringLiteral("pic.<b>bold</b> &amp; <br>");
         QTest::newRow("blanks and lines") << QStringLiteral("Size   : 1 x 2\n\nPicture Data\nFNumber   : F2.8");
         QTest::newRow("plain") << QStringLiteral("Make / Model : Canon / EOS 40D");
     }
-    void tooltipsShowTheirTextAsItStands() {
+    void tooltipsShowTheirTextAsItStands()
+    {
         QFETCH(QString, text);
         QCOMPARE(RenderedText(PlainTextMarkup(text)), text);
 
@@ -98,7 +102,8 @@ private slots:
         QToolTip::hideText();
     }
 
-    void clearAllEmptiesTheListsTooltip() {
+    void clearAllEmptiesTheListsTooltip()
+    {
         const QString a = Picture(QStringLiteral("a.jpg"));
         Open({a});
         SelectRows({0});
@@ -108,7 +113,8 @@ private slots:
         QCOMPARE(form1_->ListView1->toolTip(), QString());
     }
 
-    void theViewWindowComesToTheFrontAlsoAfterAnError() {
+    void theViewWindowComesToTheFrontAlsoAfterAnError()
+    {
         const QString good = Picture(QStringLiteral("a.jpg"));
         const QString broken = Write(QStringLiteral("b.jpg"), QByteArray("not a picture"));
         Open({good, broken});
@@ -135,7 +141,8 @@ private slots:
         QCOMPARE(ui_->Boxes.size(), 1);
     }
 
-    void picturesTheDesktopCannotOpenAreListedInOneBox() {
+    void picturesTheDesktopCannotOpenAreListedInOneBox()
+    {
         const QString a = Picture(QStringLiteral("a.jpg"));
         const QString b = Picture(QStringLiteral("b.jpg"));
         const QString c = Picture(QStringLiteral("c.jpg"));
@@ -154,7 +161,8 @@ private slots:
         QCOMPARE(lines.mid(1), QStringList({a, c}));
     }
 
-    void theFolderPickerStartsWhereTheLastTargetWas() {
+    void theFolderPickerStartsWhereTheLastTargetWas()
+    {
         const QString a = Write(QStringLiteral("photos/a.jpg"), QByteArray("a"));
         const QString first = dir_->filePath(QStringLiteral("first"));
         const QString second = dir_->filePath(QStringLiteral("second"));

@@ -28,17 +28,20 @@ public:
     QList<QObject*> ClickSenders;
     int DoubleClicks = 0;
 
-    void ListView1Click(QObject* sender) override {
+    void ListView1Click(QObject* sender) override
+    {
         ClickSelections << SelectedPaths();
         ClickSenders << sender;
         TForm1::ListView1Click(sender);
     }
-    void ListView1DblClick() override {
+    void ListView1DblClick() override
+    {
         ++DoubleClicks;
         TForm1::ListView1DblClick();
     }
 
-    QStringList SelectedPaths() const {
+    QStringList SelectedPaths() const
+    {
         QStringList paths;
         for (const TListItem* item : ListView1->SelectedInListOrder()) {
             paths << item->Caption();
@@ -51,9 +54,7 @@ public:
 // without a window manager activates no window.
 class NoActivation : public QObject {
 public:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        return event->type() == QEvent::WindowActivate;
-    }
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override { return event->type() == QEvent::WindowActivate; }
 };
 
 }  // namespace
@@ -63,13 +64,15 @@ class Form1Test : public QObject, private WindowFixture<ProbeForm1> {
 
 private:
     // A small real picture under the given name in the test's folder.
-    QString Picture(const QString& name) {
+    QString Picture(const QString& name)
+    {
         const QString path = dir_->filePath(name);
         return QFile::exists(path) ? path : CopyOf(QStringLiteral("Canon_40D.jpg"), name);
     }
 
     void PopupEntry(QAction* entry) { entry->trigger(); }
-    void ClickHeader(int column) {
+    void ClickHeader(int column)
+    {
         if (!form1_->isVisible()) {
             form1_->show();
             QVERIFY(QTest::qWaitForWindowExposed(form1_));
@@ -78,16 +81,17 @@ private:
         const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     }
-    static QStringList SortedByCaption(QStringList paths) {
+    static QStringList SortedByCaption(QStringList paths)
+    {
         std::stable_sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
             return CompareCaptions(PathBytes(a), PathBytes(b)) < 0;
         });
         return paths;
     }
-    static QStringList SortedForStrip(QStringList paths) {
-        std::sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
-            return CompareStripPaths(PathBytes(a), PathBytes(b)) < 0;
-        });
+    static QStringList SortedForStrip(QStringList paths)
+    {
+        std::sort(paths.begin(), paths.end(),
+                  [](const QString& a, const QString& b) { return CompareStripPaths(PathBytes(a), PathBytes(b)) < 0; });
         paths.removeDuplicates();
         return paths;
     }
@@ -97,7 +101,8 @@ private slots:
     void init() { QVERIFY(StartWindows()); }
     void cleanup() { StopWindows(); }
 
-    void startUpCreatesTheWindowsAndPlacesTheStripAtFirstActivation() {
+    void startUpCreatesTheWindowsAndPlacesTheStripAtFirstActivation()
+    {
         QCOMPARE(form1_->windowTitle(), QStringLiteral("Sortiva 1.0"));
         QCOMPARE(form1_->size(), QSize(568, 510));
         QCOMPARE(windows_->Form3->windowTitle(), QStringLiteral("More EXIF Infos"));
@@ -110,9 +115,9 @@ private slots:
         QCOMPARE(windows_->Form4->minimumSize(), windows_->Form4->maximumSize());
         QCOMPARE(form1_->ListView1->headerItem()->text(0), QStringLiteral("Name"));
         QCOMPARE(form1_->ListView1->headerItem()->text(1), QStringLiteral("Number"));
-        for (QWidget* secondary : {static_cast<QWidget*>(windows_->Form2.get()),
-                                   static_cast<QWidget*>(windows_->Form3.get()),
-                                   static_cast<QWidget*>(windows_->Form4.get())}) {
+        for (QWidget* secondary :
+             {static_cast<QWidget*>(windows_->Form2.get()), static_cast<QWidget*>(windows_->Form3.get()),
+              static_cast<QWidget*>(windows_->Form4.get())}) {
             QVERIFY(!secondary->isVisible());
         }
 
@@ -134,7 +139,8 @@ private slots:
         QCOMPARE(windows_->Form4->pos(), QPoint(10, 20));
     }
 
-    void withoutAnActivationTheStripComesUpOnceAndFlush() {
+    void withoutAnActivationTheStripComesUpOnceAndFlush()
+    {
         NoActivation noActivation;
         form1_->installEventFilter(&noActivation);
         form1_->move(400, 100);
@@ -163,7 +169,8 @@ private slots:
         QCOMPARE(windows_->Form4->pos(), QPoint(10, 20));
     }
 
-    void controlsSitWhereTheLayoutPutsThem_data() {
+    void controlsSitWhereTheLayoutPutsThem_data()
+    {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("place");
         QTest::addColumn<QString>("caption");
@@ -182,7 +189,8 @@ private slots:
         QTest::newRow("width") << "SpinEdit2" << QRect(441, 403, 65, 22) << "";
         QTest::newRow("Close") << "JvXPButton4" << QRect(288, 440, 73, 21) << "&Close";
     }
-    void controlsSitWhereTheLayoutPutsThem() {
+    void controlsSitWhereTheLayoutPutsThem()
+    {
         QFETCH(QString, name);
         QFETCH(QRect, place);
         QFETCH(QString, caption);
@@ -210,15 +218,16 @@ private slots:
         }
     }
 
-    void theListGrowsWithTheWindowAndTheControlsKeepToTheNearerEdges() {
+    void theListGrowsWithTheWindowAndTheControlsKeepToTheNearerEdges()
+    {
         struct Control {
             const char* Name;
             bool Right;   // keeps its distance from the right edge
             bool Bottom;  // from the bottom edge
         };
         const Control controls[] = {
-            {"JvXPButton2", false, false}, {"CheckBox1", false, false}, {"CheckBox2", true, false},
-            {"JvXPButton1", true, false},  {"CheckBox3", false, false}, {"JvXPButton3", false, true},
+            {"JvXPButton2", false, false}, {"CheckBox1", false, false},  {"CheckBox2", true, false},
+            {"JvXPButton1", true, false},  {"CheckBox3", false, false},  {"JvXPButton3", false, true},
             {"Image1", false, true},       {"ProgressBar1", true, true}, {"Label1", true, true},
             {"SpinEdit1", true, true},     {"Label2", true, true},       {"SpinEdit2", true, true},
             {"JvXPButton4", true, true},
@@ -253,7 +262,8 @@ private slots:
         QCOMPARE(form1_->ListView1->size(), QSize(537, 313) - QSize(537, 313) / 2);
     }
 
-    void controlsStartInTheirSettingsAndTabOrder() {
+    void controlsStartInTheirSettingsAndTabOrder()
+    {
         QVERIFY(!form1_->CheckBox1->isChecked());
         QVERIFY(!form1_->CheckBox2->isChecked());
         QVERIFY(form1_->CheckBox3->isChecked());
@@ -266,10 +276,9 @@ private slots:
         QCOMPARE(form1_->ListView1->selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(form1_->ListView1->editTriggers(), QAbstractItemView::NoEditTriggers);
 
-        const QList<QWidget*> order = {form1_->ListView1, form1_->JvXPButton1, form1_->JvXPButton2,
-                                       form1_->CheckBox1, form1_->CheckBox2,   form1_->SpinEdit1,
-                                       form1_->SpinEdit2, form1_->CheckBox3,   form1_->JvXPButton3,
-                                       form1_->JvXPButton4};
+        const QList<QWidget*> order = {form1_->ListView1,   form1_->JvXPButton1, form1_->JvXPButton2, form1_->CheckBox1,
+                                       form1_->CheckBox2,   form1_->SpinEdit1,   form1_->SpinEdit2,   form1_->CheckBox3,
+                                       form1_->JvXPButton3, form1_->JvXPButton4};
         for (int i = 0; i + 1 < order.size(); ++i) {
             QWidget* next = order[i]->nextInFocusChain();
             // Skip what takes no focus and the inner editor of a spin field.
@@ -292,7 +301,8 @@ private slots:
         QCOMPARE(numbers, QStringList({"1", "2", "3", "4", "5", "6"}));
     }
 
-    void openListsEveryPathSortedWithNumberOneAndDuplicates() {
+    void openListsEveryPathSortedWithNumberOneAndDuplicates()
+    {
         const QString a = Picture("a.jpg");
         const QString b = Picture("B.jpg");
         const QString c = Picture("c.jpg");
@@ -311,7 +321,8 @@ private slots:
         QCOMPARE(Strip()->Paths(), QStringList({b}));
     }
 
-    void pathsDifferingInCaseAreTwoItemsInAFixedOrder() {
+    void pathsDifferingInCaseAreTwoItemsInAFixedOrder()
+    {
         const QString lower = Picture("img.jpg");
         const QString upper = Picture("IMG.jpg");
         Open({lower, upper});
@@ -323,7 +334,8 @@ private slots:
         QCOMPARE(Strip()->Count(), 2);
     }
 
-    void cancelChangesNothingAndConfirmEmptiesTheStrip() {
+    void cancelChangesNothingAndConfirmEmptiesTheStrip()
+    {
         const QString a = Picture("a.jpg");
         const QString b = Picture("b.jpg");
         Open({a});
@@ -338,7 +350,8 @@ private slots:
         QCOMPARE(Strip()->Count(), 0);
     }
 
-    void keypadAndPopupNumberTheSelection() {
+    void keypadAndPopupNumberTheSelection()
+    {
         Open({Picture("a.jpg"), Picture("b.jpg"), Picture("c.jpg")});
         form1_->ListView1->setFocus();
         SelectRows({0, 2});
@@ -359,7 +372,8 @@ private slots:
         QCOMPARE(Numbers(), QStringList({"3", "6", "6"}));
     }
 
-    void arrowsAndEnterReachTheHandlersBeforeTheSelectionMoves() {
+    void arrowsAndEnterReachTheHandlersBeforeTheSelectionMoves()
+    {
         const QString a = Picture("a.jpg");
         const QString b = Picture("b.jpg");
         const QString c = Picture("c.jpg");
@@ -380,7 +394,8 @@ private slots:
         QVERIFY(windows_->Form2->isVisible());
     }
 
-    void columnSortTogglesPerColumnAndSurvivesClearAll() {
+    void columnSortTogglesPerColumnAndSurvivesClearAll()
+    {
         const QString a = Picture("a.jpg");
         const QString b = Picture("b.jpg");
         const QString c = Picture("c.jpg");
@@ -413,7 +428,8 @@ private slots:
         QCOMPARE(Numbers(), QStringList({"1", "1", "2"}));
     }
 
-    void openingAfterAColumnSortRestoresPathOrder() {
+    void openingAfterAColumnSortRestoresPathOrder()
+    {
         const QString a = Picture("a.jpg");
         const QString b = Picture("b.jpg");
         const QString c = Picture("c.jpg");
@@ -428,7 +444,8 @@ private slots:
         QCOMPARE(Numbers(), QStringList({"6", "1", "1", "1"}));
     }
 
-    void clearSelectedOnlyDeselectsAndRefillsTheStrip() {
+    void clearSelectedOnlyDeselectsAndRefillsTheStrip()
+    {
         const QString a = Picture("a.jpg");
         const QString b = Picture("b.jpg");
         const QString c = Picture("c.jpg");
@@ -453,7 +470,8 @@ private slots:
         QCOMPARE(Strip()->Count(), 0);
     }
 
-    void viewAllPictureHidesAndRefillsTheStripBesideTheMainWindow() {
+    void viewAllPictureHidesAndRefillsTheStripBesideTheMainWindow()
+    {
         const QString a = Picture("a.jpg");
         const QString b = Picture("B.jpg");
         Open({b});
@@ -468,7 +486,8 @@ private slots:
         QCOMPARE(Strip()->Paths(), SortedForStrip({a, b}));
     }
 
-    void anEscapingErrorShowsOneBoxAndTheProgramCarriesOn() {
+    void anEscapingErrorShowsOneBoxAndTheProgramCarriesOn()
+    {
         const QString a = Picture("a.jpg");
         ui_->OpenAnswers.push_back([]() -> QStringList { throw std::runtime_error("The disk went away"); });
         QTest::mouseClick(form1_->JvXPButton2, Qt::LeftButton);
@@ -491,7 +510,8 @@ private slots:
         QCOMPARE(ui_->Boxes.size(), 3);
     }
 
-    void aboutCloseAndExternalViewer() {
+    void aboutCloseAndExternalViewer()
+    {
         QTest::mouseClick(form1_->JvXPButton3, Qt::LeftButton);
         QCOMPARE(ui_->Boxes.size(), 1);
         QCOMPARE(ui_->Boxes[0].Kind, ScriptedUi::Box::Kind::Message);
@@ -511,7 +531,8 @@ private slots:
         QVERIFY(!form1_->isVisible());
     }
 
-    void aFileThatCannotBeShownKeepsItsItemAndGetsAPlaceholder() {
+    void aFileThatCannotBeShownKeepsItsItemAndGetsAPlaceholder()
+    {
         const QString good = Picture("good.jpg");
         const QString broken = dir_->filePath(QStringLiteral("broken.jpg"));
         QFile file(broken);

@@ -21,11 +21,17 @@ namespace {
 
 // What sortiva-cli report prints for the paths, as the report window holds
 // it (no line end after the last line).
-QString CliReport(const QStringList& paths) { return CliOutput(QStringList{QStringLiteral("report")} + paths); }
+QString CliReport(const QStringList& paths)
+{
+    return CliOutput(QStringList{QStringLiteral("report")} + paths);
+}
 
 // A picture whose thumbnail directory is cut off inside its last entry, so
 // the thumbnail block cannot be read: the report fails there.
-std::string FailingThumbnailPicture() { return fixture::JpegWithCutThumbnailDirectory(); }
+std::string FailingThumbnailPicture()
+{
+    return fixture::JpegWithCutThumbnailDirectory();
+}
 
 const std::string kBareJpeg = fixture::Jpeg({fixture::App0, fixture::Dqt});
 
@@ -39,7 +45,8 @@ private:
 
     // Selects the listed pictures at the given paths and asks for their
     // reports.
-    void Report(const QStringList& paths) {
+    void Report(const QStringList& paths)
+    {
         SelectPaths(paths);
         form1_->MoreExifInfos1->trigger();
     }
@@ -47,13 +54,15 @@ private:
     QScrollBar* VerticalBar() const { return form3_->Memo1->verticalScrollBar(); }
 
 private slots:
-    void init() {
+    void init()
+    {
         QVERIFY(StartWindows());
         form3_ = windows_->Form3.get();
     }
     void cleanup() { StopWindows(); }
 
-    void theSameReportTwiceIsAppendedTwiceAsTheCliPrintsIt() {
+    void theSameReportTwiceIsAppendedTwiceAsTheCliPrintsIt()
+    {
         const QString canon = CopyOf("Canon_PowerShot_S40.jpg", "canon.jpg");
         Open({canon});
         QVERIFY(!form3_->isVisible());
@@ -79,7 +88,8 @@ private slots:
         QVERIFY(ui_->Boxes.isEmpty());
     }
 
-    void okHidesTheWindowAndTheTextStays() {
+    void okHidesTheWindowAndTheTextStays()
+    {
         const QString canon = CopyOf("Canon_PowerShot_S40.jpg", "canon.jpg");
         Open({canon});
         Report({canon});
@@ -95,7 +105,8 @@ private slots:
         QCOMPARE(Text(), CliReport({canon, canon}));
     }
 
-    void selectedPicturesAreReportedInListOrderAndOnlyExifReportsScroll() {
+    void selectedPicturesAreReportedInListOrderAndOnlyExifReportsScroll()
+    {
         const QString canon = CopyOf("Canon_PowerShot_S40.jpg", "a.jpg");
         const QString bare = Write("b.jpg", kBareJpeg);
         const QString nikon = CopyOf("Nikon_D70.jpg", "c.jpg");
@@ -117,7 +128,8 @@ private slots:
         QCOMPARE(VerticalBar()->value(), 0);
     }
 
-    void aFailingReportEndsTheHandlerAndKeepsWhatWasAppended() {
+    void aFailingReportEndsTheHandlerAndKeepsWhatWasAppended()
+    {
         const QString broken = Write("a.jpg", FailingThumbnailPicture());
         const QString canon = CopyOf("Canon_PowerShot_S40.jpg", "b.jpg");
         Open({broken, canon});
@@ -130,7 +142,8 @@ private slots:
         QCOMPARE(form3_->ReportCount(), 1);
     }
 
-    void theBoundDropsTheOldestWholeReportsFirst() {
+    void theBoundDropsTheOldestWholeReportsFirst()
+    {
         // The middle report is the longest, so once it goes the newest fits twice.
         const QString a = CopyOf("canon-ixus.jpg", "a.jpg");
         const QString b = CopyOf("Canon_PowerShot_S40.jpg", "b.jpg");
@@ -155,7 +168,8 @@ private slots:
         QCOMPARE(form3_->TextSize(), Text().size());
     }
 
-    void aReportLongerThanTheBoundKeepsItsLastWholeLines() {
+    void aReportLongerThanTheBoundKeepsItsLastWholeLines()
+    {
         const QString c = CopyOf("canon-ixus.jpg", "c.jpg");
         Open({c});
         form3_->ReportTextLimit = 100;
@@ -172,7 +186,8 @@ private slots:
         QVERIFY(previousLine.size() + 1 + kept.size() > 100);
     }
 
-    void theDefaultBoundKeepsAboutFiveMegabytes() {
+    void theDefaultBoundKeepsAboutFiveMegabytes()
+    {
         QCOMPARE(form3_->ReportTextLimit, qsizetype{5 * 1024 * 1024});
         // Six reports of a million characters each (line ends included): the
         // first goes, five stay.
@@ -192,7 +207,8 @@ private slots:
 
     // The window's scroll hangs on this: the end of a report runs where the
     // summary block was reached, also when that block fails, and nowhere else.
-    void theReportEndRunsOnlyWhereTheSummaryBlockWasReached() {
+    void theReportEndRunsOnlyWhereTheSummaryBlockWasReached()
+    {
         const std::string canon = PathBytes(CopyOf("Canon_PowerShot_S40.jpg", "canon.jpg"));
         int ends = 0;
         std::vector<std::string> added;
@@ -205,8 +221,8 @@ private slots:
 
         ReportPicture(PathBytes(Write("bare.jpg", kBareJpeg)), collect, count);
         ReportPicture(PathBytes(dir_->filePath(QStringLiteral("gone.jpg"))), collect, count);
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 ReportPicture(PathBytes(Write("broken.jpg", FailingThumbnailPicture())), collect, count));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, ReportPicture(PathBytes(Write("broken.jpg", FailingThumbnailPicture())), collect, count));
         QCOMPARE(ends, 1);
 
         // A failure inside the summary block: the end runs, then the error goes on.

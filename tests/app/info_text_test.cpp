@@ -17,13 +17,20 @@ namespace {
 
 // What sortiva-cli info prints for path, as the windows show it (LF line
 // ends, no line end after the last line).
-QString CliInfo(const QString& path) { return CliOutput({QStringLiteral("info"), path}); }
+QString CliInfo(const QString& path)
+{
+    return CliOutput({QStringLiteral("info"), path});
+}
 
 // The info text of a picture without EXIF data: the labels alone.
-QString LabelsOnly() { return DisplayText(FormatCameraSummary({})).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString LabelsOnly()
+{
+    return DisplayText(FormatCameraSummary({})).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 // A JPEG whose EXIF block holds only a make and a model.
-std::string MakeModelPicture(const std::string& make, const std::string& model) {
+std::string MakeModelPicture(const std::string& make, const std::string& model)
+{
     fixture::Tiff t;
     t.Directory({t.Ascii(0x010F, make), t.Ascii(0x0110, model)});
     t.Pad(64);
@@ -37,14 +44,16 @@ class InfoTextTest : public QObject, private WindowFixture<> {
 
 private:
     // Opens the paths and shows the main window, so that clicks reach the list.
-    void OpenShown(const QStringList& paths) {
+    void OpenShown(const QStringList& paths)
+    {
         Open(paths);
         form1_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form1_));
     }
     TListView* List() const { return form1_->ListView1; }
     QString PathAt(int row) const { return List()->Item(row)->Caption(); }
-    void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
+    void ClickRow(int row, Qt::KeyboardModifiers modifiers = {})
+    {
         const QRect place = List()->visualItemRect(List()->Item(row));
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, modifiers, place.center());
     }
@@ -53,9 +62,10 @@ private slots:
     void init() { QVERIFY(StartWindows()); }
     void cleanup() { StopWindows(); }
 
-    void clicksAndArrowKeysPutTheInfoOfTheSelectionIntoTheListTooltip() {
+    void clicksAndArrowKeysPutTheInfoOfTheSelectionIntoTheListTooltip()
+    {
         OpenShown({CopyOf("Canon_PowerShot_S40.jpg", "a.jpg"), CopyOf("Nikon_D70.jpg", "b.jpg"),
-              CopyOf("Olympus_C8080WZ.jpg", "c.jpg")});
+                   CopyOf("Olympus_C8080WZ.jpg", "c.jpg")});
         QVERIFY(List()->toolTip().isEmpty());
 
         ClickRow(0);
@@ -82,9 +92,10 @@ private slots:
         QToolTip::hideText();
     }
 
-    void threeSelectedLeaveTheLastInListOrderAndAnEmptyClickKeepsTheText() {
+    void threeSelectedLeaveTheLastInListOrderAndAnEmptyClickKeepsTheText()
+    {
         OpenShown({CopyOf("Canon_PowerShot_S40.jpg", "a.jpg"), CopyOf("Nikon_D70.jpg", "b.jpg"),
-              CopyOf("Olympus_C8080WZ.jpg", "c.jpg")});
+                   CopyOf("Olympus_C8080WZ.jpg", "c.jpg")});
         // The click adds the middle one to the other two: the last in list
         // order wins, not the one clicked.
         List()->Item(0)->setSelected(true);
@@ -101,7 +112,8 @@ private slots:
         QCOMPARE(List()->toolTip(), last);
     }
 
-    void exifInfoShowsOneBoxPerPictureWithNothingCarriedOver() {
+    void exifInfoShowsOneBoxPerPictureWithNothingCarriedOver()
+    {
         const QString withExif = CopyOf("Canon_PowerShot_S40.jpg", "a.jpg");
         const QString without = Write("b.jpg", fixture::Jpeg({fixture::App0, fixture::Dqt}));
         OpenShown({withExif, without});
@@ -124,7 +136,8 @@ private slots:
         QCOMPARE(ui_->Boxes.size(), 2);
     }
 
-    void stripInfoBecomesTheStripsTooltipText() {
+    void stripInfoBecomesTheStripsTooltipText()
+    {
         TThumbView* strip = windows_->Form4->JvThumbView1;
         const QString picture = CopyOf("Nikon_D70.jpg", "d70.jpg");
         form1_->ShowStripInfo(picture);
@@ -137,7 +150,8 @@ private slots:
         QCOMPARE(strip->HintText(), LabelsOnly());
     }
 
-    void bytesShowAsUtf8WhereValidOtherwiseLatin1_data() {
+    void bytesShowAsUtf8WhereValidOtherwiseLatin1_data()
+    {
         QTest::addColumn<QByteArray>("make");
         QTest::addColumn<QString>("shown");
         QTest::newRow("UTF-8") << QByteArray("Caf\xC3\xA9") << QStringLiteral("Caf\u00E9");
@@ -145,7 +159,8 @@ private slots:
         QTest::newRow("Latin-1 that looks like UTF-8 only in part")
             << QByteArray("\xC3\xA9\xE9") << QStringLiteral("\u00C3\u00A9\u00E9");
     }
-    void bytesShowAsUtf8WhereValidOtherwiseLatin1() {
+    void bytesShowAsUtf8WhereValidOtherwiseLatin1()
+    {
         QFETCH(QByteArray, make);
         QFETCH(QString, shown);
         OpenShown({Write("m.jpg", MakeModelPicture(make.toStdString(), "X"))});

@@ -15,12 +15,14 @@ class ListMemoryTest : public QObject, private WindowFixture<> {
     Q_OBJECT
 
 private:
-    QString Picture(const QString& name) {
+    QString Picture(const QString& name)
+    {
         const QString path = dir_->filePath(name);
         return QFile::exists(path) ? path : CopyOf(QStringLiteral("Canon_40D.jpg"), name);
     }
     // The list as "name:number" in list order.
-    QStringList Shown() const {
+    QStringList Shown() const
+    {
         QStringList shown;
         for (int i = 0; i < form1_->ListView1->Count(); ++i) {
             const TListItem* item = form1_->ListView1->Item(i);
@@ -28,14 +30,16 @@ private:
         }
         return shown;
     }
-    QStringList Strip() const {
+    QStringList Strip() const
+    {
         QStringList names;
         for (const QString& path : windows_->Form4->JvThumbView1->Paths()) {
             names << QFileInfo(path).fileName();
         }
         return names;
     }
-    void SelectRows(std::initializer_list<int> rows) const {
+    void SelectRows(std::initializer_list<int> rows) const
+    {
         form1_->ListView1->clearSelection();
         for (int row : rows) {
             form1_->ListView1->Item(row)->setSelected(true);
@@ -49,7 +53,8 @@ private slots:
     void init() { QVERIFY(StartWindows()); }
     void cleanup() { StopWindows(); }
 
-    void numbersComeBackAfterARestartAndClearAllIsOneUndoAway() {
+    void numbersComeBackAfterARestartAndClearAllIsOneUndoAway()
+    {
         form1_->RememberList(ListFile());
         QCOMPARE(form1_->windowTitle(), QStringLiteral("Sortiva 1.0"));
         Open({Picture("c.jpg"), Picture("a.jpg"), Picture("b.jpg")});
@@ -82,7 +87,8 @@ private slots:
         QCOMPARE(Shown(), QStringList({"a.jpg:3", "b.jpg:6", "c.jpg:3"}));
     }
 
-    void undoAndRedoTakeBackEachActionAndKeepTheSelection() {
+    void undoAndRedoTakeBackEachActionAndKeepTheSelection()
+    {
         const QString a = Picture("a.jpg");
         const QString b = Picture("b.jpg");
         const QString c = Picture("c.jpg");
@@ -133,10 +139,11 @@ private slots:
         QCOMPARE(windows_->Form4->JvThumbView1->StateAt(0), TThumbView::TThumbState::Shown);
     }
 
-    void theKeysWorkInTheMainViewAndStripWindows() {
+    void theKeysWorkInTheMainViewAndStripWindows()
+    {
         QCOMPARE(form1_->UndoAction->shortcuts(), QList<QKeySequence>({QKeySequence(QStringLiteral("Ctrl+Z"))}));
-        QCOMPARE(form1_->RedoAction->shortcuts(),
-                 QList<QKeySequence>({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
+        QCOMPARE(form1_->RedoAction->shortcuts(), QList<QKeySequence>({QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                                                                       QKeySequence(QStringLiteral("Ctrl+Y"))}));
         for (QWidget* window : {static_cast<QWidget*>(form1_), static_cast<QWidget*>(windows_->Form2.get()),
                                 static_cast<QWidget*>(windows_->Form4.get())}) {
             QVERIFY(window->actions().contains(form1_->UndoAction));
@@ -164,7 +171,8 @@ private slots:
         }
     }
 
-    void gonePicturesAndAnUnreadableListAreToldInTheCaption() {
+    void gonePicturesAndAnUnreadableListAreToldInTheCaption()
+    {
         const QString a = Picture("a.jpg");
         const QString b = Picture("b.jpg");
         const QString c = Picture("c.jpg");
@@ -191,7 +199,8 @@ private slots:
         QCOMPARE(ui_->Boxes.size(), 0);
     }
 
-    void aFolderThatCannotBeWrittenIsToldOnceAndTheWindowGoesOn() {
+    void aFolderThatCannotBeWrittenIsToldOnceAndTheWindowGoesOn()
+    {
         // A file where the state folder should be stops root as well.
         const QString blocker = Write(QStringLiteral("blocker"), QByteArray("x"));
         form1_->RememberList(PathBytes(blocker + "/sortiva/list"));

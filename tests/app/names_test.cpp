@@ -31,7 +31,8 @@ private:
     // A drag over widget and, when it is accepted, the drop; returns
     // whether the drag was accepted (what the cursor shows). The source
     // proposes a move, as a file manager does for a plain drag.
-    bool DragAndDrop(QWidget* widget, const QList<QUrl>& urls, Qt::DropAction* taken = nullptr) {
+    bool DragAndDrop(QWidget* widget, const QList<QUrl>& urls, Qt::DropAction* taken = nullptr)
+    {
         QMimeData data;
         data.setUrls(urls);
         const QPoint at(10, 10);
@@ -51,7 +52,8 @@ private:
         }
         return move.isAccepted() && drop.isAccepted();
     }
-    static QList<QUrl> Urls(const QStringList& paths) {
+    static QList<QUrl> Urls(const QStringList& paths)
+    {
         QList<QUrl> urls;
         for (const QString& path : paths) {
             urls << QUrl::fromLocalFile(path);
@@ -60,7 +62,8 @@ private:
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         QVERIFY(StartWindows());
         card_ = dir_->filePath(QStringLiteral("card"));
         QVERIFY(QDir().mkpath(card_ + QStringLiteral("/sub")));
@@ -76,9 +79,9 @@ private slots:
     }
     void cleanup() { StopWindows(); }
 
-    void startingWithFilesAndAFolderListsTheFilesAndTheFoldersJpegs() {
-        const StartArguments start =
-            ParseStartArguments(QStringList{QStringLiteral("sortiva")} + given_);
+    void startingWithFilesAndAFolderListsTheFilesAndTheFoldersJpegs()
+    {
+        const StartArguments start = ParseStartArguments(QStringList{QStringLiteral("sortiva")} + given_);
         QCOMPARE(start.What, StartArguments::Action::Run);
         form1_->AddNames(start.Names);
         QCOMPARE(Captions(), expected_);
@@ -87,12 +90,14 @@ private slots:
         QVERIFY(ui_->Boxes.isEmpty());
     }
 
-    void aDropOnTheListOrTheStripAddsAsTheCommandLineDoes_data() {
+    void aDropOnTheListOrTheStripAddsAsTheCommandLineDoes_data()
+    {
         QTest::addColumn<bool>("onStrip");
         QTest::newRow("list") << false;
         QTest::newRow("strip") << true;
     }
-    void aDropOnTheListOrTheStripAddsAsTheCommandLineDoes() {
+    void aDropOnTheListOrTheStripAddsAsTheCommandLineDoes()
+    {
         QFETCH(bool, onStrip);
         QWidget* target = onStrip ? windows_->Form4->JvThumbView1->viewport() : form1_->ListView1->viewport();
         Qt::DropAction taken = Qt::IgnoreAction;
@@ -108,7 +113,8 @@ private slots:
         QCOMPARE(Captions().size(), expected_.size() + 1);
     }
 
-    void aDropOfRemoteUrlsIsRefusedAndAddsNothing() {
+    void aDropOfRemoteUrlsIsRefusedAndAddsNothing()
+    {
         const QList<QUrl> remote = {QUrl(QStringLiteral("https://example.com/a.jpg")),
                                     QUrl(QStringLiteral("sftp://host/b.jpg"))};
         QVERIFY(!DragAndDrop(form1_->ListView1->viewport(), remote));
@@ -117,12 +123,13 @@ private slots:
         QVERIFY(ui_->Boxes.isEmpty());
     }
 
-    void namesThatAddNothingAreListedInOneBox() {
+    void namesThatAddNothingAreListedInOneBox()
+    {
         const QString missing = dir_->filePath(QStringLiteral("missing.jpg"));
         const QString empty = dir_->filePath(QStringLiteral("empty"));
         QVERIFY(QDir().mkpath(empty));
-        QVERIFY(DragAndDrop(form1_->ListView1->viewport(),
-                            Urls({missing, given_[0], empty}) << QUrl(QStringLiteral("https://example.com/a.jpg"))));
+        QVERIFY(DragAndDrop(form1_->ListView1->viewport(), Urls({missing, given_[0], empty})
+                                                               << QUrl(QStringLiteral("https://example.com/a.jpg"))));
         QCOMPARE(Captions(), QStringList{given_[0]});
         QCOMPARE(ui_->Boxes.size(), 1);
         const QString text = ui_->Boxes[0].Text;
@@ -136,14 +143,16 @@ private slots:
         QCOMPARE(Captions(), QStringList{given_[0]});
     }
 
-    void dropsAreRefusedWhileOpenIsNot() {
+    void dropsAreRefusedWhileOpenIsNot()
+    {
         // During a copy run "Open" is disabled; the list must not change.
         form1_->JvXPButton2->setEnabled(false);
         QVERIFY(!DragAndDrop(windows_->Form4->JvThumbView1->viewport(), Urls(given_)));
         QVERIFY(Captions().isEmpty());
     }
 
-    void helpAndVersionAnswerWithoutADisplay() {
+    void helpAndVersionAnswerWithoutADisplay()
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
             env.remove(QString::fromLatin1(name));
@@ -174,7 +183,8 @@ private slots:
         QVERIFY2(err.contains("no display"), err.constData());
     }
 
-    void argumentsAfterDoubleDashAreNames() {
+    void argumentsAfterDoubleDashAreNames()
+    {
         const StartArguments start = ParseStartArguments(
             {QStringLiteral("sortiva"), QStringLiteral("a.jpg"), QStringLiteral("--"), QStringLiteral("-v.jpg")});
         QCOMPARE(start.What, StartArguments::Action::Run);

@@ -1,14 +1,17 @@
 #include "scripted_ui.h"
 
-void ScriptedUi::AnswerOpen(const QStringList& paths) {
+void ScriptedUi::AnswerOpen(const QStringList& paths)
+{
     OpenAnswers.push_back([paths] { return paths; });
 }
 
-void ScriptedUi::AnswerOpenCancel() {
+void ScriptedUi::AnswerOpenCancel()
+{
     OpenAnswers.push_back([] { return QStringList(); });
 }
 
-QStringList ScriptedUi::GetOpenFileNames(QWidget* /*owner*/, const QStringList& filters) {
+QStringList ScriptedUi::GetOpenFileNames(QWidget* /*owner*/, const QStringList& filters)
+{
     OpenFilters << filters;
     if (OpenAnswers.empty()) {
         return {};
@@ -19,7 +22,8 @@ QStringList ScriptedUi::GetOpenFileNames(QWidget* /*owner*/, const QStringList& 
 }
 
 std::optional<QString> ScriptedUi::GetExistingDirectory(QWidget* /*owner*/, const QString& caption,
-                                                        const QString& start) {
+                                                        const QString& start)
+{
     FolderCaptions << caption;
     FolderStarts << start;
     if (FolderAnswers.empty()) {
@@ -33,19 +37,23 @@ std::optional<QString> ScriptedUi::GetExistingDirectory(QWidget* /*owner*/, cons
     return answer;
 }
 
-void ScriptedUi::ShowMessage(QWidget* owner, const QString& text) {
+void ScriptedUi::ShowMessage(QWidget* owner, const QString& text)
+{
     Boxes.append({Box::Kind::Message, QString(), text, owner, QString()});
 }
 
-void ScriptedUi::ShowError(QWidget* owner, const QString& caption, const QString& text) {
+void ScriptedUi::ShowError(QWidget* owner, const QString& caption, const QString& text)
+{
     Boxes.append({Box::Kind::Error, caption, text, owner, QString()});
 }
 
-void ScriptedUi::ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details) {
+void ScriptedUi::ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details)
+{
     Boxes.append({error ? Box::Kind::Error : Box::Kind::Message, QString(), text, owner, details});
 }
 
-bool ScriptedUi::OpenDocument(const QString& path) {
+bool ScriptedUi::OpenDocument(const QString& path)
+{
     OpenedDocuments << path;
     return !UnopenableDocuments.contains(path);
 }

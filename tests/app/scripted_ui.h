@@ -38,8 +38,7 @@ public:
     void AnswerOpenCancel();
 
     QStringList GetOpenFileNames(QWidget* owner, const QStringList& filters) override;
-    std::optional<QString> GetExistingDirectory(QWidget* owner, const QString& caption,
-                                                const QString& start) override;
+    std::optional<QString> GetExistingDirectory(QWidget* owner, const QString& caption, const QString& start) override;
     void ShowMessage(QWidget* owner, const QString& text) override;
     void ShowError(QWidget* owner, const QString& caption, const QString& text) override;
     void ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details) override;

@@ -19,7 +19,8 @@ namespace {
 
 // The full-size decode of the file as a QImage, turned upright by the
 // orientation code.
-QImage FullPicture(const QString& path, int orientation) {
+QImage FullPicture(const QString& path, int orientation)
+{
     const RgbImage rgb = TurnUpright(DecodeJpegFile(PathBytes(path)), orientation);
     QImage image(rgb.Width, rgb.Height, QImage::Format_RGB888);
     for (int y = 0; y < rgb.Height; ++y) {
@@ -35,7 +36,8 @@ class StripTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void thumbnailsMatchThePictureReducedToAtMost200_data() {
+    void thumbnailsMatchThePictureReducedToAtMost200_data()
+    {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("orientation");  // as exiftool reads it
         QTest::newRow("640x480") << CorpusPath("DSCN0010.jpg") << 1;
@@ -43,7 +45,8 @@ private slots:
         QTest::newRow("3648x2736") << CorpusPath("corrupted.jpg") << 1;
         QTest::newRow("portrait, stored turned a quarter") << CorpusPath("canon_hdr_NO.jpg") << 6;
     }
-    void thumbnailsMatchThePictureReducedToAtMost200() {
+    void thumbnailsMatchThePictureReducedToAtMost200()
+    {
         QFETCH(QString, path);
         QFETCH(int, orientation);
         TForm4 strip;
@@ -67,7 +70,8 @@ private slots:
         QCOMPARE(view->item(0)->text(), QFileInfo(path).fileName());
     }
 
-    void keepsPathsSortedWithoutRegardToCaseAndEachOnce() {
+    void keepsPathsSortedWithoutRegardToCaseAndEachOnce()
+    {
         TForm4 strip;
         TThumbView* view = strip.JvThumbView1;
         const QStringList paths = {"/nowhere/img_3.jpg", "/nowhere/IMG_1.jpg", "/nowhere/img_2.jpg",
@@ -90,7 +94,8 @@ private slots:
         QCOMPARE(view->item(3)->text(), QStringLiteral("img_3.jpg"));
     }
 
-    void emptyingDropsTheLoadsUnderWay() {
+    void emptyingDropsTheLoadsUnderWay()
+    {
         QTemporaryDir dir;
         TForm4 strip;
         TThumbView* view = strip.JvThumbView1;
@@ -111,7 +116,8 @@ private slots:
         QCOMPARE(view->StateAt(0), TThumbView::TThumbState::Shown);
     }
 
-    void thumbnailsInSightLoadFirstAlsoAfterAScroll() {
+    void thumbnailsInSightLoadFirstAlsoAfterAScroll()
+    {
         QTemporaryDir dir;
         TForm4 strip;
         strip.show();
@@ -149,7 +155,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(view->Pending(), 0, 30000);
     }
 
-    void selectionByIndexAndSelectedFile() {
+    void selectionByIndexAndSelectedFile()
+    {
         TForm4 strip;
         TThumbView* view = strip.JvThumbView1;
         QVERIFY(!view->SelectedFile().has_value());

@@ -11,8 +11,8 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 
@@ -26,14 +26,16 @@
 
 namespace {
 
-QByteArray ToBytes(const std::vector<uint8_t>& bytes) {
+QByteArray ToBytes(const std::vector<uint8_t>& bytes)
+{
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
 // A width x height picture, black where paint(x, y, pixel) leaves a
 // pixel's three bytes alone.
 template <class Paint>
-RgbImage Painted(int width, int height, Paint paint) {
+RgbImage Painted(int width, int height, Paint paint)
+{
     RgbImage image;
     image.Width = width;
     image.Height = height;
@@ -48,7 +50,8 @@ RgbImage Painted(int width, int height, Paint paint) {
 
 // A picture whose every pixel differs from its neighbours, so a shifted or
 // scaled copy never matches.
-RgbImage Pattern(int width, int height) {
+RgbImage Pattern(int width, int height)
+{
     return Painted(width, height, [&](int x, int y, uint8_t* p) {
         p[0] = static_cast<uint8_t>(x * 255 / std::max(1, width - 1));
         p[1] = static_cast<uint8_t>(y * 255 / std::max(1, height - 1));
@@ -57,22 +60,26 @@ RgbImage Pattern(int width, int height) {
 }
 
 // Left half red, right half blue.
-RgbImage RedBlue(int width, int height) {
+RgbImage RedBlue(int width, int height)
+{
     return Painted(width, height, [&](int x, int, uint8_t* p) {
         p[0] = x < width / 2 ? 255 : 0;
         p[2] = x < width / 2 ? 0 : 255;
     });
 }
 
-void PutLE16(QByteArray& out, int value) {
+void PutLE16(QByteArray& out, int value)
+{
     out.append(static_cast<char>(value & 0xFF));
     out.append(static_cast<char>((value >> 8) & 0xFF));
 }
-void PutLE32(QByteArray& out, uint32_t value) {
+void PutLE32(QByteArray& out, uint32_t value)
+{
     PutLE16(out, static_cast<int>(value & 0xFFFF));
     PutLE16(out, static_cast<int>(value >> 16));
 }
-void PutEntry(QByteArray& out, int tag, int type, uint32_t count, uint32_t value) {
+void PutEntry(QByteArray& out, int tag, int type, uint32_t count, uint32_t value)
+{
     PutLE16(out, tag);
     PutLE16(out, type);
     PutLE32(out, count);
@@ -82,7 +89,8 @@ void PutEntry(QByteArray& out, int tag, int type, uint32_t count, uint32_t value
 // A JPEG file: the main picture, and an EXIF block (little-endian) whose
 // IFD0 holds the orientation when it is not 0 and whose IFD1 points at the
 // thumbnail when there is one.
-QByteArray ExifJpeg(const RgbImage& main, int orientation, const QByteArray& thumbnail) {
+QByteArray ExifJpeg(const RgbImage& main, int orientation, const QByteArray& thumbnail)
+{
     QByteArray tiff("II*\0", 4);
     PutLE32(tiff, 8);
     const int ifd0Entries = orientation != 0 ? 1 : 0;
@@ -110,12 +118,14 @@ QByteArray ExifJpeg(const RgbImage& main, int orientation, const QByteArray& thu
     return file;
 }
 
-QImage Decoded(const QByteArray& jpeg) {
+QImage Decoded(const QByteArray& jpeg)
+{
     return ImageFromRgb(
         DecodeJpeg(reinterpret_cast<const uint8_t*>(jpeg.constData()), static_cast<std::size_t>(jpeg.size())));
 }
 
-QImage ThumbnailOf(const QString& path) {
+QImage ThumbnailOf(const QString& path)
+{
     RgbImage rgb;
     if (!LoadExifThumbnail(PathBytes(path), rgb)) {
         return {};
@@ -123,13 +133,23 @@ QImage ThumbnailOf(const QString& path) {
     return ImageFromRgb(rgb);
 }
 
-QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB888); }
+QImage Rgb(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_RGB888);
+}
 
-bool IsRed(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; }
-bool IsBlue(QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60; }
+bool IsRed(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+}
+bool IsBlue(QRgb pixel)
+{
+    return qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60;
+}
 
 // The smallest rectangle holding every pixel that is red (or blue).
-QRect RedArea(const QImage& image, bool orBlue = false) {
+QRect RedArea(const QImage& image, bool orBlue = false)
+{
     QRect area;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -156,14 +176,16 @@ class ViewersTest : public QObject, private WindowFixture<> {
     Q_OBJECT
 
 private:
-    QString SavedByQt(const QString& name, const QImage& image, const char* format) {
+    QString SavedByQt(const QString& name, const QImage& image, const char* format)
+    {
         const QString path = dir_->filePath(name);
         if (!image.save(path, format)) {
             qFatal("cannot save %s", qPrintable(path));
         }
         return path;
     }
-    QImage Solid(int width, int height, QColor color) {
+    QImage Solid(int width, int height, QColor color)
+    {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(color);
         return image;
@@ -171,12 +193,14 @@ private:
 
     // Selects the rows (list order) and raises the list's click, as a
     // click that left this selection does.
-    void ClickWithSelection(std::initializer_list<int> rows) {
+    void ClickWithSelection(std::initializer_list<int> rows)
+    {
         SelectRows(rows);
         emit form1_->ListView1->Clicked();
     }
     // The pictures load in the background: waits until they are shown.
-    void DoubleClickWithSelection(std::initializer_list<int> rows) {
+    void DoubleClickWithSelection(std::initializer_list<int> rows)
+    {
         SelectRows(rows);
         emit form1_->ListView1->DoubleClicked();
         QTRY_VERIFY_WITH_TIMEOUT(!View().Loading(), 20000);
@@ -184,7 +208,8 @@ private:
     QImage Preview() const { return Rgb(form1_->Image1->pixmap().toImage()); }
     TForm2& View() const { return *windows_->Form2; }
     QImage Shown() const { return View().Image1->pixmap().toImage(); }
-    QStringList Errors() const {
+    QStringList Errors() const
+    {
         QStringList texts;
         for (const ScriptedUi::Box& box : ui_->Boxes) {
             if (box.Kind == ScriptedUi::Box::Kind::Error) {
@@ -198,7 +223,8 @@ private slots:
     void init() { QVERIFY(StartWindows()); }
     void cleanup() { StopWindows(); }
 
-    void previewShowsEachThumbnailAndStopsAtTheFirstFileWithout() {
+    void previewShowsEachThumbnailAndStopsAtTheFirstFileWithout()
+    {
         // In list order: with a thumbnail, without, with.
         const QString first = CopyOf("DSCN0010.jpg", QStringLiteral("a.jpg"));
         const QString without = CopyOf("kodak-dc210.jpg", QStringLiteral("b.jpg"));
@@ -241,7 +267,8 @@ private slots:
         QCOMPARE(ui_->Boxes.size(), 1);
     }
 
-    void previewDrawsTheThumbnailFromTheTopLeftClippedAt137x97() {
+    void previewDrawsTheThumbnailFromTheTopLeftClippedAt137x97()
+    {
         const QByteArray thumbnail = ToBytes(EncodeJpeg(Pattern(160, 120), ScaleSettings));
         const QString path = Write(QStringLiteral("thumb160.jpg"), ExifJpeg(Pattern(32, 24), 0, thumbnail));
         Open({path});
@@ -263,7 +290,8 @@ private slots:
         QCOMPARE(RedArea(drawn, true), QRect(0, 0, 40, 30));
     }
 
-    void previewOfAFileThatCannotBeOpenedKeepsPreviewChecked() {
+    void previewOfAFileThatCannotBeOpenedKeepsPreviewChecked()
+    {
         const QString good = CopyOf("DSCN0010.jpg", QStringLiteral("a.jpg"));
         const QString gone = CopyOf("canon-ixus.jpg", QStringLiteral("b.jpg"));
         Open({good, gone});
@@ -279,10 +307,11 @@ private slots:
         QCOMPARE(Preview(), Rgb(ThumbnailOf(good)));
     }
 
-    void viewWindowShowsTheLastSelectedPictureFittedAndCentred() {
-        const QString a = CopyOf("DSCN0010.jpg", QStringLiteral("a.jpg"));   // 640 x 480
-        const QString b = CopyOf("Canon_40D.jpg", QStringLiteral("b.jpg"));  // 100 x 68
-        const QString c = CopyOf("canon-ixus.jpg", QStringLiteral("c.jpg")); // 640 x 480
+    void viewWindowShowsTheLastSelectedPictureFittedAndCentred()
+    {
+        const QString a = CopyOf("DSCN0010.jpg", QStringLiteral("a.jpg"));    // 640 x 480
+        const QString b = CopyOf("Canon_40D.jpg", QStringLiteral("b.jpg"));   // 100 x 68
+        const QString c = CopyOf("canon-ixus.jpg", QStringLiteral("c.jpg"));  // 640 x 480
         Open({c, a, b});
         QVERIFY(!View().isVisible());
         DoubleClickWithSelection({0, 1, 2});
@@ -312,7 +341,8 @@ private slots:
         QCOMPARE(View().Picture().size(), QSize(100, 68));
     }
 
-    void reportTextAndViewPictureGrowWithTheirWindows() {
+    void reportTextAndViewPictureGrowWithTheirWindows()
+    {
         TForm3& report = *windows_->Form3;
         report.show();
         QVERIFY(QTest::qWaitForWindowExposed(&report));
@@ -339,7 +369,8 @@ private slots:
         QCOMPARE(Shown().size(), QSize(1536, 2048));
     }
 
-    void viewWindowChoosesTheReaderByExtension_data() {
+    void viewWindowChoosesTheReaderByExtension_data()
+    {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");  // "bmp", "ico", "jpeg" or literal bytes
         QTest::addColumn<QSize>("size");          // shown size; empty when it fails
@@ -350,8 +381,8 @@ private slots:
         QTest::newRow("JPEG in capitals") << "photo.JPEG" << QByteArray("jpeg") << QSize(460, 345) << "";
         QTest::newRow("png") << "picture.png" << QByteArray("png") << QSize()
                              << "Unknown picture file extension (.png)";
-        QTest::newRow("PNG keeps its case") << "picture.PNG" << QByteArray("png") << QSize()
-                                            << "Unknown picture file extension (.PNG)";
+        QTest::newRow("PNG keeps its case")
+            << "picture.PNG" << QByteArray("png") << QSize() << "Unknown picture file extension (.PNG)";
         QTest::newRow("no extension") << "picture" << QByteArray("jpeg") << QSize()
                                       << "Unknown picture file extension (.)";
         QTest::newRow("bmp holding a JPEG") << "photo.bmp" << QByteArray("jpeg") << QSize() << "Cannot load picture";
@@ -361,7 +392,8 @@ private slots:
         QTest::newRow("WMF") << "drawing.WMF" << QByteArray("wmf") << QSize()
                              << "this system has no reader for .WMF pictures";
     }
-    void viewWindowChoosesTheReaderByExtension() {
+    void viewWindowChoosesTheReaderByExtension()
+    {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         QFETCH(QSize, size);
@@ -393,8 +425,8 @@ private slots:
             if (content != "jpeg") {
                 // Centred in the 601 x 345 area.
                 const QImage drawn = View().Image1->grab().toImage();
-                QCOMPARE(RedArea(drawn), QRect((601 - size.width()) / 2, (345 - size.height()) / 2, size.width(),
-                                               size.height()));
+                QCOMPARE(RedArea(drawn),
+                         QRect((601 - size.width()) / 2, (345 - size.height()) / 2, size.width(), size.height()));
             }
         } else {
             QCOMPARE(ui_->Boxes.size(), 1);
@@ -403,7 +435,8 @@ private slots:
         }
     }
 
-    void viewWindowTurnsJpegsUprightByTheirExifOrientation() {
+    void viewWindowTurnsJpegsUprightByTheirExifOrientation()
+    {
         // Stored: left half red, right half blue, to be turned a quarter
         // clockwise: upright, red on top.
         const QString turned = Write(QStringLiteral("turned.jpg"), ExifJpeg(RedBlue(64, 32), 6, {}));
@@ -430,7 +463,8 @@ private slots:
         QVERIFY(std::abs(Shown().width() - 259) <= 1);
     }
 
-    void viewWindowStepsThroughTheListAndNumbersThePictureShown() {
+    void viewWindowStepsThroughTheListAndNumbersThePictureShown()
+    {
         const QString a = CopyOf("DSCN0010.jpg", QStringLiteral("a.jpg"));
         const QString b = CopyOf("Canon_40D.jpg", QStringLiteral("b.jpg"));
         const QString c = CopyOf("canon-ixus.jpg", QStringLiteral("c.jpg"));
@@ -473,10 +507,10 @@ private slots:
             int Row;
             QString Caption;
         };
-        for (const Step& step : {Step{Qt::Key_Right, 2, third}, Step{Qt::Key_Left, 1, second},
-                                 Step{Qt::Key_Home, 0, first}, Step{Qt::Key_PageUp, 0, first},
-                                 Step{Qt::Key_End, 2, third}, Step{Qt::Key_PageUp, 1, second},
-                                 Step{Qt::Key_PageDown, 2, third}}) {
+        for (const Step& step :
+             {Step{Qt::Key_Right, 2, third}, Step{Qt::Key_Left, 1, second}, Step{Qt::Key_Home, 0, first},
+              Step{Qt::Key_PageUp, 0, first}, Step{Qt::Key_End, 2, third}, Step{Qt::Key_PageUp, 1, second},
+              Step{Qt::Key_PageDown, 2, third}}) {
             QTest::keyClick(&View(), step.Key);
             expectShown(step.Row, step.Caption);
         }
@@ -507,7 +541,8 @@ private slots:
         QVERIFY(ui_->Boxes.isEmpty());
     }
 
-    void viewWindowSaysWhyAPictureSteppedToCannotBeShown() {
+    void viewWindowSaysWhyAPictureSteppedToCannotBeShown()
+    {
         const QString a = CopyOf("Canon_40D.jpg", QStringLiteral("a.jpg"));
         const QString broken = Write(QStringLiteral("b.jpg"), QByteArray("not a picture"));
         Open({a, broken});
@@ -527,7 +562,8 @@ private slots:
         QVERIFY(View().Image1->text().isEmpty());
     }
 
-    void stripClickShowsTheInfoWhileThePointerStaysWithin100Pixels() {
+    void stripClickShowsTheInfoWhileThePointerStaysWithin100Pixels()
+    {
         const QString a = CorpusPath("DSCN0010.jpg");
         const QString b = CorpusPath("Canon_40D.jpg");
         Open({a, b});
@@ -543,8 +579,8 @@ private slots:
             int moveBy;   // from the click, screen pixels
             bool hintOn;  // after the move
         };
-        for (const Case& step : {Case{30, 100, true}, Case{30, 101, false}, Case{150, -100, true},
-                                 Case{150, -101, false}}) {
+        for (const Case& step :
+             {Case{30, 100, true}, Case{30, 101, false}, Case{150, -100, true}, Case{150, -101, false}}) {
             const QPoint local(60, step.clickY);
             const QPoint global = view->viewport()->mapToGlobal(local);
             QCursor::setPos(global);
@@ -576,7 +612,8 @@ private slots:
         QVERIFY(ui_->Boxes.isEmpty());
     }
 
-    void stripKeysMoveTheSelectionAndItsSizeIsFixed() {
+    void stripKeysMoveTheSelectionAndItsSizeIsFixed()
+    {
         QStringList paths;
         for (int i = 0; i < 5; ++i) {
             paths << CopyOf("Canon_40D.jpg", QStringLiteral("p%1.jpg").arg(i));
@@ -611,7 +648,8 @@ private slots:
         QCOMPARE(strip.pos(), QPoint(5, 6));
     }
 
-    void stripIsTiedToTheList() {
+    void stripIsTiedToTheList()
+    {
         const QString a = CopyOf("DSCN0010.jpg", QStringLiteral("a.jpg"));
         const QString b = CopyOf("Canon_40D.jpg", QStringLiteral("b.jpg"));
         const QString c = CopyOf("canon-ixus.jpg", QStringLiteral("c.jpg"));
@@ -669,7 +707,8 @@ private slots:
         QVERIFY(ui_->Boxes.isEmpty());
     }
 
-    void viewPictureExternalAsksTheDesktopForEachSelectedFileEveryTime() {
+    void viewPictureExternalAsksTheDesktopForEachSelectedFileEveryTime()
+    {
         const QString a = CopyOf("Canon_40D.jpg", QStringLiteral("a.jpg"));
         const QString b = CopyOf("Canon_40D.jpg", QStringLiteral("b.jpg"));
         const QString c = CopyOf("Canon_40D.jpg", QStringLiteral("c.jpg"));

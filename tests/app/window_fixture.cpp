@@ -9,9 +9,13 @@
 
 #include "text.h"
 
-QString CorpusPath(const QString& name) { return QStringLiteral(SORTIVA_CORPUS_DIR "/") + name; }
+QString CorpusPath(const QString& name)
+{
+    return QStringLiteral(SORTIVA_CORPUS_DIR "/") + name;
+}
 
-QString CliOutput(const QStringList& args) {
+QString CliOutput(const QStringList& args)
+{
     QProcess cli;
     cli.start(QStringLiteral(SORTIVA_CLI), args);
     if (!cli.waitForFinished(60000)) {
@@ -24,7 +28,8 @@ QString CliOutput(const QStringList& args) {
     return DisplayText(out.toStdString());
 }
 
-void WriteTestFile(const QString& path, const QByteArray& bytes) {
+void WriteTestFile(const QString& path, const QByteArray& bytes)
+{
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
@@ -32,13 +37,15 @@ void WriteTestFile(const QString& path, const QByteArray& bytes) {
     }
 }
 
-QString RenderedText(const QString& markup) {
+QString RenderedText(const QString& markup)
+{
     QTextDocument document;
     document.setHtml(markup);
     return document.toPlainText();
 }
 
-double MeanDifference(const QImage& a, const QImage& b) {
+double MeanDifference(const QImage& a, const QImage& b)
+{
     const QImage x = a.convertToFormat(QImage::Format_RGB888);
     const QImage y = b.convertToFormat(QImage::Format_RGB888);
     if (x.size() != y.size()) {

@@ -37,21 +37,20 @@ protected:
 
 TEST_F(CopyCli, CopiesRecompressesAndScalesLikeTheWindow)
 {
-    const fs::path a = Corpus / "DSCN0010.jpg";   // 640 x 480
+    const fs::path a = Corpus / "DSCN0010.jpg";  // 640 x 480
     const fs::path b = Corpus / "Canon_40D.jpg";
     const CliResult r = Copy({"--target", Target.string() + "/", "--compress", "--height", "64", "--width", "48",
                               "2:" + a.string(), "5:" + b.string()});
     EXPECT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out, "Copy finish\n");
-    EXPECT_EQ(r.Err, "[1/2] " + a.string() + " -> " + Target.string() + "/2/DSCN0010.jpg\n" +
-                         "[2/2] " + b.string() + " -> " + Target.string() + "/5/Canon_40D.jpg\n");
+    EXPECT_EQ(r.Err, "[1/2] " + a.string() + " -> " + Target.string() + "/2/DSCN0010.jpg\n" + "[2/2] " + b.string() +
+                         " -> " + Target.string() + "/5/Canon_40D.jpg\n");
     // exiftool reads the scaled copies independently.
-    const std::string command = "exiftool -T -ImageSize -EncodingProcess '" +
-                                (Target / "2" / "DSCN0010.jpg").string() + "' '" +
-                                (Target / "5" / "Canon_40D.jpg").string() + "' > '" + (Root / "sizes").string() + "'";
+    const std::string command = "exiftool -T -ImageSize -EncodingProcess '" + (Target / "2" / "DSCN0010.jpg").string() +
+                                "' '" + (Target / "5" / "Canon_40D.jpg").string() + "' > '" +
+                                (Root / "sizes").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(ReadAll(Root / "sizes"),
-              "64x48\tBaseline DCT, Huffman coding\n64x48\tBaseline DCT, Huffman coding\n");
+    EXPECT_EQ(ReadAll(Root / "sizes"), "64x48\tBaseline DCT, Huffman coding\n64x48\tBaseline DCT, Huffman coding\n");
 }
 
 TEST_F(CopyCli, PlainCopyAndFailureLines)
@@ -67,7 +66,8 @@ TEST_F(CopyCli, PlainCopyAndFailureLines)
 TEST_F(CopyCli, RunsThatCannotStartOrGoOnFail)
 {
     const fs::path a = Corpus / "Nikon_D70.jpg";
-    CliResult r = Copy({"--target", Target.string(), "--compress", "--height", "-5", "--width", "4", "1:" + a.string()});
+    CliResult r =
+        Copy({"--target", Target.string(), "--compress", "--height", "-5", "--width", "4", "1:" + a.string()});
     EXPECT_EQ(r.Exit, 1);
     EXPECT_NE(r.Err.find("must not be negative"), std::string::npos) << r.Err;
     EXPECT_TRUE(fs::is_empty(Target));
@@ -104,14 +104,14 @@ TEST_F(CopyCli, BadArgumentsGiveTheUsage)
 {
     const std::string file = (Corpus / "Nikon_D70.jpg").string();
     const std::vector<std::vector<std::string>> cases{
-        {"1:" + file},                                                          // no target
-        {"--target", Target.string(), "7:" + file},                             // number out of range
-        {"--target", Target.string(), "1" + file},                              // no colon
-        {"--target", Target.string(), "1:"},                                    // no file
+        {"1:" + file},                                                                  // no target
+        {"--target", Target.string(), "7:" + file},                                     // number out of range
+        {"--target", Target.string(), "1" + file},                                      // no colon
+        {"--target", Target.string(), "1:"},                                            // no file
         {"--target", Target.string(), "--height", "64", "--width", "48", "1:" + file},  // sizes without --compress
         {"--target", Target.string(), "--compress", "--height", "6x4", "1:" + file},    // not a number
         {"--target"},
-        {"--target", Target.string(), "--list", "--compress", "1:" + file},    // a list and files
+        {"--target", Target.string(), "--list", "--compress", "1:" + file},  // a list and files
     };
     for (const auto& args : cases) {
         const CliResult r = Copy(args);
@@ -146,8 +146,8 @@ TEST_F(CopyCli, CopiesTheListThatTheWindowsKept)
     // A list that cannot be read copies nothing.
     fs::remove_all(Target);
     fs::create_directory(Target);
-    for (const std::string& bad : {Folder.Write("bad", "sortiva-list 2\n1\t" + slashed + "\n"),
-                                   (Root / "no such list").string()}) {
+    for (const std::string& bad :
+         {Folder.Write("bad", "sortiva-list 2\n1\t" + slashed + "\n"), (Root / "no such list").string()}) {
         r = Copy({"--target", Target.string(), "--list", bad});
         EXPECT_EQ(r.Exit, 1);
         EXPECT_NE(r.Err.find(bad), std::string::npos) << r.Err;
@@ -161,4 +161,4 @@ TEST_F(CopyCli, CopiesTheListThatTheWindowsKept)
     EXPECT_NE(r.Err.find("esc\\x1b[2J"), std::string::npos) << r.Err;
 }
 
-} // namespace
+}  // namespace

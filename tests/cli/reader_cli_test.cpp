@@ -35,7 +35,7 @@ std::string Corpus(const std::string& name)
     return std::string("'") + SORTIVA_CORPUS_DIR + "/" + name + "'";
 }
 
-} // namespace
+}  // namespace
 
 TEST(CliInfo, PrintsEachInfoTextWithABlankLineBetween)
 {
@@ -62,8 +62,11 @@ TEST(CliReport, PrintsEveryAdditionOnItsOwnLines)
     const std::string path = std::string(SORTIVA_CORPUS_DIR) + "/Nikon_D70.jpg";
     const CliRun r = Cli("report " + Corpus("Nikon_D70.jpg"));
     EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Out.rfind("Filename: " + path + "\n \n-- EXIF-Data -------------- \nErrStr = <none>\n"
-                          "Intel Byte Order\n\n", 0), 0u);
+    EXPECT_EQ(r.Out.rfind("Filename: " + path +
+                              "\n \n-- EXIF-Data -------------- \nErrStr = <none>\n"
+                              "Intel Byte Order\n\n",
+                          0),
+              0u);
     EXPECT_EQ(r.Out.find('\r'), std::string::npos);
     EXPECT_NE(r.Out.find("\n Comment Segment Available\ncomment in GIMP 2.4.5\n"), std::string::npos);
     EXPECT_NE(r.Out.find("\n -- Thumbnail Data ---- \nThumbnail Start = 472\n"), std::string::npos);
@@ -77,8 +80,10 @@ TEST(CliReport, GivesWhatTheWindowShowsForFilesWithoutExif)
     const CliRun missing = Cli("report /nonexistent/b.jpg " + Corpus("README.md"));
     EXPECT_EQ(missing.Status, 1);
     EXPECT_EQ(missing.Out, "Filename: /nonexistent/b.jpg\n \n-- EXIF-Data -------------- \nErrStr = \n"
-                           "Filename: " + std::string(SORTIVA_CORPUS_DIR) + "/README.md\n \n"
-                           "-- EXIF-Data -------------- \nErrStr = Not an EXIF file\n");
+                           "Filename: " +
+                               std::string(SORTIVA_CORPUS_DIR) +
+                               "/README.md\n \n"
+                               "-- EXIF-Data -------------- \nErrStr = Not an EXIF file\n");
     EXPECT_EQ(Cli("report").Status, 2);
 }
 
@@ -88,7 +93,8 @@ TEST(CliReaders, FailTheRunForWhatIsNoRegularFile)
 {
     for (const char* command : {"info ", "report "}) {
         SCOPED_TRACE(command);
-        const CliRun r = Cli(command + std::string("'") + SORTIVA_CORPUS_DIR + "' /dev/null " + Corpus("Nikon_D70.jpg"));
+        const CliRun r =
+            Cli(command + std::string("'") + SORTIVA_CORPUS_DIR + "' /dev/null " + Corpus("Nikon_D70.jpg"));
         EXPECT_EQ(r.Status, 1);
         EXPECT_NE(r.Out.find("D70"), std::string::npos);  // the model, read after the failures
     }

@@ -50,8 +50,7 @@ TEST_F(CliOutput, ControlBytesOfFileNamesArePrintedAsHexEscapes)
         SCOPED_TRACE(command);
         const CliResult r = RunCli({command, missing}, Dir);
         EXPECT_EQ(r.Exit, 1);
-        EXPECT_NE(r.Err.find("cannot read " + (Dir / "gone\\x1b]0;title\\x07.jpg").string() + "\n"),
-                  std::string::npos)
+        EXPECT_NE(r.Err.find("cannot read " + (Dir / "gone\\x1b]0;title\\x07.jpg").string() + "\n"), std::string::npos)
             << r.Err;
         EXPECT_FALSE(HasControlBytes(r.Out + r.Err));
     }
@@ -107,4 +106,4 @@ TEST_F(CliOutput, InfoAndReportFailAlikeForInputsThatAreNoFiles)
     }
 }
 
-} // namespace
+}  // namespace

@@ -68,15 +68,13 @@ TEST_F(ThumbnailCommand, ReportsBadArgumentsAndFilesThatCannotBeUsed)
     const std::string missing = (Dir / "missing.jpg").string();
     const CliResult notThere = Run({missing, (Dir / "a.jpg").string()});
     EXPECT_EQ(notThere.Exit, 1);
-    EXPECT_NE(notThere.Err.find("Cannot open file \"" + missing + "\". No such file or directory"),
-              std::string::npos)
+    EXPECT_NE(notThere.Err.find("Cannot open file \"" + missing + "\". No such file or directory"), std::string::npos)
         << notThere.Err;
 
     const std::string unwritable = (Dir / "no-folder" / "t.jpg").string();
     const CliResult cannotWrite = Run({Corpus + "/Canon_40D.jpg", unwritable});
     EXPECT_EQ(cannotWrite.Exit, 1);
-    EXPECT_NE(cannotWrite.Err.find("Cannot create file \"" + unwritable + "\""), std::string::npos)
-        << cannotWrite.Err;
+    EXPECT_NE(cannotWrite.Err.find("Cannot create file \"" + unwritable + "\""), std::string::npos) << cannotWrite.Err;
 }
 
 // OUT that is the input, under its own name, a hard link or a symbolic link,
@@ -126,8 +124,8 @@ TEST_F(ThumbnailCommand, ReplacesOutWholeOrNotAtAll)
         SCOPED_TRACE(out.string());
         // Ignored signals stay ignored across exec, so the write past the
         // limit fails with EFBIG instead of killing the command.
-        const std::string command = "trap '' XFSZ; ulimit -f 2; exec '" + std::string(SORTIVA_CLI) +
-                                    "' thumbnail '" + photo + "' '" + out.string() + "' 2>/dev/null";
+        const std::string command = "trap '' XFSZ; ulimit -f 2; exec '" + std::string(SORTIVA_CLI) + "' thumbnail '" +
+                                    photo + "' '" + out.string() + "' 2>/dev/null";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     }
@@ -140,4 +138,4 @@ TEST_F(ThumbnailCommand, ReplacesOutWholeOrNotAtAll)
     EXPECT_EQ(names, (std::vector<std::string>{"err", "existing.jpg", "link.jpg", "out", "reference.jpg"}));
 }
 
-} // namespace
+}  // namespace

@@ -34,13 +34,12 @@ inline ChildCost CostInChild(const std::function<std::string()>& work)
         ::getrusage(RUSAGE_SELF, &before);
         const auto start = std::chrono::steady_clock::now();
         const std::string outcome = work();
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         rusage after{};
         ::getrusage(RUSAGE_SELF, &after);
         char line[4096];
-        const int n = std::snprintf(line, sizeof line, "%.3f %ld %s", ms, after.ru_maxrss - before.ru_maxrss,
-                                    outcome.c_str());
+        const int n =
+            std::snprintf(line, sizeof line, "%.3f %ld %s", ms, after.ru_maxrss - before.ru_maxrss, outcome.c_str());
         (void)!::write(pipeFds[1], line, static_cast<std::size_t>(n > 0 ? std::min<int>(n, sizeof line - 1) : 0));
         ::_exit(0);
     }

@@ -88,4 +88,4 @@ TEST(ReadSomeAt, ReadsAtTheOffsetAndRefusesOffsetsPastTheLargestFileOffset)
     EXPECT_EQ(errno, EOVERFLOW);
 }
 
-} // namespace
+}  // namespace

@@ -121,15 +121,15 @@ TEST(EncodeJpeg, RowByRowEqualsWholePicture)
     JpegRowReader rows(source.data(), source.size(), StrictJpegDecode);
     ASSERT_EQ(rows.Width(), 97);
     ASSERT_EQ(rows.Height(), 61);
-    const std::vector<uint8_t> streamed =
-        EncodeJpegRows(rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, RecompressSettings);
+    const std::vector<uint8_t> streamed = EncodeJpegRows(
+        rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, RecompressSettings);
     EXPECT_EQ(streamed, EncodeJpeg(DecodeJpeg(source.data(), source.size()), RecompressSettings));
 
     // Cut short: the reader's damage reaches the caller of the encoder.
     const std::vector<uint8_t> cut(source.begin(), source.begin() + static_cast<long>(source.size() / 2));
     JpegRowReader cutRows(cut.data(), cut.size(), StrictJpegDecode);
-    EXPECT_THROW(EncodeJpegRows(cutRows.Width(), cutRows.Height(), [&cutRows] { return cutRows.NextRow(); },
-                                RecompressSettings),
+    EXPECT_THROW(EncodeJpegRows(
+                     cutRows.Width(), cutRows.Height(), [&cutRows] { return cutRows.NextRow(); }, RecompressSettings),
                  JpegDamagedError);
 }
 
@@ -163,4 +163,4 @@ TEST(EncodeJpeg, RefusesPicturesItCannotEncode)
     EXPECT_THROW(EncodeJpeg(TestPicture(8, 8), {0, false}), ImagingError);
 }
 
-} // namespace
+}  // namespace

@@ -77,8 +77,7 @@ RgbImage Djpeg(const std::string& path, const std::string& options = "")
         return {};
     RgbImage image;
     int maxValue = 0;
-    if (std::fscanf(pipe, "P6 %d %d %d", &image.Width, &image.Height, &maxValue) == 3 &&
-        std::fgetc(pipe) != EOF) {
+    if (std::fscanf(pipe, "P6 %d %d %d", &image.Width, &image.Height, &maxValue) == 3 && std::fgetc(pipe) != EOF) {
         image.Pixels.resize(static_cast<std::size_t>(image.Width) * image.Height * 3);
         image.Pixels.resize(std::fread(image.Pixels.data(), 1, image.Pixels.size(), pipe));
     }
@@ -92,7 +91,7 @@ std::vector<uint8_t> ReadFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-} // namespace
+}  // namespace
 
 TEST(JpegDecode, GivesTheEncodedPicturePixelForPixel)
 {
@@ -210,8 +209,7 @@ TEST(JpegDecode, RefusesTooManyPixelsBeforeDecoding)
         DecodeJpeg(bomb.data(), bomb.size());
         FAIL() << "30000 x 30000 decoded";
     } catch (const ImagingError& e) {
-        EXPECT_STREQ(e.what(),
-                     "Picture too large: 30000 x 30000 pixels is more than the limit of 200000000");
+        EXPECT_STREQ(e.what(), "Picture too large: 30000 x 30000 pixels is more than the limit of 200000000");
     }
 }
 
@@ -260,8 +258,8 @@ TEST(JpegDecode, ReducedTakesTheSmallestScaleThatCoversTheWantedSize)
     };
     // 64 x 48 scales in eighths: 8x6, 16x12, 24x18, ... 64x48.
     const Case cases[] = {
-        {0, 0, 8, 6},     {8, 6, 8, 6},     {9, 1, 16, 12},   {16, 12, 16, 12},
-        {1, 13, 24, 18},  {57, 1, 64, 48},  {64, 48, 64, 48}, {200, 200, 64, 48},
+        {0, 0, 8, 6},    {8, 6, 8, 6},    {9, 1, 16, 12},   {16, 12, 16, 12},
+        {1, 13, 24, 18}, {57, 1, 64, 48}, {64, 48, 64, 48}, {200, 200, 64, 48},
     };
     const std::vector<uint8_t> jpeg = GradientJpeg(64, 48);
     const RgbImage full = DecodeJpeg(jpeg.data(), jpeg.size());
@@ -287,8 +285,7 @@ TEST(JpegDecodeFile, ReportsFilesThatCannotBeRead)
         DecodeJpegFile(missing);
         FAIL() << "missing file decoded";
     } catch (const ImagingError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot open file \"" + missing + "\". No such file or directory");
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + missing + "\". No such file or directory");
     }
     const std::string folder = std::filesystem::temp_directory_path().string();
     try {
@@ -305,8 +302,8 @@ TEST(JpegDecodeFile, ReportsFilesThatCannotBeRead)
 // re-encodings with a restart marker after every MCU.
 TEST(CountJpegScans, AgreesWithDjpegOnCameraFilesAndTheirReencodings)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("sortiva-scans-" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("sortiva-scans-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     auto djpegScans = [](const std::string& path) {
         const std::string command = "djpeg -verbose -verbose '" + path + "' 2>&1 >/dev/null";
@@ -323,8 +320,11 @@ TEST(CountJpegScans, AgreesWithDjpegOnCameraFilesAndTheirReencodings)
         const std::string original = Corpus + "/" + name;
         const std::string progressive = (folder / "progressive.jpg").string();
         const std::string restarts = (folder / "restarts.jpg").string();
-        ASSERT_EQ(std::system(("jpegtran -copy all -progressive -outfile '" + progressive + "' '" + original + "'").c_str()), 0);
-        ASSERT_EQ(std::system(("jpegtran -copy all -restart 1B -outfile '" + restarts + "' '" + original + "'").c_str()), 0);
+        ASSERT_EQ(
+            std::system(("jpegtran -copy all -progressive -outfile '" + progressive + "' '" + original + "'").c_str()),
+            0);
+        ASSERT_EQ(
+            std::system(("jpegtran -copy all -restart 1B -outfile '" + restarts + "' '" + original + "'").c_str()), 0);
         for (const std::string& path : {original, progressive, restarts}) {
             const std::vector<uint8_t> bytes = ReadFile(path);
             const int expected = djpegScans(path);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <cstdio>
 #include <vector>
 
 #include <jpeglib.h>

@@ -62,10 +62,8 @@ TEST(MalformedJpeg, AProgressiveFileWithThousandsOfScansIsRefused)
 TEST(MalformedJpeg, RecompressionBombsAreRefusedCheaplyByAStrictDecode)
 {
     const char* expected[] = {
-        "damaged: Premature end of JPEG file",
-        "damaged: Corrupt JPEG data: premature end of data segment",
-        "Too many scans: the picture has more than 100",
-        "Too many scans: the picture has more than 100",
+        "damaged: Premature end of JPEG file",           "damaged: Corrupt JPEG data: premature end of data segment",
+        "Too many scans: the picture has more than 100", "Too many scans: the picture has more than 100",
         "damaged: Premature end of JPEG file",
     };
     const auto bombs = malformed_jpeg::RecompressionBombs(std::string(SORTIVA_CORPUS_DIR) + "/DSCN0010.jpg");
@@ -129,4 +127,4 @@ TEST(MalformedJpeg, HugeFramesAreRefusedBeforeDecoding)
     }
 }
 
-} // namespace
+}  // namespace

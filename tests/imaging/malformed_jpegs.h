@@ -28,8 +28,8 @@ inline std::vector<uint8_t> SmallPicture(bool progressive, int side = 16)
     image.Width = image.Height = side;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
-            image.Pixels.insert(image.Pixels.end(), {static_cast<uint8_t>(x * 255 / side),
-                                                     static_cast<uint8_t>(y * 255 / side), 90});
+            image.Pixels.insert(image.Pixels.end(),
+                                {static_cast<uint8_t>(x * 255 / side), static_cast<uint8_t>(y * 255 / side), 90});
     return EncodeJpeg(image, {90, progressive});
 }
 
@@ -64,8 +64,7 @@ inline std::vector<uint8_t> ManyScans(int scans, uint16_t side = 4000)
     std::vector<uint8_t> jpeg = SmallPicture(true, 8);
     SetFrameSize(jpeg, side, side);
     jpeg.resize(jpeg.size() - 2);  // the end of image comes last
-    const uint8_t scan[] = {0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02,
-                            0x00, 0x03, 0x00, 0x00, 0x00, 0x10, 0x00};
+    const uint8_t scan[] = {0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x00, 0x00, 0x10, 0x00};
     for (int i = CountJpegScans(jpeg.data(), jpeg.size(), scans); i < scans; ++i)
         jpeg.insert(jpeg.end(), std::begin(scan), std::end(scan));
     jpeg.insert(jpeg.end(), {0xFF, 0xD9});
@@ -93,4 +92,4 @@ inline std::vector<Case> RecompressionBombs(const std::string& halfOf)
     };
 }
 
-} // namespace malformed_jpeg
+}  // namespace malformed_jpeg

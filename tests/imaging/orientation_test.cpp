@@ -70,8 +70,8 @@ TEST(CameraSegments, TakesTheExifSegmentPastXmpAndEveryIccChunk)
         const std::string exif = fixture::App1Exif(tiff.Bytes());
         const std::string icc1 = std::string("ICC_PROFILE\0\x01\x02", 14) + "first";
         const std::string icc2 = std::string("ICC_PROFILE\0\x02\x02", 14) + "second";
-        const std::string file = fixture::Jpeg({fixture::App0, xmp, exif, fixture::Segment(0xE2, icc1),
-                                                fixture::Com("c"), fixture::Segment(0xE2, icc2)});
+        const std::string file = fixture::Jpeg(
+            {fixture::App0, xmp, exif, fixture::Segment(0xE2, icc1), fixture::Com("c"), fixture::Segment(0xE2, icc2)});
         const std::vector<uint8_t>& data = Bytes(file);
         CameraSegments segments = ReadCameraSegments(data.data(), data.size());
 
@@ -109,4 +109,4 @@ TEST(CameraSegments, StopsAtDataThatDoesNotFit)
     }
 }
 
-} // namespace
+}  // namespace

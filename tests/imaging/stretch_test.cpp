@@ -16,8 +16,7 @@ RgbImage Coordinates(int width, int height)
     image.Height = height;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.Pixels.insert(image.Pixels.end(),
-                                {static_cast<uint8_t>(x), static_cast<uint8_t>(y), uint8_t{7}});
+            image.Pixels.insert(image.Pixels.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y), uint8_t{7}});
     return image;
 }
 
@@ -63,13 +62,12 @@ TEST_P(Stretch, TakesWholeSourcePixels)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Stretch,
-    testing::Values(
-        StretchCase{"same_size", 3, 2, 3, 2, {0, 1, 2}, {0, 1}},
-        StretchCase{"doubling_repeats_each_pixel", 3, 2, 6, 4, {0, 0, 1, 1, 2, 2}, {0, 0, 1, 1}},
-        StretchCase{"halving_drops_every_other", 6, 4, 3, 2, {0, 2, 4}, {0, 2}},
-        StretchCase{"uneven_reduction", 5, 5, 3, 2, {0, 1, 3}, {0, 2}},
-        StretchCase{"aspect_not_kept", 2, 2, 5, 1, {0, 0, 0, 1, 1}, {0}},
-        StretchCase{"single_pixel_fills_all", 1, 1, 3, 2, {0, 0, 0}, {0, 0}}),
+    testing::Values(StretchCase{"same_size", 3, 2, 3, 2, {0, 1, 2}, {0, 1}},
+                    StretchCase{"doubling_repeats_each_pixel", 3, 2, 6, 4, {0, 0, 1, 1, 2, 2}, {0, 0, 1, 1}},
+                    StretchCase{"halving_drops_every_other", 6, 4, 3, 2, {0, 2, 4}, {0, 2}},
+                    StretchCase{"uneven_reduction", 5, 5, 3, 2, {0, 1, 3}, {0, 2}},
+                    StretchCase{"aspect_not_kept", 2, 2, 5, 1, {0, 0, 0, 1, 1}, {0}},
+                    StretchCase{"single_pixel_fills_all", 1, 1, 3, 2, {0, 0, 0}, {0, 0}}),
     [](const auto& info) { return std::string(info.param.Description); });
 
 TEST(StretchPixels, RefusesSizesItCannotMake)
@@ -104,4 +102,4 @@ INSTANTIATE_TEST_SUITE_P(Orientations, ScaledSizeForFields,
                                          SizeCase{"square", 1500, 1500, 480, 640}),
                          [](const auto& info) { return std::string(info.param.Description); });
 
-} // namespace
+}  // namespace

@@ -186,7 +186,7 @@ std::vector<std::string> CorpusFiles()
     return files;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Corpus, EveryFileIsReadToTheEnd)
 {
@@ -232,10 +232,11 @@ TEST(Corpus, AgreesWithExiftoolWhereBothFindAValue)
         keys.insert(key.Name);
     }
     EXPECT_GE(files.size(), 35u);
-    const std::set<std::string> allKeys = {"Make", "Model", "DateTimeOriginal", "ExposureTime", "FNumber",
-                                           "FocalLength", "ISOSpeedRatings", "Flash", "ExifImageWidth",
-                                           "ExifImageLength", "XResolution", "Orientation", "GPSLatitude",
-                                           "GPSLongitude", "Comment", "Keywords", "Caption"};
+    const std::set<std::string> allKeys = {"Make",           "Model",           "DateTimeOriginal", "ExposureTime",
+                                           "FNumber",        "FocalLength",     "ISOSpeedRatings",  "Flash",
+                                           "ExifImageWidth", "ExifImageLength", "XResolution",      "Orientation",
+                                           "GPSLatitude",    "GPSLongitude",    "Comment",          "Keywords",
+                                           "Caption"};
     EXPECT_EQ(keys, allKeys);
     EXPECT_GT(compared, 400);
 }

@@ -46,7 +46,7 @@ TEST(EndInd, ThirtyTwoBitValuesAreSigned)
 TEST(EndInd, ReadsOutsideTheBufferFail)
 {
     const auto r = Reader("ABCDEF", true);
-    EXPECT_THROW(r.Get16(6), DecodeFailure);   // the last position
+    EXPECT_THROW(r.Get16(6), DecodeFailure);  // the last position
     EXPECT_THROW(r.Get16(0), DecodeFailure);
     EXPECT_THROW(r.Get16(-2147483647 - 1), DecodeFailure);
     for (int pos : {4, 5, 6, 7})
@@ -64,4 +64,4 @@ TEST(EndInd, FollowsAByteOrderChangedBetweenReads)
     EXPECT_EQ(r.Get16(1), 0x0201);
 }
 
-} // namespace
+}  // namespace

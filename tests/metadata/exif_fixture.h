@@ -38,10 +38,7 @@ public:
         const char a = static_cast<char>(v >> 8), b = static_cast<char>(v);
         return big_ ? std::string{a, b} : std::string{b, a};
     }
-    std::string U32(uint32_t v) const
-    {
-        return big_ ? U16(v >> 16) + U16(v & 0xFFFF) : U16(v & 0xFFFF) + U16(v >> 16);
-    }
+    std::string U32(uint32_t v) const { return big_ ? U16(v >> 16) + U16(v & 0xFFFF) : U16(v & 0xFFFF) + U16(v >> 16); }
 
     Entry Ascii(uint16_t tag, const std::string& text) const
     {
@@ -55,10 +52,7 @@ public:
         return {tag, SHORT, static_cast<uint32_t>(values.size()), v};
     }
     Entry Long(uint16_t tag, uint32_t value) const { return {tag, LONG, 1, U32(value)}; }
-    Entry Rational(uint16_t tag, uint32_t num, uint32_t den) const
-    {
-        return {tag, RATIONAL, 1, U32(num) + U32(den)};
-    }
+    Entry Rational(uint16_t tag, uint32_t num, uint32_t den) const { return {tag, RATIONAL, 1, U32(num) + U32(den)}; }
     Entry Raw(uint16_t tag, uint16_t type, uint32_t count, const std::string& value) const
     {
         return {tag, type, count, value};
@@ -181,7 +175,9 @@ inline std::string IptcDatasets(std::initializer_list<Dataset> datasets)
 inline std::string App13(const std::string& datasets)
 {
     const std::size_t n = datasets.size();
-    std::string r = std::string("Photoshop 3.0\0" "8BIM\x04\x04\0\0", 22);
+    std::string r = std::string("Photoshop 3.0\0"
+                                "8BIM\x04\x04\0\0",
+                                22);
     r += static_cast<char>(n >> 24);
     r += static_cast<char>(n >> 16);
     r += static_cast<char>(n >> 8);
@@ -190,4 +186,4 @@ inline std::string App13(const std::string& datasets)
     return Segment(0xED, r);
 }
 
-} // namespace fixture
+}  // namespace fixture

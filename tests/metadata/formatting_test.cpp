@@ -91,8 +91,8 @@ const std::string Be32_28_10 = Bytes({0, 0, 0, 28, 0, 0, 0, 10});
 std::string Rational(int32_t n, int32_t d)
 {
     const auto u = static_cast<uint32_t>(n), v = static_cast<uint32_t>(d);
-    return Bytes({int(u >> 24), int(u >> 16 & 0xFF), int(u >> 8 & 0xFF), int(u & 0xFF),
-                  int(v >> 24), int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)});
+    return Bytes({int(u >> 24), int(u >> 16 & 0xFF), int(u >> 8 & 0xFF), int(u & 0xFF), int(v >> 24),
+                  int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)});
 }
 
 std::string FloatBigEndian(float f)
@@ -196,8 +196,7 @@ TEST(ExifValueText, GivesTheDisplayTextOfEachKindOfEntry)
     InEachLocale([](bool comma) {
         for (const EntryCase& c : EntryCases) {
             const TTagRow& row = LookupTagEntry(c.Tag, c.Kind);
-            EXPECT_EQ(ExifValueText(row, c.Tag, c.Format, c.Raw, c.BigEndian), c.Text.For(comma))
-                << c.What;
+            EXPECT_EQ(ExifValueText(row, c.Tag, c.Format, c.Raw, c.BigEndian), c.Text.For(comma)) << c.What;
         }
     });
 }
@@ -385,9 +384,9 @@ TEST(Formatters, XpTextTakesTheLowBytesOfOddFields)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"84, 0, 101, 0, 115, 0, 116, 0", "Test"},
-        {"65, 0, 66", "A"},       // the last field is never read
-        {"0, 1, 65, 0", "A"},     // zero low bytes are left out
-        {"321, 0", "A"},          // low 8 bits of the code
+        {"65, 0, 66", "A"},    // the last field is never read
+        {"0, 1, 65, 0", "A"},  // zero low bytes are left out
+        {"321, 0", "A"},       // low 8 bits of the code
         {"72, 0, 105", "H"},
         {"", ""},
         {"65", ""},
@@ -479,8 +478,8 @@ TEST(FormatPattern, FormatsTextsIntegersAndNumbers)
 TEST(FormatPattern, RefusesConversionsThatDoNotFitTheArguments)
 {
     const std::pair<const char*, TPatternArg> cases[] = {
-        {"%d", 2.5}, {"%s", 3}, {"%f", "text"}, {"%x", 3}, {"%", 3},
-        {"%5", 3}, {"%5.", 3}, {"%*d", 3}, {"%2000d", 3}, {"%.2000f", 1.0},
+        {"%d", 2.5}, {"%s", 3},  {"%f", "text"}, {"%x", 3},     {"%", 3},
+        {"%5", 3},   {"%5.", 3}, {"%*d", 3},     {"%2000d", 3}, {"%.2000f", 1.0},
     };
     for (const auto& [pattern, arg] : cases)
         EXPECT_THROW(FormatPattern(pattern, {arg}), DecodeFailure) << pattern;
@@ -495,8 +494,8 @@ TEST(Rounding, HalvesGoAwayFromZeroOrToTheEvenNeighbour)
     };
     const double big = 4503599627370497.0;  // 2^52 + 1: no fraction left
     const Case cases[] = {
-        {0.5, 1, 0},     {1.5, 2, 2},     {2.5, 3, 2},  {-0.5, -1, 0},
-        {-2.5, -3, -2},  {2.4999, 2, 2},  {-3.7, -4, -4}, {big, big, big},
+        {0.5, 1, 0},    {1.5, 2, 2},    {2.5, 3, 2},    {-0.5, -1, 0},
+        {-2.5, -3, -2}, {2.4999, 2, 2}, {-3.7, -4, -4}, {big, big, big},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RoundHalfAwayFromZero(c.X), c.AwayFromZero) << c.X;
@@ -515,4 +514,4 @@ TEST(TrimBlanks, RemovesBlanksAndControlCharactersAtBothEnds)
     EXPECT_EQ(TrimBlanks("\xA0x\xA0"), "\xA0x\xA0");  // codes above 32 stay
 }
 
-} // namespace
+}  // namespace

@@ -26,7 +26,7 @@ bool EndsWith(const std::string& s, const std::string& tail)
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-} // namespace
+}  // namespace
 
 TEST(DirectoryWalk, PicksOutMakeAndRecordsTheThumbnailLinkOfTheFirstDirectory)
 {
@@ -65,7 +65,8 @@ TEST(DirectoryWalk, TakesTheThumbnailLinkFromTheExifDirectoryWhenTheFirstIsZero)
 TEST(DirectoryWalk, ReadsValuesOfUpToFourBytesFromTheEntry)
 {
     Tiff t;
-    t.Directory({t.Long(0xA002, 2048), t.Raw(0x0110, ASCII, 5, std::string("Mode\0", 5)), t.Raw(0x0131, ASCII, 4, std::string("Abc\0", 4))});
+    t.Directory({t.Long(0xA002, 2048), t.Raw(0x0110, ASCII, 5, std::string("Mode\0", 5)),
+                 t.Raw(0x0131, ASCII, 4, std::string("Abc\0", 4))});
     Reading r(t.Bytes());
     ASSERT_TRUE(r.Ok);
     TImageInfo& x = r.Info();
@@ -125,8 +126,8 @@ TEST(DirectoryWalk, CutsValueBytesAtTheEndOfTheDataAndGivesNoneBeforeItsStart)
     Tiff t;
     const uint32_t dir =
         t.Directory({t.Ascii(0x010E, "0123456789"), t.Ascii(0x010F, "abcdefgh"), t.Ascii(0x0110, "Model")});
-    t.Patch32(Tiff::ValueField(dir, 0), t.Size() - 4);    // runs past the end
-    t.Patch32(Tiff::ValueField(dir, 1), 0xFFFFFFF0u);     // before the start
+    t.Patch32(Tiff::ValueField(dir, 0), t.Size() - 4);  // runs past the end
+    t.Patch32(Tiff::ValueField(dir, 1), 0xFFFFFFF0u);   // before the start
     Reading r(t.Bytes());
     ASSERT_TRUE(r.Ok);
     EXPECT_EQ(r.Info().GetTag("ImageDescription").ByteCount, 4u);
@@ -173,8 +174,8 @@ TEST(DirectoryWalk, AValueItsFormatterCannotConvertFailsOnlyItsEntry)
     // A Flash of two items and an XP title of rationals: both are shown as
     // rows without a formatter show them, and the entries after them count.
     Tiff t;
-    t.Directory({t.Short(0x9209, {1, 1}), t.Raw(0x9C9B, RATIONAL, 2, t.U32(1) + t.U32(2) + t.U32(3) + t.U32(4)), t.Ascii(0x010F, "Make"),
-                 t.Ascii(0x0110, "Model")});
+    t.Directory({t.Short(0x9209, {1, 1}), t.Raw(0x9C9B, RATIONAL, 2, t.U32(1) + t.U32(2) + t.U32(3) + t.U32(4)),
+                 t.Ascii(0x010F, "Make"), t.Ascii(0x0110, "Model")});
     Reading r(t.Bytes());
     ASSERT_TRUE(r.Ok);
     EXPECT_EQ(r.Data.ErrorText, "<none>");
@@ -327,12 +328,12 @@ TEST(FocalLength35mm, FallsBackToTheResolutionUnitAndStopsWithoutData)
     };
     for (const Case& c : cases) {
         Tiff t;
-        std::vector<Entry> entries = {t.Short(0x0128, {2}), t.Short(0xA002, {2048}), t.Short(0xA003, {1536}),
-                                      t.Rational(0x920A, 58, 10), t.Rational(0xA20E, 8114, 1),
-                                      t.Rational(0xA20F, 8114, 1), t.Short(0xA210, {2})};
-        std::erase_if(entries, [&](const Entry& e) {
-            return std::find(c.Omit.begin(), c.Omit.end(), e.Tag) != c.Omit.end();
-        });
+        std::vector<Entry> entries = {t.Short(0x0128, {2}),        t.Short(0xA002, {2048}),
+                                      t.Short(0xA003, {1536}),     t.Rational(0x920A, 58, 10),
+                                      t.Rational(0xA20E, 8114, 1), t.Rational(0xA20F, 8114, 1),
+                                      t.Short(0xA210, {2})};
+        std::erase_if(entries,
+                      [&](const Entry& e) { return std::find(c.Omit.begin(), c.Omit.end(), e.Tag) != c.Omit.end(); });
         t.Directory(entries);
         Reading r(t.Bytes());
         ASSERT_TRUE(r.Ok) << c.Description;
@@ -340,8 +341,8 @@ TEST(FocalLength35mm, FallsBackToTheResolutionUnitAndStopsWithoutData)
     }
     // A stated value is never replaced.
     Tiff t;
-    t.Directory({t.Short(0xA405, {35}), t.Rational(0x920A, 58, 10), t.Short(0xA210, {2}),
-                 t.Rational(0xA20E, 8114, 1), t.Short(0xA002, {2048})});
+    t.Directory({t.Short(0xA405, {35}), t.Rational(0x920A, 58, 10), t.Short(0xA210, {2}), t.Rational(0xA20E, 8114, 1),
+                 t.Short(0xA002, {2048})});
     Reading r(t.Bytes());
     EXPECT_EQ(r.Info().TagValue("FocalLengthin35mmFilm"), "35.00 mm");
     EXPECT_EQ(r.Info().TagCount, 5);
@@ -361,7 +362,7 @@ std::vector<std::string> Lines(const std::string& report)
     return lines;
 }
 
-} // namespace
+}  // namespace
 
 TEST(WalkBudget, AStoppedWalkSaysWhichBudgetItReachedWhereItStopped)
 {

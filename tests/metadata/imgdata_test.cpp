@@ -35,7 +35,7 @@ struct Outcome {
     std::string ErrorText;
 };
 
-} // namespace
+}  // namespace
 
 TEST(ReadFile, GivesEachOutcomeOfItsErrorTable)
 {
@@ -57,8 +57,8 @@ TEST(ReadFile, GivesEachOutcomeOfItsErrorTable)
         {"a failure after a text was written keeps it", "a.jpg",
          Jpeg({Segment(0xE1, std::string("Exif\0\0ZZ", 8)), std::string("\xFF\xC4\x00\x01", 4)}), false,
          "Invalid Exif alignment marker"},
-        {"a header too short for its directory offset", "a.jpg", Jpeg({Segment(0xE1, std::string("Exif\0\0II*\0", 10))}),
-         false, "Not an EXIF file"},
+        {"a header too short for its directory offset", "a.jpg",
+         Jpeg({Segment(0xE1, std::string("Exif\0\0II*\0", 10))}), false, "Not an EXIF file"},
     };
     for (const Outcome& c : cases) {
         TimgData d;
@@ -315,12 +315,10 @@ TEST(TiffFile, ReadsPastTheEndOfASmallFileAsZeroBytesUpToTheBlockSize)
     // lies past the end.
     Tiff t;
     const uint32_t end = 8 + 2 + 12 * 6 + 4 + 4;  // the directory, then "Make"
-    const uint32_t dir = t.Directory({t.Raw(0x010F, fixture::ASCII, 12, t.U32(end - 4)),
-                                      t.Raw(0x0110, fixture::ASCII, 40, t.U32(end + 100)),
-                                      t.Raw(0x0131, fixture::ASCII, 9, t.U32(255990)),
-                                      t.Raw(0x0132, fixture::ASCII, 20, t.U32(300000)),
-                                      t.Long(0x8769, end + 500),
-                                      t.Raw(0x011A, fixture::RATIONAL, 1, t.U32(end - 4))});
+    const uint32_t dir = t.Directory(
+        {t.Raw(0x010F, fixture::ASCII, 12, t.U32(end - 4)), t.Raw(0x0110, fixture::ASCII, 40, t.U32(end + 100)),
+         t.Raw(0x0131, fixture::ASCII, 9, t.U32(255990)), t.Raw(0x0132, fixture::ASCII, 20, t.U32(300000)),
+         t.Long(0x8769, end + 500), t.Raw(0x011A, fixture::RATIONAL, 1, t.U32(end - 4))});
     ASSERT_EQ(dir, 8u);
     const std::string shortFile = t.Bytes() + "Make";
     const std::string padded = shortFile + std::string(300000, '\0');

@@ -17,7 +17,7 @@ std::vector<std::string> Lines(const std::string& segment)
     return TIPTCdata(nullptr).DecodeToLines(segment.substr(2));
 }
 
-} // namespace
+}  // namespace
 
 TEST(IptcTable, NamesFortyEightDatasetsOfRecordTwoAndOneOfRecordEight)
 {
@@ -33,8 +33,8 @@ TEST(IptcTable, NamesFortyEightDatasetsOfRecordTwoAndOneOfRecordEight)
 
 TEST(Iptc, GivesOneLinePerDatasetInOrder)
 {
-    const auto lines = Lines(App13(IptcDatasets(
-        {{2, 0, std::string("\0\x02", 2)}, {2, 5, "Name"}, {2, 25, "alpha"}, {2, 25, "beta"}})));
+    const auto lines = Lines(
+        App13(IptcDatasets({{2, 0, std::string("\0\x02", 2)}, {2, 5, "Name"}, {2, 25, "alpha"}, {2, 25, "beta"}})));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], std::string("Custom_0 = \0\x02", 13));
     EXPECT_EQ(lines[1], "Object name = Name");
@@ -54,8 +54,8 @@ TEST(Iptc, NamesDatasetsByRecordAndNumber)
 TEST(Iptc, ScansFromByteTwelveWithoutThePhotoshopHeader)
 {
     // 12 bytes before the scan start hide a marker; the dataset after counts.
-    std::string bytes = std::string("\x00\x20", 2) + std::string("\x1C\x02\x05\x00\x01Z", 6) + "abcd" +
-                        IptcDatasets({{2, 5, "seen"}});
+    std::string bytes =
+        std::string("\x00\x20", 2) + std::string("\x1C\x02\x05\x00\x01Z", 6) + "abcd" + IptcDatasets({{2, 5, "seen"}});
     EXPECT_EQ(TIPTCdata(nullptr).DecodeToLines(bytes), std::vector<std::string>{"Object name = seen"});
 }
 

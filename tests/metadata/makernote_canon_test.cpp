@@ -33,10 +33,9 @@ struct TItemCase {
 TEST(ListHelpers, ListItemCountsFromOneAndKeepsBlanks)
 {
     const std::vector<TItemCase> cases = {
-        {"68, 2, 0", 1, "68"}, {"68, 2, 0", 2, " 2"},  {"68, 2, 0", 3, " 0"},
-        {"68, 2, 0", 4, ""},   {"68, 2, 0", 0, "68"},  {"68, 2, 0", -3, "68"},
-        {"", 1, ""},           {"a,,b", 2, ""},        {"a,,b", 3, "b"},
-        {"a,b,", 3, ""},       {"a,b,", 4, ""},
+        {"68, 2, 0", 1, "68"}, {"68, 2, 0", 2, " 2"},  {"68, 2, 0", 3, " 0"}, {"68, 2, 0", 4, ""},
+        {"68, 2, 0", 0, "68"}, {"68, 2, 0", -3, "68"}, {"", 1, ""},           {"a,,b", 2, ""},
+        {"a,,b", 3, "b"},      {"a,b,", 3, ""},        {"a,b,", 4, ""},
     };
     for (const TItemCase& c : cases)
         EXPECT_EQ(ListItem(c.Text, ",", c.N), c.Expected) << c.Text << " #" << c.N;
@@ -83,26 +82,26 @@ TEST_F(CanonFormatters, ExposureInfo1GivesTheSettingsInTableOrder)
 {
     const std::string text = "68, 2, 0, 1, 2, 0, 0, 1";
     EXPECT_EQ(ExposureInfo1Formatter(text), text);
-    EXPECT_EQ(Items(), (Lines{"Macro mode = Normal", "Self Timer =  2", "Compression Rate = Fine",
-                              "Flash Mode = On", "Drive Mode = Single", "Focus Mode = AI Servo"}));
+    EXPECT_EQ(Items(), (Lines{"Macro mode = Normal", "Self Timer =  2", "Compression Rate = Fine", "Flash Mode = On",
+                              "Drive Mode = Single", "Focus Mode = AI Servo"}));
 }
 
 TEST_F(CanonFormatters, ExposureInfo1ReadsEveryItemOfALongArray)
 {
     // 33 items: index 32 is the second "Focus Mode".
     std::string text = "66";
-    const int items[] = {1, 0, 5, 16, 1, 0, 2, 0, 0, 1, 11, 0, 65535, 1, 0, 19, 0, 0, 1, 0,
-                         0, 0, 300, 100, 10, 0, 0, 7, 0, 0, 0, 65535};
+    const int items[] = {1, 0, 5, 16, 1, 0, 2,   0,   0,  1, 11, 0, 65535, 1, 0, 19,
+                         0, 0, 1, 0,  0, 0, 300, 100, 10, 0, 0,  7, 0,     0, 0, 65535};
     for (const int v : items)
         text += ", " + std::to_string(v);
     ExposureInfo1Formatter(text);
-    EXPECT_EQ(Items(),
-              (Lines{"Macro mode = Macro", "Self Timer =  1", "Compression Rate = SuperFine",
-                     "Flash Mode = External flash", "Drive Mode = Continuous", "Focus Mode = AI Focus",
-                     "Image Size = Medium", "Easy Shoot = Pan Focus", "Contrast = Low", "Saturation = High",
-                     "Sharpness = Normal", "CCD ISO = 400", "Metering Mode = Normal", "AF Point = High",
-                     "Exposure Mode = Normal", "Long focal =  300", "Short focal =  100",
-                     "Focal Units =  10", "Flash Details =  7", "Focus Mode = Low"}));
+    EXPECT_EQ(Items(), (Lines{"Macro mode = Macro",          "Self Timer =  1",         "Compression Rate = SuperFine",
+                              "Flash Mode = External flash", "Drive Mode = Continuous", "Focus Mode = AI Focus",
+                              "Image Size = Medium",         "Easy Shoot = Pan Focus",  "Contrast = Low",
+                              "Saturation = High",           "Sharpness = Normal",      "CCD ISO = 400",
+                              "Metering Mode = Normal",      "AF Point = High",         "Exposure Mode = Normal",
+                              "Long focal =  300",           "Short focal =  100",      "Focal Units =  10",
+                              "Flash Details =  7",          "Focus Mode = Low"}));
 }
 
 TEST_F(CanonFormatters, CodesMissingFromTheirListAndMissingItemsAddNothing)
@@ -119,9 +118,8 @@ TEST_F(CanonFormatters, ExposureInfo2GivesWhiteBalanceFlashBiasAndThePlainItems)
     for (const int v : items)
         text += ", " + std::to_string(v);
     ExposureInfo2Formatter(text);
-    EXPECT_EQ(Items(), (Lines{"White balance = Flourescent", "Sequence Number =  12",
-                              "OpticalZoom Step =  7", "AF point =  3", "Flash bias = -0.33 EV",
-                              "Distance =  250"}));
+    EXPECT_EQ(Items(), (Lines{"White balance = Flourescent", "Sequence Number =  12", "OpticalZoom Step =  7",
+                              "AF point =  3", "Flash bias = -0.33 EV", "Distance =  250"}));
 }
 
 TEST_F(CanonFormatters, CustomFunctionsSplitEachNumberIntoFunctionAndSetting)
@@ -152,7 +150,7 @@ TEST_F(CanonFormatters, ItemHelpersAddOnlySettingsThatAreNotBlank)
     EXPECT_EQ(CodedItemText("5, 1", 2, "1:A,2:B"), "");
     CodedItemLine("5, 2", "Coded", 1, "1:A,2: ");  // decodes to a blank: nothing
     CodedItemLine("5, 1", "Coded", 1, "1:A,2: ");
-    PlainItemLine("5, \t", "Plain", 1);            // only a blank and a tab
+    PlainItemLine("5, \t", "Plain", 1);  // only a blank and a tab
     PlainItemLine("5, 6", "Plain", 1);
     CustomFunctionLine("Custom", 3, "3:Three");
     CustomFunctionLine("Custom", 4, "3:Three");
@@ -176,10 +174,9 @@ TEST(MakerTables, RowsAreAsListedAndFoundById)
     EXPECT_EQ(OlympusTable.Find(0x0204)->Description, "Digital Zoom Ratio");
     EXPECT_EQ(SeikoTable.Find(0x0F00)->Description, "skip");
     // The lists are kept as written, missing commas included.
-    EXPECT_EQ(DecodeCodeList(std::string(Nikon1Table.Find(0x0003)->CodeList), "6"),
-              "SXGA Fine10:2 Mpixel Basic");
+    EXPECT_EQ(DecodeCodeList(std::string(Nikon1Table.Find(0x0003)->CodeList), "6"), "SXGA Fine10:2 Mpixel Basic");
     EXPECT_EQ(DecodeCodeList(std::string(OlympusTable.Find(0x0202)->CodeList), "0"), "");
     EXPECT_EQ(DecodeCodeList(std::string(OlympusTable.Find(0x0202)->CodeList), "1"), "Macro;");
 }
 
-} // namespace
+}  // namespace

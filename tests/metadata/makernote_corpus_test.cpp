@@ -130,8 +130,7 @@ TEST(MakerNoteCorpus, TextsAndNumbersAgreeWithExiftool)
 }
 
 // The first five letters of the upper-cased make of the eight makers.
-const std::set<std::string> MakerKeys = {"NIKON", "OLYMP", "CASIO", "FUJIF",
-                                         "CANON", "SEIKO", "SANYO", "MINOL"};
+const std::set<std::string> MakerKeys = {"NIKON", "OLYMP", "CASIO", "FUJIF", "CANON", "SEIKO", "SANYO", "MINOL"};
 
 TEST(MakerNoteCorpus, EveryNoteOfTheEightMakersIsDecoded)
 {
@@ -209,4 +208,4 @@ TEST(MakerNoteCorpus, CutNotesStopCleanly)
     EXPECT_GT(runs, 1000);
 }
 
-} // namespace
+}  // namespace

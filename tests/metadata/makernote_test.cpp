@@ -25,8 +25,8 @@ public:
     }
     TBytes& U32(uint32_t v)
     {
-        const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                           static_cast<char>(v >> 8), static_cast<char>(v)};
+        const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
         return Put(b, 4);
     }
     TBytes& Raw(const std::string& s)
@@ -60,8 +60,8 @@ struct TEntry {
 // A maker note: `prefix` padded to the directory start, the directory, a zero
 // link, then the longer values. noteAt is the note's offset from the TIFF
 // header, which the TIFF-header rule needs.
-std::string Note(bool big, const std::string& prefix, int32_t dirStart, TOffsetBase rule,
-                 int32_t noteAt, const std::vector<TEntry>& entries)
+std::string Note(bool big, const std::string& prefix, int32_t dirStart, TOffsetBase rule, int32_t noteAt,
+                 const std::vector<TEntry>& entries)
 {
     std::string head = prefix;
     head.resize(static_cast<std::size_t>(dirStart), '\0');
@@ -129,7 +129,11 @@ TResult ReadNote(const TPicture& p, const std::string& note, const std::string& 
     tiff += note + after;
     // JPEG: the APP1 length bytes and "Exif\0\0" come first, so the TIFF
     // header is at position 9; a TIFF file's data starts after its header.
-    const std::string exif = p.FromTiff ? tiff.substr(8) : std::string("\xFF\xFF" "Exif\0\0", 8) + tiff;
+    const std::string exif = p.FromTiff ? tiff.substr(8)
+                                        : std::string("\xFF\xFF"
+                                                      "Exif\0\0",
+                                                      8) +
+                                              tiff;
     const int32_t position = NoteAt + ExifDataBase(p.FromTiff);
 
     TimgData parent;
@@ -168,8 +172,7 @@ using Lines = std::vector<std::string>;
 std::string NikonNewerNote(bool big, const std::string& prefix)
 {
     return Note(big, prefix, 18, TOffsetBase::NoteByte10, NoteAt,
-                {{0x0004, 2, 8, "FINE   " + std::string(1, '\0')},
-                 {0x0005, 2, 5, std::string("AUTO\0", 5)}});
+                {{0x0004, 2, 8, "FINE   " + std::string(1, '\0')}, {0x0005, 2, 5, std::string("AUTO\0", 5)}});
 }
 const Lines NikonNewerLines = {"Quality = \"FINE   \"", "White Balance = \"AUTO\""};
 
@@ -177,10 +180,9 @@ const Lines NikonNewerLines = {"Quality = \"FINE   \"", "White Balance = \"AUTO\
 // the TIFF header of the EXIF block.
 std::string NikonSignatureNote(bool big)
 {
-    return Note(big, std::string("Nikon\0\x01\0", 8), 8, TOffsetBase::TiffHeader, NoteAt,
-                {{0x0003, 3, 1, Short(big, 5)},
-                 {0x0007, 3, 1, Short(big, 0)},
-                 {0x000A, 5, 1, Long(big, 3) + Long(big, 2)}});
+    return Note(
+        big, std::string("Nikon\0\x01\0", 8), 8, TOffsetBase::TiffHeader, NoteAt,
+        {{0x0003, 3, 1, Short(big, 5)}, {0x0007, 3, 1, Short(big, 0)}, {0x000A, 5, 1, Long(big, 3) + Long(big, 2)}});
 }
 const Lines NikonSignatureLines = {"Quality = SXGA Normal", "WhiteBalance = Auto", "DigitalZoom = 3/2"};
 
@@ -224,16 +226,14 @@ INSTANTIATE_TEST_SUITE_P(
     MakerNote, NikonLayouts,
     ::testing::Values(
         TNikonCase{"version 0220 with the Nikon signature", Nikon("NIKON", "0220"),
-                   NikonNewerNote(true, std::string("Nikon\0\x02\x10\0\0MM\0\x2A\0\0\0\x08", 18)),
-                   NikonNewerLines},
+                   NikonNewerNote(true, std::string("Nikon\0\x02\x10\0\0MM\0\x2A\0\0\0\x08", 18)), NikonNewerLines},
         TNikonCase{"version 0220 without the signature", Nikon("NIKON CORPORATION", "0220"),
                    NikonNewerNote(true, "xxxx"), NikonNewerLines},
-        TNikonCase{"longer version text 02100", Nikon("Nikon Corporation", "02100"),
-                   NikonNewerNote(true, ""), NikonNewerLines},
+        TNikonCase{"longer version text 02100", Nikon("Nikon Corporation", "02100"), NikonNewerNote(true, ""),
+                   NikonNewerLines},
         TNikonCase{"version 0210 with the signature", Nikon("NIKON", "0210"), NikonSignatureNote(true),
                    NikonSignatureLines},
-        TNikonCase{"version 0210 without the signature", Nikon("nikon", "0210"), NikonPlainNote(true),
-                   NikonPlainLines},
+        TNikonCase{"version 0210 without the signature", Nikon("nikon", "0210"), NikonPlainNote(true), NikonPlainLines},
         TNikonCase{"TIFF path, no version, model NIKON D1", Nikon("NIKON", "", "NIKON D1", true),
                    NikonNewerNote(true, ""), NikonNewerLines},
         TNikonCase{"TIFF path, no version, model D100 without a blank", Nikon("NIKON", "", "D100", true),
@@ -244,7 +244,12 @@ INSTANTIATE_TEST_SUITE_P(
                    NikonPlainNote(true), NikonPlainLines},
         TNikonCase{"TIFF path, version 0200, model NIKON D1", Nikon("NIKON", "0200", "NIKON D1", true),
                    NikonPlainNote(true), NikonPlainLines},
-        TNikonCase{"little-endian block", []{ TPicture p = Nikon("NIKON", "0220"); p.Big = false; return p; }(),
+        TNikonCase{"little-endian block",
+                   [] {
+                       TPicture p = Nikon("NIKON", "0220");
+                       p.Big = false;
+                       return p;
+                   }(),
                    NikonNewerNote(false, ""), NikonNewerLines}),
     [](const auto& info) { return CaseName(info.param.Description); });
 
@@ -294,8 +299,7 @@ TEST(MakerNote, EachMakerHasItsDirectoryStartAndTable)
               {{0x0200, 4, 1, Long(big, 1)}, {0x0F00, 7, 6, std::string("du\0mp!", 6)}}),
          {"Special Mode = 1", std::string("DataDump = \"du\0mp!\"", 19)}},
         {"Minolta Co., Ltd.",
-         Note(big, "", 0, TOffsetBase::TiffHeader, NoteAt,
-              {{0x0000, 7, 4, "MLT0"}, {0x0E00, 7, 3, "PIM"}}),
+         Note(big, "", 0, TOffsetBase::TiffHeader, NoteAt, {{0x0000, 7, 4, "MLT0"}, {0x0E00, 7, 3, "PIM"}}),
          {"PIMdata = \"PIM\""}},
     };
     for (const TMakerCase& c : cases) {
@@ -312,8 +316,7 @@ TEST(MakerNote, EachMakerHasItsDirectoryStartAndTable)
 std::string FujifilmNote(const std::vector<TEntry>& entries)
 {
     // "FUJIFILM" and the offset word of the directory, which is not read.
-    return Note(false, std::string("FUJIFILM\xEE\xEE\xEE\xEE", 12), 12, TOffsetBase::NoteByte0, NoteAt,
-                entries);
+    return Note(false, std::string("FUJIFILM\xEE\xEE\xEE\xEE", 12), 12, TOffsetBase::NoteByte0, NoteAt, entries);
 }
 
 TEST(MakerNote, FujifilmIsReadLittleEndianInsideABigEndianBlock)
@@ -365,24 +368,22 @@ TEST(MakerNote, EntriesAreNamedFormattedAndFilteredByTheirRows)
 {
     TPicture p;
     const bool big = p.Big;
-    const TResult r = ReadNote(
-        p, Note(big, "", 0, TOffsetBase::TiffHeader, NoteAt,
-                {
-                    {0x0006, 2, 8, std::string("MODE1\0\0\0", 8)},   // ASCII up to the first zero
-                    {0x0002, 3, 4, std::string(8, '\x01')},          // a Skip row
-                    {0x1234, 3, 1, Short(big, 9)},                    // no row
-                    {0x0007, 7, 5, std::string("1.0\0x", 5)},         // UNDEFINED: all bytes
-                    {0x0008, 3, 2, Short(big, 7) + Short(big, 8)},    // 4 bytes: in the entry
-                    {0x0009, 2, 5, std::string("Owner", 5)},          // 5 bytes: from the offset
-                    {0x000C, 4, 0, ""},                               // no items, still stored
-                    {0x000C, 13, 1, "abcd"},                          // a type without a size
-                    {0x0008, 10, 1, Long(big, 0xFFFFFFFF) + Long(big, 3)},  // SRATIONAL
-                    {0x0008, 3, 10, std::string(20, '\0')},           // at most 8 items shown
-                }));
+    const TResult r = ReadNote(p, Note(big, "", 0, TOffsetBase::TiffHeader, NoteAt,
+                                       {
+                                           {0x0006, 2, 8, std::string("MODE1\0\0\0", 8)},  // ASCII up to the first zero
+                                           {0x0002, 3, 4, std::string(8, '\x01')},         // a Skip row
+                                           {0x1234, 3, 1, Short(big, 9)},                  // no row
+                                           {0x0007, 7, 5, std::string("1.0\0x", 5)},       // UNDEFINED: all bytes
+                                           {0x0008, 3, 2, Short(big, 7) + Short(big, 8)},  // 4 bytes: in the entry
+                                           {0x0009, 2, 5, std::string("Owner", 5)},        // 5 bytes: from the offset
+                                           {0x000C, 4, 0, ""},                             // no items, still stored
+                                           {0x000C, 13, 1, "abcd"},                        // a type without a size
+                                           {0x0008, 10, 1, Long(big, 0xFFFFFFFF) + Long(big, 3)},  // SRATIONAL
+                                           {0x0008, 3, 10, std::string(20, '\0')},  // at most 8 items shown
+                                       }));
     EXPECT_EQ(r.Lines, (Lines{"ImageType = \"MODE1\"", std::string("FirmwareVersion = \"1.0\0x\"", 25),
                               "ImageNumber = 7, 8", "OwnerName = \"Owner\"", "CameraSerialNumber = ",
-                              "CameraSerialNumber = 0", "ImageNumber = -1/3",
-                              "ImageNumber = 0, 0, 0, 0, 0, 0, 0, 0"}));
+                              "CameraSerialNumber = 0", "ImageNumber = -1/3", "ImageNumber = 0, 0, 0, 0, 0, 0, 0, 0"}));
     EXPECT_EQ(r.ErrorText, "before");
 }
 
@@ -421,8 +422,8 @@ TEST(MakerNote, CanonValuesAreFoundAtTheSameTiffOffsetsInATiffFile)
         TPicture p;
         p.FromTiff = fromTiff;
         p.ExifVersion = "";
-        const TResult r = ReadNote(p, Note(true, "", 0, TOffsetBase::TiffHeader, NoteAt,
-                                           {{0x0009, 2, 12, std::string("Phil Harvey\0", 12)}}));
+        const TResult r = ReadNote(
+            p, Note(true, "", 0, TOffsetBase::TiffHeader, NoteAt, {{0x0009, 2, 12, std::string("Phil Harvey\0", 12)}}));
         EXPECT_EQ(r.Lines, (Lines{"OwnerName = \"Phil Harvey\""})) << fromTiff;
     }
 }
@@ -431,9 +432,9 @@ TEST(MakerNote, NothingIsStoredWhenTheModeStoresNoTags)
 {
     TPicture p;
     p.DecodeMode = DecodeText;
-    const TResult r = ReadNote(p, Note(true, "", 0, TOffsetBase::TiffHeader, NoteAt,
-                                       {{0x0001, 3, 4, Short(true, 8) + Short(true, 2) + Short(true, 0) +
-                                                           Short(true, 1)}}));
+    const TResult r =
+        ReadNote(p, Note(true, "", 0, TOffsetBase::TiffHeader, NoteAt,
+                         {{0x0001, 3, 4, Short(true, 8) + Short(true, 2) + Short(true, 0) + Short(true, 1)}}));
     EXPECT_TRUE(r.Recognised);
     EXPECT_TRUE(r.Lines.empty());
 }
@@ -445,9 +446,9 @@ TEST(MakerNote, CanonExposureInfoGivesItsItemsBeforeItsOwnTag)
     for (const int item : {68, 2, 0, 1, 2, 0, 0, 1})
         v += Short(true, static_cast<uint32_t>(item));
     const TResult r = ReadNote(p, Note(true, "", 0, TOffsetBase::TiffHeader, NoteAt, {{0x0001, 3, 8, v}}));
-    EXPECT_EQ(r.Lines, (Lines{"Macro mode = Normal", "Self Timer =  2", "Compression Rate = Fine",
-                              "Flash Mode = On", "Drive Mode = Single", "Focus Mode = AI Servo",
-                              "ExposureInfo1 = 68, 2, 0, 1, 2, 0, 0, 1"}));
+    EXPECT_EQ(r.Lines,
+              (Lines{"Macro mode = Normal", "Self Timer =  2", "Compression Rate = Fine", "Flash Mode = On",
+                     "Drive Mode = Single", "Focus Mode = AI Servo", "ExposureInfo1 = 68, 2, 0, 1, 2, 0, 0, 1"}));
 }
 
 TEST(MakerNote, CanonFormattersSeeEveryItemWhileTheStoredTextShowsEight)
@@ -487,16 +488,15 @@ std::string JpegWithMakerNote(bool big, const std::string& make, const std::stri
     t.Raw(note);
     const std::string payload = std::string("Exif\0\0", 6) + t.Str();
     const auto length = static_cast<uint32_t>(payload.size() + 2);
-    return std::string("\xFF\xD8\xFF\xE1", 4) + TBytes(true).U16(length).Str() + payload +
-           std::string("\xFF\xD9", 2);
+    return std::string("\xFF\xD8\xFF\xE1", 4) + TBytes(true).U16(length).Str() + payload + std::string("\xFF\xD9", 2);
 }
 
 TEST(MakerNote, TheEntriesAfterAFujifilmNoteAreReadInTheBlocksOrderAgain)
 {
     // The note's offsets count from its own byte 0, so its place in the file
     // does not matter.
-    const std::string note = FujifilmNote({{0x1001, 3, 1, Short(false, 5)},
-                                           {0x1000, 2, 8, std::string("FINE   \0", 8)}});
+    const std::string note =
+        FujifilmNote({{0x1001, 3, 1, Short(false, 5)}, {0x1000, 2, 8, std::string("FINE   \0", 8)}});
     TimgData data;
     ASSERT_TRUE(data.ReadData("fuji.jpg", JpegWithMakerNote(true, "FUJIFILM", note))) << data.ErrorText;
     TImageInfo& info = *data.ExifInfo;
@@ -515,8 +515,7 @@ TEST(MakerNote, TheEntriesAfterAFujifilmNoteAreReadInTheBlocksOrderAgain)
 
 TEST(MakerNote, AFailedMakerWalkLeavesTheRestOfTheFileReadable)
 {
-    const std::string note = Note(true, "", 0, TOffsetBase::TiffHeader, 0,
-                                  {{0x0009, 2, 4, std::string("Tom\0", 4)}});
+    const std::string note = Note(true, "", 0, TOffsetBase::TiffHeader, 0, {{0x0009, 2, 4, std::string("Tom\0", 4)}});
     std::string broken = note.substr(0, 14);
     broken[1] = 9;  // nine entries promised, one present
     TimgData data;
@@ -527,4 +526,4 @@ TEST(MakerNote, AFailedMakerWalkLeavesTheRestOfTheFileReadable)
     EXPECT_EQ(info.Width, 1024);  // the entry after the note was still read
 }
 
-} // namespace
+}  // namespace

@@ -25,9 +25,8 @@ using fixture::Entry;
 using fixture::Tiff;
 
 inline constexpr uint16_t TagMake = 0x010F, TagModel = 0x0110, TagSoftware = 0x0131, TagSubIfds = 0x014A,
-                          TagExifOffset = 0x8769, TagGpsInfo = 0x8825, TagFlash = 0x9209,
-                          TagMakerNote = 0x927C, TagInteropOffset = 0xA005, TagThumbOffset = 0x0201,
-                          TagThumbLength = 0x0202;
+                          TagExifOffset = 0x8769, TagGpsInfo = 0x8825, TagFlash = 0x9209, TagMakerNote = 0x927C,
+                          TagInteropOffset = 0xA005, TagThumbOffset = 0x0201, TagThumbLength = 0x0202;
 
 inline std::string Jpeg(const Tiff& tiff)
 {
@@ -71,8 +70,7 @@ inline Tiff TripleLinks(int levels)
     constexpr uint32_t DirSize = 2 + 3 * 12 + 4;
     for (int i = 0; i < levels; ++i) {
         const uint32_t below = i + 1 < levels ? 8 + DirSize * static_cast<uint32_t>(i + 1) : 0;
-        t.Directory({t.Long(TagSubIfds, below), t.Long(TagExifOffset, below), t.Long(TagInteropOffset, below)},
-                    below);
+        t.Directory({t.Long(TagSubIfds, below), t.Long(TagExifOffset, below), t.Long(TagInteropOffset, below)}, below);
     }
     return t;
 }
@@ -236,7 +234,8 @@ inline std::vector<File> Files()
         note.replace(0, 2, t.U16(0xFFFF));
         note.replace(8, 2, t.U16(0xFFFF));
         note.replace(12, 2, std::string("\xFF\xFF", 2));
-        t.Directory({t.Ascii(TagMake, make), t.Raw(TagMakerNote, fixture::UNDEFINED, static_cast<uint32_t>(note.size()), note)});
+        t.Directory({t.Ascii(TagMake, make),
+                     t.Raw(TagMakerNote, fixture::UNDEFINED, static_cast<uint32_t>(note.size()), note)});
         jpeg(std::string("maker-note count of 0xFFFF, ") + make, Jpeg(t));
     }
     jpeg("thumbnail offset near 2^32", ThumbnailPointers(0xFFFFFFF0u, 100));
@@ -303,4 +302,4 @@ inline std::vector<File> Files()
     return files;
 }
 
-} // namespace malformed
+}  // namespace malformed

@@ -22,8 +22,8 @@ const File& Find(const std::string& what)
 
 int Count(const TImageInfo& info, uint16_t tag)
 {
-    return static_cast<int>(std::count_if(info.TagList.begin(), info.TagList.end(),
-                                          [tag](const TTagEntry& t) { return t.Tag == tag; }));
+    return static_cast<int>(
+        std::count_if(info.TagList.begin(), info.TagList.end(), [tag](const TTagEntry& t) { return t.Tag == tag; }));
 }
 
 // The value bytes the walk copied (text items of maker formatters hold their
@@ -132,9 +132,9 @@ TEST(MalformedFiles, SegmentsTooShortForTheirLengthFieldEndTheWalkAsFailure)
 {
     // An APP1 of size 2 or 7 has no room for "Exif" and two zero bytes: it is
     // passed over, and nothing else carries metadata.
-    for (const char* what : {"APP1 of size 0", "APP1 of size 1", "APP1 of size 2", "APP1 of size 7", "COM of size 0",
-                             "COM of size 1", "only a start of image", "fill bytes only after the start of image",
-                             "fill bytes only"}) {
+    for (const char* what :
+         {"APP1 of size 0", "APP1 of size 1", "APP1 of size 2", "APP1 of size 7", "COM of size 0", "COM of size 1",
+          "only a start of image", "fill bytes only after the start of image", "fill bytes only"}) {
         SCOPED_TRACE(what);
         const File& f = Find(what);
         TimgData reading;
@@ -269,10 +269,9 @@ TEST(MalformedFiles, IptcLengthsPastTheSegmentGiveTheCutData)
 // minutes. The walk now stops at its budget and keeps what it decoded.
 TEST(MalformedFiles, OverlappingValuesAndRepeatedMakerNotesStopAtTheBudget)
 {
-    for (const char* what :
-         {"4000 entries that each copy a 40 KB value", "20000 entries that each copy a 250 KB value",
-          "a maker note of 2000 entries named by 2000 MakerNote entries",
-          "a maker note of 5000 inline entries named by 10 MakerNote entries"}) {
+    for (const char* what : {"4000 entries that each copy a 40 KB value", "20000 entries that each copy a 250 KB value",
+                             "a maker note of 2000 entries named by 2000 MakerNote entries",
+                             "a maker note of 5000 inline entries named by 10 MakerNote entries"}) {
         SCOPED_TRACE(what);
         const File& f = Find(what);
         TimgData reading;
@@ -291,4 +290,4 @@ TEST(MalformedFiles, OverlappingValuesAndRepeatedMakerNotesStopAtTheBudget)
     EXPECT_TRUE(reading.ExifInfo->MakerNoteDecoded);
 }
 
-} // namespace
+}  // namespace

@@ -111,13 +111,17 @@ const StoredRow RowsWithMore[] = {
     {0x829A, "ExposureTime", "", "", "%s sec", nullptr},
     {0x829D, "FNumber", "", "", "F%0.1f", nullptr},
     {0x83BB, "IPTC/NAA", "IPTC/NAA", "", "", nullptr},
-    {0x8822, "ExposureProgram", "", "0:Unidentified,1:Manual,2:Normal,3:Aperture priority,4:Shutter priority,5:Creative(slow),6:Action(high-speed),7:Portrait mode,8:Landscape mode", "", nullptr},
+    {0x8822, "ExposureProgram", "",
+     "0:Unidentified,1:Manual,2:Normal,3:Aperture priority,4:Shutter priority,5:Creative(slow),6:Action(high-speed),7:Portrait mode,8:Landscape mode",
+     "", nullptr},
     {0x9101, "ComponentsConfiguration", "", "", "", FormatComponents},
     {0x9201, "ShutterSpeedValue", "", "", "", FormatShutterSpeed},
     {0x9202, "ApertureValue", "", "", "F%0.1f", nullptr},
     {0x9205, "MaxApertureValue", "", "", "F%0.1f", nullptr},
-    {0x9207, "MeteringMode", "", "0:Unknown,1:Average,2:Center,3:Spot,4:MultiSpot,5:MultiSegment,6:Partial", "", nullptr},
-    {0x9208, "LightSource", "", "0:Unidentified,1:Daylight,2:Fluorescent,3:Tungsten,10:Flash,17:Std A,18:Std B,19:Std C", "", nullptr},
+    {0x9207, "MeteringMode", "", "0:Unknown,1:Average,2:Center,3:Spot,4:MultiSpot,5:MultiSegment,6:Partial", "",
+     nullptr},
+    {0x9208, "LightSource", "",
+     "0:Unidentified,1:Daylight,2:Fluorescent,3:Tungsten,10:Flash,17:Std A,18:Std B,19:Std C", "", nullptr},
     {0x9209, "Flash", "", "", "", FormatFlash},
     {0x920A, "FocalLength", "", "", "%5.2f mm", nullptr},
     {0x9210, "FocalPlaneResolutionUnit", "", "1:None Specified,2:Inch,3:Centimeter", "", nullptr},
@@ -129,7 +133,9 @@ const StoredRow RowsWithMore[] = {
     {0xA001, "ColorSpace", "", "0:sBW,1:sRGB", "", nullptr},
     {0xA210, "FocalPlaneResolutionUnit", "", "1:None Specified,2:Inch,3:Centimeter", "", nullptr},
     {0xA216, "TIFF/EPStandardID", "TIFF/EPStandardID", "", "", nullptr},
-    {0xA217, "SensingMethod", "", "0:Unknown,1:MonochromeArea,2:OneChipColorArea,3:TwoChipColorArea,4:ThreeChipColorArea,5:ColorSequentialArea,6:MonochromeLinear,7:TriLinear,8:ColorSequentialLinear", "", nullptr},
+    {0xA217, "SensingMethod", "",
+     "0:Unknown,1:MonochromeArea,2:OneChipColorArea,3:TwoChipColorArea,4:ThreeChipColorArea,5:ColorSequentialArea,6:MonochromeLinear,7:TriLinear,8:ColorSequentialLinear",
+     "", nullptr},
     {0xA300, "FileSource", "", "1:Unknown,3:Digital Still Camera", "", nullptr},
     {0xA301, "SceneType", "", "0:Unknown,1:Directly Photographed", "", nullptr},
     {0xA401, "CustomRendered", "", "0:Normal process,1:Custom process", "", nullptr},
@@ -198,30 +204,35 @@ TEST(TagTables, RowsCarryExactlyTheirStoredTextsAndFormatters)
 TEST(TagTables, OrientationDegreeSignIsTheSingleByteB0)
 {
     const TTagRow& row = LookupTagEntry(0x0112, DirImage);
-    EXPECT_EQ(row.CodeList,
-              "1:Normal,3:Rotated 180\xB0,6:CounterClockwise 90\xB0,8:Clockwise 90\xB0");
+    EXPECT_EQ(row.CodeList, "1:Normal,3:Rotated 180\xB0,6:CounterClockwise 90\xB0,8:Clockwise 90\xB0");
     EXPECT_EQ(DecodeCodeList(row.CodeList, "6"), "CounterClockwise 90\xB0");
 }
 
 TEST(TagTables, GpsRowNumberIsTheTagId)
 {
-    const char* names[GpsTagTableSize] = {
-        "GPSVersionID", "GPSLatitudeRef", "GPSLatitude", "GPSLongitudeRef", "GPSLongitude",
-        "GPSAltitudeRef", "GPSAltitude", "GPSTimeStamp", "GPSSatellites", "GPSStatus",
-        "GPSMeasureMode", "GPSDOP", "GPSSpeedRef", "GPSSpeed", "GPSTrackRef", "GPSTrack",
-        "GPSImageDirectionRef", "GPSImageDirection", "GPSMapDatum", "GPSDestLatitudeRef",
-        "GPSDestLatitude", "GPSDestLongitudeRef", "GPSDestLongitude", "GPSDestBearingkRef",
-        "GPSDestBearing", "GPSDestDistanceRef", "GPSDestDistance", "GPSProcessingMode",
-        "GPSAreaInformation", "GPSDateStamp", "GPSDifferential"};
+    const char* names[GpsTagTableSize] = {"GPSVersionID",         "GPSLatitudeRef",
+                                          "GPSLatitude",          "GPSLongitudeRef",
+                                          "GPSLongitude",         "GPSAltitudeRef",
+                                          "GPSAltitude",          "GPSTimeStamp",
+                                          "GPSSatellites",        "GPSStatus",
+                                          "GPSMeasureMode",       "GPSDOP",
+                                          "GPSSpeedRef",          "GPSSpeed",
+                                          "GPSTrackRef",          "GPSTrack",
+                                          "GPSImageDirectionRef", "GPSImageDirection",
+                                          "GPSMapDatum",          "GPSDestLatitudeRef",
+                                          "GPSDestLatitude",      "GPSDestLongitudeRef",
+                                          "GPSDestLongitude",     "GPSDestBearingkRef",
+                                          "GPSDestBearing",       "GPSDestDistanceRef",
+                                          "GPSDestDistance",      "GPSProcessingMode",
+                                          "GPSAreaInformation",   "GPSDateStamp",
+                                          "GPSDifferential"};
     for (int i = 0; i < GpsTagTableSize; ++i) {
         const TTagRow& row = GpsTagTable[i];
         EXPECT_EQ(row.Tag, i);
         EXPECT_EQ(row.Name, names[i]);
         EXPECT_TRUE(row.FormatString.empty());
         const bool coordinate = i == 2 || i == 4 || i == 0x14 || i == 0x16;
-        EXPECT_EQ(row.Formatter, coordinate ? &FormatGpsCoordinate
-                                 : i == 7   ? &FormatGpsTime
-                                            : nullptr) << row.Name;
+        EXPECT_EQ(row.Formatter, coordinate ? &FormatGpsCoordinate : i == 7 ? &FormatGpsTime : nullptr) << row.Name;
         EXPECT_EQ(row.CodeList, i == 5 ? "0:Sealevel" : "") << row.Name;
     }
 }
@@ -317,4 +328,4 @@ TEST(TagTables, DescriptionsSpellTheNameUnlessARowGivesItsOwn)
         EXPECT_EQ(row.Description, spaced(row.Name));
 }
 
-} // namespace
+}  // namespace

@@ -26,7 +26,7 @@ std::string Picture(const std::vector<Entry>& first, Tiff& t)
     return Jpeg({App1Exif(t.Bytes())});
 }
 
-} // namespace
+}  // namespace
 
 TEST(TagStore, DropsEntriesWithoutATagId)
 {
@@ -61,8 +61,8 @@ TEST(TagStore, LooksNamesUpWithoutRegardToCaseAndFindsTheFirst)
 {
     Tiff t;
     TimgData d;
-    ASSERT_TRUE(d.ReadData("a.jpg", Picture({t.Rational(0x829A, 1, 60), t.Rational(0x920E, 3000, 1),
-                                             t.Rational(0xA20E, 4000, 1)}, t)));
+    ASSERT_TRUE(d.ReadData(
+        "a.jpg", Picture({t.Rational(0x829A, 1, 60), t.Rational(0x920E, 3000, 1), t.Rational(0xA20E, 4000, 1)}, t)));
     const TImageInfo& x = *d.ExifInfo;
     EXPECT_EQ(x.TagValue("exposuretime"), "1/60 sec");
     EXPECT_EQ(x.TagValue("EXPOSURETIME"), "1/60 sec");
@@ -108,7 +108,7 @@ TEST(TagStore, CursorsWalkOneGroupAndStayAtTheEnd)
     while (info.NextTag(0, e))
         seen += e.Name;
     EXPECT_EQ(seen, "AB");
-    EXPECT_EQ(e.Name, "");  // cleared at the end
+    EXPECT_EQ(e.Name, "");             // cleared at the end
     EXPECT_FALSE(info.NextTag(1, e));  // no reset: the cursor stays at the end
     info.ResetTagCursor();
     ASSERT_TRUE(info.NextTag(1, e));
@@ -148,9 +148,9 @@ TEST(Summaries, ShowTheFileAndTheCameraValues)
 {
     Tiff t;
     t.Directory({t.Ascii(0x010F, "Canon"), t.Ascii(0x0110, "PowerShot"), t.Ascii(0x9003, "2004:05:23 14:32:10"),
-                 t.Short(0xA002, {2272}), t.Short(0xA003, {1704}), t.Short(0x9209, {0x19}),
-                 t.Rational(0x9201, 6, 1), t.Rational(0x920A, 58, 10), t.Short(0xA405, {35}),
-                 t.Rational(0x829D, 28, 10), t.Short(0x8827, {100})});
+                 t.Short(0xA002, {2272}), t.Short(0xA003, {1704}), t.Short(0x9209, {0x19}), t.Rational(0x9201, 6, 1),
+                 t.Rational(0x920A, 58, 10), t.Short(0xA405, {35}), t.Rational(0x829D, 28, 10),
+                 t.Short(0x8827, {100})});
     std::string jpeg = Jpeg({App1Exif(t.Bytes())});
     jpeg.resize(1234 * 1024 + 100, '\0');  // the size counts in whole kilobytes
     TimgData d;
@@ -158,19 +158,20 @@ TEST(Summaries, ShowTheFileAndTheCameraValues)
     d.FileDateTime = 38130.6;
     const TImageInfo& x = *d.ExifInfo;
     EXPECT_EQ(x.ShortSummary(), "IMG_0001.JPG 1234k 2004:05:23 2272w 1704h  Flash");
-    EXPECT_EQ(x.LongSummary(),
-              "File Name: IMG_0001.JPG\r\n"
-              "File Size: 1234k\r\n"
-              "File Date: " + ShortDateText(38130.6) + "\r\n"
-              "Photo Date: 2004:05:23 14:32:10\r\n"
-              "Make (Model): Canon (PowerShot)\r\n"
-              "Dimensions: 2272 x 1704\r\n"
-              "Exposure Time: 0.0156 sec (1/64)\r\n"
-              "Focal Length:  5.80 mm\r\n"
-              "Focal Length (35mm): 35.00 mm\r\n"
-              "FNumber: F2.8\r\n"
-              "ISO: 100\r\n"
-              "Flash: Yes");
+    EXPECT_EQ(x.LongSummary(), "File Name: IMG_0001.JPG\r\n"
+                               "File Size: 1234k\r\n"
+                               "File Date: " +
+                                   ShortDateText(38130.6) +
+                                   "\r\n"
+                                   "Photo Date: 2004:05:23 14:32:10\r\n"
+                                   "Make (Model): Canon (PowerShot)\r\n"
+                                   "Dimensions: 2272 x 1704\r\n"
+                                   "Exposure Time: 0.0156 sec (1/64)\r\n"
+                                   "Focal Length:  5.80 mm\r\n"
+                                   "Focal Length (35mm): 35.00 mm\r\n"
+                                   "FNumber: F2.8\r\n"
+                                   "ISO: 100\r\n"
+                                   "Flash: Yes");
 }
 
 TEST(Summaries, LeaveOutEmptyValuesAndTheFlashWhenItDidNotFire)

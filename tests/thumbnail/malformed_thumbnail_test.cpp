@@ -83,8 +83,8 @@ TEST(MalformedThumbnails, NoHostileFileYieldsAThumbnailOrTouchesThePicture)
 TEST(MalformedThumbnails, PointersPastTheSegmentFindNothing)
 {
     for (const char* what : {"thumbnail length near 2^32", "thumbnail longer than the file",
-                             "thumbnail that starts 2 bytes before the end of the file",
-                             "thumbnail offset near 2^32", "thumbnail past the end of the file"}) {
+                             "thumbnail that starts 2 bytes before the end of the file", "thumbnail offset near 2^32",
+                             "thumbnail past the end of the file"}) {
         SCOPED_TRACE(what);
         EXPECT_EQ(Search(Find(what).Bytes), 0u);
     }
@@ -122,8 +122,8 @@ std::string WithThumbnail(const std::vector<uint8_t>& jpeg)
     fixture::Tiff t;
     const uint32_t ifd0 = t.Directory({t.Ascii(malformed::TagMake, "Canon")});
     t.Patch32(fixture::Tiff::LinkField(ifd0, 1), t.Size());
-    const uint32_t ifd1 = t.Directory({t.Long(malformed::TagThumbOffset, 0),
-                                       t.Long(malformed::TagThumbLength, static_cast<uint32_t>(jpeg.size()))});
+    const uint32_t ifd1 = t.Directory(
+        {t.Long(malformed::TagThumbOffset, 0), t.Long(malformed::TagThumbLength, static_cast<uint32_t>(jpeg.size()))});
     t.Patch32(fixture::Tiff::ValueField(ifd1, 0), t.Size());
     return fixture::Jpeg({fixture::App1Exif(t.Bytes() + std::string(jpeg.begin(), jpeg.end()))});
 }
@@ -168,4 +168,4 @@ TEST(MalformedThumbnails, AThumbnailOfMoreThanAMillionPixelsIsRefused)
     }
 }
 
-} // namespace
+}  // namespace

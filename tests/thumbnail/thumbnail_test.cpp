@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "thumbnail_expected.h"
 #include "jpeg_encode.h"
 #include "thumbnail.h"
+#include "thumbnail_expected.h"
 
 namespace {
 
@@ -35,9 +35,8 @@ struct Entry {
     uint32_t Value;
 };
 
-const std::vector<Entry> BothTags = {{0x0103, TypeShort, 1, 6},
-                                     {0x0201, TypeLong, 1, ThumbAt},
-                                     {0x0202, TypeLong, 1, ThumbSize}};
+const std::vector<Entry> BothTags = {
+    {0x0103, TypeShort, 1, 6}, {0x0201, TypeLong, 1, ThumbAt}, {0x0202, TypeLong, 1, ThumbSize}};
 
 // A real 16 x 12 JPEG picture to embed.
 const Bytes& SmallJpeg()
@@ -56,10 +55,10 @@ const Bytes& SmallJpeg()
 struct Exif {
     std::string Identifier = "Exif";
     bool LittleEndian = true;
-    uint16_t ByteOrder = 0;                  // 0: "II" or "MM" as LittleEndian says
-    std::optional<uint32_t> Ifd1Offset;      // default: right after IFD0
+    uint16_t ByteOrder = 0;              // 0: "II" or "MM" as LittleEndian says
+    std::optional<uint32_t> Ifd1Offset;  // default: right after IFD0
     std::vector<Entry> Ifd1 = BothTags;
-    Bytes Thumbnail = SmallJpeg();           // placed right after IFD1
+    Bytes Thumbnail = SmallJpeg();  // placed right after IFD1
 };
 
 void Put16(Bytes& out, uint16_t v, bool little)
@@ -357,8 +356,7 @@ TEST(FileByteStream, ReadsLikeMemoryWithinTheReadAheadAllowance)
             ASSERT_EQ(fromFile, fromMemory) << "read " << count << " at " << at;
             ASSERT_EQ(file.Position(), at + count);
         }
-        ASSERT_LE(file.FurthestRead(), std::max<uint64_t>(allowedUpTo, at + count))
-            << "read " << count << " at " << at;
+        ASSERT_LE(file.FurthestRead(), std::max<uint64_t>(allowedUpTo, at + count)) << "read " << count << " at " << at;
         allowedUpTo = std::max<uint64_t>(allowedUpTo, at + count);
     }
     fs::remove(path);
@@ -398,8 +396,7 @@ TEST(LoadThumbnailFromStream, FailsWithoutTouchingThePicture)
          File({ExifSegment(With([&garbage](Exif& e) { e.Thumbnail = garbage; })), Scan})},
         {"thumbnail cut off by its length",
          File({ExifSegment(With([&cutOff](Exif& e) { e.Thumbnail = cutOff; })), Scan})},
-        {"damaged entropy data",
-         File({ExifSegment(With([&badHuffman](Exif& e) { e.Thumbnail = badHuffman; })), Scan})},
+        {"damaged entropy data", File({ExifSegment(With([&badHuffman](Exif& e) { e.Thumbnail = badHuffman; })), Scan})},
         {"no thumbnail at all", File({Jfif, Scan})},
         {"no bytes", Bytes{}},
     };
@@ -423,8 +420,7 @@ TEST(LoadExifThumbnail, RaisesOnlyWhenTheFileCannotBeOpened)
         LoadExifThumbnail(missing, picture);
         FAIL() << "no error for a missing file";
     } catch (const FileOpenError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot open file \"" + missing + "\". No such file or directory");
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + missing + "\". No such file or directory");
     }
     try {
         LoadExifThumbnail(Corpus, picture);
@@ -487,4 +483,4 @@ TEST(LoadExifThumbnail, AgreesWithExiftoolOnTheCorpus)
     EXPECT_GE(found, 20);
 }
 
-} // namespace
+}  // namespace

@@ -54,8 +54,8 @@ std::string SyntheticJpeg(int width, int height, const JpegEncodeSettings& setti
 std::string Pipeline(const fs::path& source, const fs::path& work, const std::string& cjpegOptions)
 {
     const fs::path out = work / "pipeline.jpg";
-    const std::string command = "djpeg -ppm '" + source.string() + "' 2>/dev/null | cjpeg " + cjpegOptions +
-                                " > '" + out.string() + "'";
+    const std::string command =
+        "djpeg -ppm '" + source.string() + "' 2>/dev/null | cjpeg " + cjpegOptions + " > '" + out.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::string bytes = ReadAll(out);
     fs::remove(out);
@@ -97,8 +97,14 @@ std::vector<std::string> SegmentData(const std::string& jpeg, int code)
     return found;
 }
 
-std::vector<std::string> QuantTables(const std::string& jpeg) { return SegmentData(jpeg, 0xDB); }
-std::vector<std::string> AppSegments(const std::string& jpeg, int code) { return SegmentData(jpeg, code); }
+std::vector<std::string> QuantTables(const std::string& jpeg)
+{
+    return SegmentData(jpeg, 0xDB);
+}
+std::vector<std::string> AppSegments(const std::string& jpeg, int code)
+{
+    return SegmentData(jpeg, code);
+}
 
 // The file without its APPn segments.
 std::string WithoutAppSegments(const std::string& jpeg)
@@ -256,9 +262,8 @@ TEST_F(CopyRun, EveryItemLandsInTheFolderOfItsNumber)
     WriteAll(Target / "3" / "kept.txt", "earlier");
     ::chmod(Source("a.jpg", a).c_str(), 0640);
 
-    const auto failures = Run({{(Sources / "a.jpg").string(), "1"},
-                               {Source("b.jpg", b).string(), "1"},
-                               {Source("c.jpg", c).string(), "3"}});
+    const auto failures = Run(
+        {{(Sources / "a.jpg").string(), "1"}, {Source("b.jpg", b).string(), "1"}, {Source("c.jpg", c).string(), "3"}});
 
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(Listing(Target), (std::vector<std::string>{"1", "3"}));
@@ -323,7 +328,8 @@ TEST_P(NameClash, TwoPicturesOfOneNameBothArriveAndASecondRunAddsNothing)
     const CopyRunResult again = RunNumberedCopy(items, Target.string(), Hooks, 1);
     EXPECT_TRUE(again.Notes.empty());
     EXPECT_EQ(again.Copied, 4u);
-    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"DSC_0001 (2).jpg", "DSC_0001.jpg", "README", "README (2)"}));
+    EXPECT_EQ(Listing(Target / "1"),
+              (std::vector<std::string>{"DSC_0001 (2).jpg", "DSC_0001.jpg", "README", "README (2)"}));
 
     // A third picture of that name takes the next free number; the first two stay.
     const fs::path e = Source("card3/DSC_0001.jpg", ReadAll(Corpus / "DSCN0010.jpg"));
@@ -365,9 +371,11 @@ INSTANTIATE_TEST_SUITE_P(TempFiles, NameClash, testing::Bool(),
 TEST_F(CopyRun, CopiesKeepTheSourcesModificationTime)
 {
     const fs::path a = Source("a.jpg", ReadAll(Corpus / "DSCN0010.jpg"));
-    const auto taken = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400) + std::chrono::nanoseconds(123456789);
+    const auto taken =
+        fs::file_time_type::clock::now() - std::chrono::hours(24 * 400) + std::chrono::nanoseconds(123456789);
     fs::last_write_time(a, taken);
-    for (const CopyControls controls : {CopyControls{false, 0, 0}, CopyControls{true, 0, 0}, CopyControls{true, 64, 48}}) {
+    for (const CopyControls controls :
+         {CopyControls{false, 0, 0}, CopyControls{true, 0, 0}, CopyControls{true, 64, 48}}) {
         Hooks.Controls = controls;
         fs::remove_all(Target / "1");
         ASSERT_TRUE(Run({{a.string(), "1"}}).empty());
@@ -526,8 +534,8 @@ void ExpectCompleteOrReported(const std::vector<CopyNote>& failures, const std::
 {
     for (const fs::path& source : sources) {
         const fs::path copy = folder / source.filename();
-        const bool failed = std::any_of(failures.begin(), failures.end(),
-                                        [&](const CopyNote& f) { return f.Path == source.string(); });
+        const bool failed =
+            std::any_of(failures.begin(), failures.end(), [&](const CopyNote& f) { return f.Path == source.string(); });
         if (failed)
             EXPECT_FALSE(fs::exists(copy)) << copy;
         else
@@ -547,7 +555,8 @@ TEST_F(CopyRun, FullDiskLeavesNoPartialFile)
     std::vector<fs::path> sources;
     std::vector<CopyItem> items;
     for (int i = 0; i < 6; ++i) {
-        sources.push_back(Source("p" + std::to_string(i) + ".bin", std::string(150 * 1024, static_cast<char>('a' + i))));
+        sources.push_back(
+            Source("p" + std::to_string(i) + ".bin", std::string(150 * 1024, static_cast<char>('a' + i))));
         items.push_back({sources.back().string(), "1"});
     }
     const auto failures = Run(items, disk.string());
@@ -614,8 +623,8 @@ TEST_F(CopyRun, FolderMadeReadOnlyMidwayFailsTheRemainingFiles)
         else
             fs::permissions(disk / "1", fs::perms::owner_read | fs::perms::owner_exec);
     };
-    const auto failures = Run({{sources[0].string(), "1"}, {sources[1].string(), "1"}, {sources[2].string(), "1"}},
-                              disk.string());
+    const auto failures =
+        Run({{sources[0].string(), "1"}, {sources[1].string(), "1"}, {sources[2].string(), "1"}}, disk.string());
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_EQ(failures[0].Path, sources[1].string());
     EXPECT_EQ(failures[1].Path, sources[2].string());
@@ -679,13 +688,12 @@ const std::string CameraIcc = std::string("ICC_PROFILE\0\x01\x01", 14) + "profil
 std::string CameraPicture(int orientation, bool bigEndian)
 {
     fixture::Tiff tiff(bigEndian);
-    const uint32_t ifd0 = tiff.Directory({tiff.Ascii(0x010F, "Sortiva"), tiff.Ascii(0x0110, "Test Camera 6"),
-                                          tiff.Short(0x0112, {static_cast<uint32_t>(orientation)}),
-                                          tiff.Long(0x8769, 0)});
+    const uint32_t ifd0 =
+        tiff.Directory({tiff.Ascii(0x010F, "Sortiva"), tiff.Ascii(0x0110, "Test Camera 6"),
+                        tiff.Short(0x0112, {static_cast<uint32_t>(orientation)}), tiff.Long(0x8769, 0)});
     tiff.Patch32(fixture::Tiff::ValueField(ifd0, 3), tiff.Directory({tiff.Ascii(0x9003, "2024:05:06 07:08:09")}));
     const std::string pixels = SyntheticJpeg(600, 450, {95, false});
-    return pixels.substr(0, 2) + fixture::App1Exif(tiff.Bytes()) + fixture::Segment(0xE2, CameraIcc) +
-           pixels.substr(2);
+    return pixels.substr(0, 2) + fixture::App1Exif(tiff.Bytes()) + fixture::Segment(0xE2, CameraIcc) + pixels.substr(2);
 }
 
 // djpeg's picture of source turned a quarter clockwise, encoded by cjpeg.
@@ -705,7 +713,8 @@ std::string TurnedPipeline(const fs::path& source, const fs::path& work)
             turned += p6.substr(start + (static_cast<std::size_t>(height - 1 - x) * width + y) * 3, 3);
     WriteAll(ppm, turned);
     const fs::path out = work / "turned.jpg";
-    EXPECT_EQ(std::system(("cjpeg -quality 47 -progressive '" + ppm.string() + "' > '" + out.string() + "'").c_str()), 0);
+    EXPECT_EQ(std::system(("cjpeg -quality 47 -progressive '" + ppm.string() + "' > '" + out.string() + "'").c_str()),
+              0);
     return ReadAll(out);
 }
 
@@ -816,7 +825,8 @@ TEST_F(CopyRun, StopKeepsFinishedCopiesAndLeavesNoTemporaryFile)
     AllowUnnamedTempFiles(false);
     std::vector<CopyItem> items;
     for (int i = 0; i < 4; ++i)
-        items.push_back({Source("p" + std::to_string(i) + ".bin", std::string(3 * 1024 * 1024, 'a' + i)).string(), "1"});
+        items.push_back(
+            {Source("p" + std::to_string(i) + ".bin", std::string(3 * 1024 * 1024, 'a' + i)).string(), "1"});
     // The stop comes in the middle of the third file.
     Hooks.Stop = [this] { return Hooks.Destinations.size() == 3 && Hooks.ProgressCalls.back().second > 0; };
     const CopyRunResult result = RunNumberedCopy(items, Target.string(), Hooks, 1);
@@ -1009,8 +1019,7 @@ TEST_F(CopyRun, StopWithTwoWorkersKeepsWholeCopiesOnly)
     EXPECT_TRUE(result.Stopped);
     EXPECT_GE(result.Copied, 3u);
     EXPECT_LT(result.Copied, 12u);
-    EXPECT_EQ(CopyHeading(result),
-              "Copy stopped: " + std::to_string(result.Copied) + " of 12 pictures copied");
+    EXPECT_EQ(CopyHeading(result), "Copy stopped: " + std::to_string(result.Copied) + " of 12 pictures copied");
     const std::vector<std::string> names = Listing(Target / "1");
     EXPECT_EQ(names.size(), result.Copied);
     for (const std::string& name : names) {
@@ -1028,12 +1037,13 @@ TEST(CopyProgressShare, HoldsAtEverySize)
         double Share;
     };
     const uint64_t big = uint64_t{1} << 63;
-    for (const Case& c : {Case{0, 0, 1}, Case{1, 0, 0}, Case{1, 1, 1}, Case{(1u << 31) - 1, (1u << 30), 0.5},
-                          Case{uint64_t{1} << 31, uint64_t{1} << 29, 0.25}, Case{uint64_t{1} << 40, uint64_t{3} << 38, 0.75},
-                          Case{big, big / 2, 0.5}, Case{big, big, 1}, Case{10, 20, 1}}) {
+    for (const Case& c :
+         {Case{0, 0, 1}, Case{1, 0, 0}, Case{1, 1, 1}, Case{(1u << 31) - 1, (1u << 30), 0.5},
+          Case{uint64_t{1} << 31, uint64_t{1} << 29, 0.25}, Case{uint64_t{1} << 40, uint64_t{3} << 38, 0.75},
+          Case{big, big / 2, 0.5}, Case{big, big, 1}, Case{10, 20, 1}}) {
         SCOPED_TRACE(std::to_string(c.Total) + " " + std::to_string(c.Done));
         EXPECT_NEAR(ShareDone(c.Total, c.Done), c.Share, 1e-9);
     }
 }
 
-} // namespace
+}  // namespace

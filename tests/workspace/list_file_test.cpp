@@ -20,14 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-PictureListState StateOf(std::vector<PictureEntry> items, int sortKey = 1) {
+PictureListState StateOf(std::vector<PictureEntry> items, int sortKey = 1)
+{
     PictureListState state;
     state.Items = std::move(items);
     state.SortKey = sortKey;
     return state;
 }
 
-std::vector<std::string> PathsOf(const PictureListState& state) {
+std::vector<std::string> PathsOf(const PictureListState& state)
+{
     std::vector<std::string> paths;
     for (const PictureEntry& item : state.Items) {
         paths.push_back(item.Number + ":" + item.Path);
@@ -38,7 +40,8 @@ std::vector<std::string> PathsOf(const PictureListState& state) {
 // Sets an environment variable for one scope (unset with no value).
 class EnvScope {
 public:
-    EnvScope(const char* name, std::optional<std::string> value) : name_(name) {
+    EnvScope(const char* name, std::optional<std::string> value) : name_(name)
+    {
         if (const char* old = ::getenv(name)) {
             saved_ = old;
         }
@@ -47,7 +50,8 @@ public:
     ~EnvScope() { Set(saved_); }
 
 private:
-    void Set(const std::optional<std::string>& value) {
+    void Set(const std::optional<std::string>& value)
+    {
         if (value) {
             ::setenv(name_, value->c_str(), 1);
         } else {
@@ -58,17 +62,25 @@ private:
     std::optional<std::string> saved_;
 };
 
-TEST(ListFile, TheTextIsAHeaderASortLineAndOnePictureALine) {
+TEST(ListFile, TheTextIsAHeaderASortLineAndOnePictureALine)
+{
     const PictureListState state = StateOf({{0, "/photos/a.jpg", "1"}, {0, "/photos/tab\there.jpg", "3"}}, -2);
-    EXPECT_EQ(FormatListFile(state), "sortiva-list 1\nsort number descending\n1\t/photos/a.jpg\n3\t/photos/tab\\there.jpg\n");
+    EXPECT_EQ(FormatListFile(state),
+              "sortiva-list 1\nsort number descending\n1\t/photos/a.jpg\n3\t/photos/tab\\there.jpg\n");
     EXPECT_EQ(FormatListFile(StateOf({})), "sortiva-list 1\nsort name ascending\n");
 }
 
-TEST(ListFile, PathsOfAnyBytesComeBackAsTheyWere) {
+TEST(ListFile, PathsOfAnyBytesComeBackAsTheyWere)
+{
     const std::vector<PictureEntry> items = {
-        {0, "/p/back\\slash.jpg", "2"}, {0, "/p/tab\t.jpg", "6"},     {0, "/p/new\nline.jpg", "4"},
-        {0, "/p/\\n not a newline", "1"}, {0, "/p/latin1 \xE9t\xE9.jpg", "5"}, {0, "/p/end\\", "3"},
-        {0, "/p/cr\r.jpg", "1"},         {0, "/p/utf-8 \xC3\xA9.jpg", "2"},
+        {0, "/p/back\\slash.jpg", "2"},
+        {0, "/p/tab\t.jpg", "6"},
+        {0, "/p/new\nline.jpg", "4"},
+        {0, "/p/\\n not a newline", "1"},
+        {0, "/p/latin1 \xE9t\xE9.jpg", "5"},
+        {0, "/p/end\\", "3"},
+        {0, "/p/cr\r.jpg", "1"},
+        {0, "/p/utf-8 \xC3\xA9.jpg", "2"},
     };
     for (int key : {1, -1, 2, -2}) {
         const PictureListState read = ParseListFile(FormatListFile(StateOf(items, key)));
@@ -91,7 +103,8 @@ struct DamagedCase {
 
 class DamagedListFile : public ::testing::TestWithParam<DamagedCase> {};
 
-TEST_P(DamagedListFile, IsRefusedWithItsReason) {
+TEST_P(DamagedListFile, IsRefusedWithItsReason)
+{
     try {
         ParseListFile(GetParam().Text);
         FAIL() << "read as a list";
@@ -102,8 +115,7 @@ TEST_P(DamagedListFile, IsRefusedWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DamagedListFile,
-    ::testing::Values(DamagedCase{"empty", "", "empty"},
-                      DamagedCase{"another file", "hello\n", "not a Sortiva list"},
+    ::testing::Values(DamagedCase{"empty", "", "empty"}, DamagedCase{"another file", "hello\n", "not a Sortiva list"},
                       DamagedCase{"a newer version", "sortiva-list 2\n1\t/a\n", "newer version"},
                       DamagedCase{"an unknown version", "sortiva-list x\n", "unknown version"},
                       DamagedCase{"cut short", "sortiva-list 1\n1\t/a.jpg\n1\t/b.j", "line 3: the file ends inside"},
@@ -120,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"a sort line later", "sortiva-list 1\n1\t/a\nsort name ascending\n", "line 3"}),
     [](const auto& info) { return CaseName(info.param.Description); });
 
-TEST(RestoreListFile, LeavesOutGonePicturesAndReadsNoFileAsAnEmptyList) {
+TEST(RestoreListFile, LeavesOutGonePicturesAndReadsNoFileAsAnEmptyList)
+{
     const TempFolder folder("sortiva-listfile");
     const std::string list = (folder.Path() / "state/list").string();
     const std::string blocker = folder.Write("file", "x");
@@ -144,12 +157,13 @@ TEST(RestoreListFile, LeavesOutGonePicturesAndReadsNoFileAsAnEmptyList) {
     EXPECT_TRUE(fs::exists(list));
 }
 
-TEST(RestoreListFile, KeepsAnUnreadableFileAsideAndStartsEmpty) {
+TEST(RestoreListFile, KeepsAnUnreadableFileAsideAndStartsEmpty)
+{
     const TempFolder folder("sortiva-listfile");
     const std::string picture = folder.Write("a.jpg", "a");
     const std::string list = (folder.Path() / "list").string();
-    for (const std::string& text : {std::string("sortiva-list 2\n1\t") + picture + "\n",
-                                    std::string("sortiva-list 1\n1\t") + picture}) {
+    for (const std::string& text :
+         {std::string("sortiva-list 2\n1\t") + picture + "\n", std::string("sortiva-list 1\n1\t") + picture}) {
         WriteAll(list, text);
         const RestoredList restored = RestoreListFile(list);
         EXPECT_TRUE(restored.State.Items.empty());
@@ -166,7 +180,8 @@ TEST(RestoreListFile, KeepsAnUnreadableFileAsideAndStartsEmpty) {
     EXPECT_TRUE(fs::is_directory(list + ".bad"));
 }
 
-TEST(WriteListFile, ThePathHoldsTheFormerListUntilTheNewOneIsComplete) {
+TEST(WriteListFile, ThePathHoldsTheFormerListUntilTheNewOneIsComplete)
+{
     const TempFolder folder("sortiva-listfile");
     const std::string list = (folder.Path() / "list").string();
     const PictureListState first = StateOf({{0, "/a.jpg", "1"}});
@@ -195,7 +210,8 @@ TEST(WriteListFile, ThePathHoldsTheFormerListUntilTheNewOneIsComplete) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST(ListFolder, IsMadePrivateAndAFolderThatCannotBeMadeIsNamed) {
+TEST(ListFolder, IsMadePrivateAndAFolderThatCannotBeMadeIsNamed)
+{
     const TempFolder folder("sortiva-listfile");
     const std::string list = (folder.Path() / "state/sortiva/list").string();
     EXPECT_EQ(PrepareListFolder(list), "");
@@ -209,7 +225,8 @@ TEST(ListFolder, IsMadePrivateAndAFolderThatCannotBeMadeIsNamed) {
     EXPECT_NE(why.find(blocker + "/sortiva: "), std::string::npos) << why;
 }
 
-TEST(ListFileKeeper, WritesAfterEveryChangeAndReportsTheFirstFailureOnce) {
+TEST(ListFileKeeper, WritesAfterEveryChangeAndReportsTheFirstFailureOnce)
+{
     const TempFolder folder("sortiva-listfile");
     const std::string list = (folder.Path() / "list").string();
     PictureList pictures;
@@ -235,7 +252,8 @@ TEST(ListFileKeeper, WritesAfterEveryChangeAndReportsTheFirstFailureOnce) {
     EXPECT_NE(failures[0].find(blocker + ": "), std::string::npos) << failures[0];
 }
 
-TEST(DefaultListFilePath, FollowsXdgStateHomeThenHome) {
+TEST(DefaultListFilePath, FollowsXdgStateHomeThenHome)
+{
     const EnvScope home("HOME", "/home/someone");
     {
         const EnvScope state("XDG_STATE_HOME", "/var/state");

@@ -13,12 +13,14 @@ namespace {
 // Switches the collation and character set for one test and restores them.
 class LocaleScope {
 public:
-    explicit LocaleScope(const char* name) {
+    explicit LocaleScope(const char* name)
+    {
         saved_collate_ = std::setlocale(LC_COLLATE, nullptr);
         saved_ctype_ = std::setlocale(LC_CTYPE, nullptr);
         ok_ = std::setlocale(LC_COLLATE, name) != nullptr && std::setlocale(LC_CTYPE, name) != nullptr;
     }
-    ~LocaleScope() {
+    ~LocaleScope()
+    {
         std::setlocale(LC_COLLATE, saved_collate_.c_str());
         std::setlocale(LC_CTYPE, saved_ctype_.c_str());
     }
@@ -32,7 +34,8 @@ private:
 
 constexpr const char* kGermanLocale = "de_DE.UTF-8";
 
-void ExpectOrdered(int (*compare)(const std::string&, const std::string&), const std::vector<std::string>& sorted) {
+void ExpectOrdered(int (*compare)(const std::string&, const std::string&), const std::vector<std::string>& sorted)
+{
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         EXPECT_EQ(compare(sorted[i], sorted[i]), 0) << sorted[i];
         for (std::size_t j = i + 1; j < sorted.size(); ++j) {
@@ -42,14 +45,16 @@ void ExpectOrdered(int (*compare)(const std::string&, const std::string&), const
     }
 }
 
-TEST(CompareCaptions, FollowsTheLocaleCollationNotTheBytes) {
+TEST(CompareCaptions, FollowsTheLocaleCollationNotTheBytes)
+{
     LocaleScope locale(kGermanLocale);
     ASSERT_TRUE(locale.ok()) << kGermanLocale << " is missing; scripts/setup.sh generates it";
     // Byte order would put "B" and "Z" before "a" and the umlaut last.
     ExpectOrdered(CompareCaptions, {"/p/a.jpg", "/p/\xC3\xA4pfel.jpg", "/p/B.jpg", "/p/c.jpg", "/p/Z.jpg"});
 }
 
-TEST(CompareCaptions, PathsDifferingOnlyInCaseAreNeverEqual) {
+TEST(CompareCaptions, PathsDifferingOnlyInCaseAreNeverEqual)
+{
     LocaleScope locale(kGermanLocale);
     ASSERT_TRUE(locale.ok());
     const std::string lower = "/p/img_0001.jpg";
@@ -59,13 +64,15 @@ TEST(CompareCaptions, PathsDifferingOnlyInCaseAreNeverEqual) {
     EXPECT_EQ(CompareCaptions(upper, lower), -forward);
 }
 
-TEST(CompareCaptions, CLocaleIsByteOrder) {
+TEST(CompareCaptions, CLocaleIsByteOrder)
+{
     LocaleScope locale("C");
     ASSERT_TRUE(locale.ok());
     ExpectOrdered(CompareCaptions, {"/p/B.jpg", "/p/Z.jpg", "/p/a.jpg", "/p/\xC3\xA4pfel.jpg"});
 }
 
-TEST(CompareStripPaths, IgnoresLetterCaseFirst) {
+TEST(CompareStripPaths, IgnoresLetterCaseFirst)
+{
     for (const char* name : {kGermanLocale, "C"}) {
         LocaleScope locale(name);
         ASSERT_TRUE(locale.ok()) << name;
@@ -79,7 +86,8 @@ TEST(CompareStripPaths, IgnoresLetterCaseFirst) {
     }
 }
 
-TEST(CompareStripPaths, FoldsNonAsciiLettersAndSurvivesInvalidBytes) {
+TEST(CompareStripPaths, FoldsNonAsciiLettersAndSurvivesInvalidBytes)
+{
     LocaleScope locale(kGermanLocale);
     ASSERT_TRUE(locale.ok());
     // "Ä" folds to "ä", which collates with "a" before "b".
@@ -100,7 +108,8 @@ struct ColumnCase {
 
 class CompareByColumnTest : public ::testing::TestWithParam<ColumnCase> {};
 
-TEST_P(CompareByColumnTest, ComparesTheKeyedColumnInItsDirection) {
+TEST_P(CompareByColumnTest, ComparesTheKeyedColumnInItsDirection)
+{
     LocaleScope locale(kGermanLocale);
     ASSERT_TRUE(locale.ok());
     const std::string caption_a = "/p/a.jpg";
@@ -114,17 +123,17 @@ TEST_P(CompareByColumnTest, ComparesTheKeyedColumnInItsDirection) {
     EXPECT_EQ((result > 0) - (result < 0), c.expected_sign) << c.description;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, CompareByColumnTest,
-    ::testing::Values(ColumnCase{"name ascending", ColumnSortKey(0, false), -1},
-                      ColumnCase{"name descending", ColumnSortKey(0, true), 1},
-                      ColumnCase{"number ascending", ColumnSortKey(1, false), 1},
-                      ColumnCase{"number descending", ColumnSortKey(1, true), -1},
-                      ColumnCase{"a missing sub-item column counts as empty", 3, 0},
-                      ColumnCase{"key zero names no column", 0, 0}),
-    [](const auto& info) { return CaseName(info.param.description); });
+INSTANTIATE_TEST_SUITE_P(Keys, CompareByColumnTest,
+                         ::testing::Values(ColumnCase{"name ascending", ColumnSortKey(0, false), -1},
+                                           ColumnCase{"name descending", ColumnSortKey(0, true), 1},
+                                           ColumnCase{"number ascending", ColumnSortKey(1, false), 1},
+                                           ColumnCase{"number descending", ColumnSortKey(1, true), -1},
+                                           ColumnCase{"a missing sub-item column counts as empty", 3, 0},
+                                           ColumnCase{"key zero names no column", 0, 0}),
+                         [](const auto& info) { return CaseName(info.param.description); });
 
-TEST(CompareByColumn, EqualNumbersCompareEqualAndMissingSubItemsSortFirst) {
+TEST(CompareByColumn, EqualNumbersCompareEqualAndMissingSubItemsSortFirst)
+{
     LocaleScope locale(kGermanLocale);
     ASSERT_TRUE(locale.ok());
     const std::string caption_a = "/p/a.jpg";

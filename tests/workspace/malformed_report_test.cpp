@@ -37,4 +37,4 @@ TEST(MalformedReports, EveryFileGivesAnInfoTextAndAReport)
     }
 }
 
-} // namespace
+}  // namespace

@@ -24,12 +24,12 @@ struct KindCase {
 TEST(PictureFile, KindFollowsTheExtensionWithoutRegardToCase)
 {
     const KindCase cases[] = {
-        {"/p/a.jpg", PictureKind::Jpeg, "jpg"},       {"/p/a.JPEG", PictureKind::Jpeg, "JPEG"},
-        {"/p/a.Bmp", PictureKind::Bitmap, "Bmp"},     {"/p/a.ico", PictureKind::Icon, "ico"},
-        {"/p/a.emf", PictureKind::Metafile, "emf"},   {"/p/a.WMF", PictureKind::Metafile, "WMF"},
-        {"/p/a.png", PictureKind::Unknown, "png"},    {"/p/a.jpg.txt", PictureKind::Unknown, "txt"},
-        {"/p.jpg/a", PictureKind::Unknown, ""},       {"/p/a.", PictureKind::Unknown, ""},
-        {"a.jpeg", PictureKind::Jpeg, "jpeg"},        {"/p/.jpg", PictureKind::Jpeg, "jpg"},
+        {"/p/a.jpg", PictureKind::Jpeg, "jpg"},     {"/p/a.JPEG", PictureKind::Jpeg, "JPEG"},
+        {"/p/a.Bmp", PictureKind::Bitmap, "Bmp"},   {"/p/a.ico", PictureKind::Icon, "ico"},
+        {"/p/a.emf", PictureKind::Metafile, "emf"}, {"/p/a.WMF", PictureKind::Metafile, "WMF"},
+        {"/p/a.png", PictureKind::Unknown, "png"},  {"/p/a.jpg.txt", PictureKind::Unknown, "txt"},
+        {"/p.jpg/a", PictureKind::Unknown, ""},     {"/p/a.", PictureKind::Unknown, ""},
+        {"a.jpeg", PictureKind::Jpeg, "jpeg"},      {"/p/.jpg", PictureKind::Jpeg, "jpg"},
     };
     for (const KindCase& c : cases) {
         EXPECT_EQ(PictureKindOf(c.Path), c.Kind) << c.Path;
@@ -52,7 +52,8 @@ TEST(PictureFile, RefusesWhatNoReaderShowsBeforeReadingIt)
     EXPECT_EQ(message("/nowhere/a"), "Unknown picture file extension (.)");
     EXPECT_EQ(message("/nowhere/a.WMF"),
               "Cannot show the Windows metafile \"/nowhere/a.WMF\": this system has no reader for .WMF pictures");
-    EXPECT_EQ(message("/nowhere/a.jpg").rfind("Cannot open file \"/nowhere/a.jpg\". ", 0), 0u) << message("/nowhere/a.jpg");
+    EXPECT_EQ(message("/nowhere/a.jpg").rfind("Cannot open file \"/nowhere/a.jpg\". ", 0), 0u)
+        << message("/nowhere/a.jpg");
     EXPECT_THROW(LoadUprightThumbnail("/nowhere/a.jpg", 200), ImagingError);
 }
 

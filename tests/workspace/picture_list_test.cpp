@@ -12,7 +12,8 @@
 namespace {
 
 // The list as "path:number ... | strip paths", in list order.
-std::string Show(const PictureList& list) {
+std::string Show(const PictureList& list)
+{
     std::string text;
     for (const PictureEntry& item : list.Items()) {
         text += item.Path + ":" + item.Number + " ";
@@ -28,7 +29,8 @@ std::string Show(const PictureList& list) {
 //   open P...         Open with the strip     open- P...  Open without it
 //   number N I...     SetNumber at indices    sort C      SortByColumn
 //   clear   strip   showall   undo   redo
-void Act(PictureList& list, const std::string& action) {
+void Act(PictureList& list, const std::string& action)
+{
     std::istringstream in(action);
     std::string verb;
     in >> verb;
@@ -73,7 +75,8 @@ struct HistoryCase {
 
 class PictureListHistory : public ::testing::TestWithParam<HistoryCase> {};
 
-TEST_P(PictureListHistory, EachActionAndItsUndoGiveTheExpectedList) {
+TEST_P(PictureListHistory, EachActionAndItsUndoGiveTheExpectedList)
+{
     PictureList list;
     for (const Step& step : GetParam().Steps) {
         Act(list, step.Action);
@@ -83,69 +86,69 @@ TEST_P(PictureListHistory, EachActionAndItsUndoGiveTheExpectedList) {
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, PictureListHistory,
-    ::testing::Values(
-        HistoryCase{"open sorts by path keeps duplicates and is one step",
-                    {{"open /c /a /b /a", "/a:1 /a:1 /b:1 /c:1 | /a /b /c"},
-                     {"open- /b", "/a:1 /a:1 /b:1 /b:1 /c:1 |"},
-                     {"undo", "/a:1 /a:1 /b:1 /c:1 | /a /b /c"},
-                     {"undo", "|"},
-                     {"undo", "|"},
-                     {"redo", "/a:1 /a:1 /b:1 /c:1 | /a /b /c"},
-                     {"redo", "/a:1 /a:1 /b:1 /b:1 /c:1 |"},
-                     {"redo", "/a:1 /a:1 /b:1 /b:1 /c:1 |"}}},
-        HistoryCase{"numbering many pictures is one step and undo gives each its own number back",
-                    {{"open- /a /b /c", "/a:1 /b:1 /c:1 |"},
-                     {"number 3 0", "/a:3 /b:1 /c:1 |"},
-                     {"number 5 0 1 2", "/a:5 /b:5 /c:5 |"},
-                     {"undo", "/a:3 /b:1 /c:1 |"},
-                     {"redo", "/a:5 /b:5 /c:5 |"},
-                     {"undo", "/a:3 /b:1 /c:1 |"},
-                     {"undo", "/a:1 /b:1 /c:1 |"}}},
-        HistoryCase{"a numbering that changes nothing is no step",
-                    {{"open- /a /b", "/a:1 /b:1 |"},
-                     {"number 2 1", "/a:1 /b:2 |"},
-                     {"number 2 1", "/a:1 /b:2 |"},
-                     {"number 4", "/a:1 /b:2 |"},
-                     {"undo", "/a:1 /b:1 |"}}},
-        HistoryCase{"a new change after undo drops what could be redone",
-                    {{"open- /a /b", "/a:1 /b:1 |"},
-                     {"number 2 0", "/a:2 /b:1 |"},
-                     {"undo", "/a:1 /b:1 |"},
-                     {"number 6 1", "/a:1 /b:6 |"},
-                     {"redo", "/a:1 /b:6 |"}}},
-        HistoryCase{"column sorts toggle per column and open restores path order",
-                    {{"open- /a /b /c", "/a:1 /b:1 /c:1 |"},
-                     {"number 5 0", "/a:5 /b:1 /c:1 |"},
-                     {"number 3 2", "/a:5 /b:1 /c:3 |"},
-                     {"sort 1", "/b:1 /c:3 /a:5 |"},
-                     {"sort 1", "/a:5 /c:3 /b:1 |"},
-                     {"sort 0", "/a:5 /b:1 /c:3 |"},
-                     {"sort 0", "/c:3 /b:1 /a:5 |"},
-                     {"open- /d", "/a:5 /b:1 /c:3 /d:1 |"},
-                     {"undo", "/c:3 /b:1 /a:5 |"},
-                     {"undo", "/a:5 /b:1 /c:3 |"},
-                     {"sort 0", "/c:3 /b:1 /a:5 |"}}},
-        HistoryCase{"clear all is taken back by one undo, numbers and strip included",
-                    {{"open /b /a", "/a:1 /b:1 | /a /b"},
-                     {"number 4 1", "/a:1 /b:4 | /a /b"},
-                     {"clear", "|"},
-                     {"clear", "|"},
-                     {"undo", "/a:1 /b:4 | /a /b"},
-                     {"redo", "|"}}},
-        HistoryCase{"the strip keeps each path once and clear selected only refills it as a step",
-                    {{"open /a /b", "/a:1 /b:1 | /a /b"},
-                     {"open /c /a", "/a:1 /a:1 /b:1 /c:1 | /a /c"},
-                     {"strip", "/a:1 /a:1 /b:1 /c:1 | /a /b /c"},
-                     {"strip", "/a:1 /a:1 /b:1 /c:1 | /a /b /c"},
-                     {"undo", "/a:1 /a:1 /b:1 /c:1 | /a /c"},
-                     {"open- /d", "/a:1 /a:1 /b:1 /c:1 /d:1 |"},
-                     {"showall", "/a:1 /a:1 /b:1 /c:1 /d:1 | /a /b /c /d"},
-                     {"undo", "/a:1 /a:1 /b:1 /c:1 | /a /c"}}},
-        HistoryCase{"the strip sorts without regard to case",
-                    {{"open /B /a /C", "/B:1 /C:1 /a:1 | /a /B /C"}}}),
+    ::testing::Values(HistoryCase{"open sorts by path keeps duplicates and is one step",
+                                  {{"open /c /a /b /a", "/a:1 /a:1 /b:1 /c:1 | /a /b /c"},
+                                   {"open- /b", "/a:1 /a:1 /b:1 /b:1 /c:1 |"},
+                                   {"undo", "/a:1 /a:1 /b:1 /c:1 | /a /b /c"},
+                                   {"undo", "|"},
+                                   {"undo", "|"},
+                                   {"redo", "/a:1 /a:1 /b:1 /c:1 | /a /b /c"},
+                                   {"redo", "/a:1 /a:1 /b:1 /b:1 /c:1 |"},
+                                   {"redo", "/a:1 /a:1 /b:1 /b:1 /c:1 |"}}},
+                      HistoryCase{"numbering many pictures is one step and undo gives each its own number back",
+                                  {{"open- /a /b /c", "/a:1 /b:1 /c:1 |"},
+                                   {"number 3 0", "/a:3 /b:1 /c:1 |"},
+                                   {"number 5 0 1 2", "/a:5 /b:5 /c:5 |"},
+                                   {"undo", "/a:3 /b:1 /c:1 |"},
+                                   {"redo", "/a:5 /b:5 /c:5 |"},
+                                   {"undo", "/a:3 /b:1 /c:1 |"},
+                                   {"undo", "/a:1 /b:1 /c:1 |"}}},
+                      HistoryCase{"a numbering that changes nothing is no step",
+                                  {{"open- /a /b", "/a:1 /b:1 |"},
+                                   {"number 2 1", "/a:1 /b:2 |"},
+                                   {"number 2 1", "/a:1 /b:2 |"},
+                                   {"number 4", "/a:1 /b:2 |"},
+                                   {"undo", "/a:1 /b:1 |"}}},
+                      HistoryCase{"a new change after undo drops what could be redone",
+                                  {{"open- /a /b", "/a:1 /b:1 |"},
+                                   {"number 2 0", "/a:2 /b:1 |"},
+                                   {"undo", "/a:1 /b:1 |"},
+                                   {"number 6 1", "/a:1 /b:6 |"},
+                                   {"redo", "/a:1 /b:6 |"}}},
+                      HistoryCase{"column sorts toggle per column and open restores path order",
+                                  {{"open- /a /b /c", "/a:1 /b:1 /c:1 |"},
+                                   {"number 5 0", "/a:5 /b:1 /c:1 |"},
+                                   {"number 3 2", "/a:5 /b:1 /c:3 |"},
+                                   {"sort 1", "/b:1 /c:3 /a:5 |"},
+                                   {"sort 1", "/a:5 /c:3 /b:1 |"},
+                                   {"sort 0", "/a:5 /b:1 /c:3 |"},
+                                   {"sort 0", "/c:3 /b:1 /a:5 |"},
+                                   {"open- /d", "/a:5 /b:1 /c:3 /d:1 |"},
+                                   {"undo", "/c:3 /b:1 /a:5 |"},
+                                   {"undo", "/a:5 /b:1 /c:3 |"},
+                                   {"sort 0", "/c:3 /b:1 /a:5 |"}}},
+                      HistoryCase{"clear all is taken back by one undo, numbers and strip included",
+                                  {{"open /b /a", "/a:1 /b:1 | /a /b"},
+                                   {"number 4 1", "/a:1 /b:4 | /a /b"},
+                                   {"clear", "|"},
+                                   {"clear", "|"},
+                                   {"undo", "/a:1 /b:4 | /a /b"},
+                                   {"redo", "|"}}},
+                      HistoryCase{"the strip keeps each path once and clear selected only refills it as a step",
+                                  {{"open /a /b", "/a:1 /b:1 | /a /b"},
+                                   {"open /c /a", "/a:1 /a:1 /b:1 /c:1 | /a /c"},
+                                   {"strip", "/a:1 /a:1 /b:1 /c:1 | /a /b /c"},
+                                   {"strip", "/a:1 /a:1 /b:1 /c:1 | /a /b /c"},
+                                   {"undo", "/a:1 /a:1 /b:1 /c:1 | /a /c"},
+                                   {"open- /d", "/a:1 /a:1 /b:1 /c:1 /d:1 |"},
+                                   {"showall", "/a:1 /a:1 /b:1 /c:1 /d:1 | /a /b /c /d"},
+                                   {"undo", "/a:1 /a:1 /b:1 /c:1 | /a /c"}}},
+                      HistoryCase{"the strip sorts without regard to case",
+                                  {{"open /B /a /C", "/B:1 /C:1 /a:1 | /a /B /C"}}}),
     [](const auto& info) { return CaseName(info.param.Description); });
 
-TEST(PictureList, KeysFollowThePicturesThroughSortsAndUndo) {
+TEST(PictureList, KeysFollowThePicturesThroughSortsAndUndo)
+{
     PictureList list;
     list.Open({"/b", "/a", "/a"}, false);
     const uint64_t b = list.At(2).Key;
@@ -164,7 +167,8 @@ TEST(PictureList, KeysFollowThePicturesThroughSortsAndUndo) {
     EXPECT_EQ(list.IndexOfKey(secondA), 2u);
 }
 
-TEST(PictureList, ObserversHearWhatChangedAndBadNumbersAreRefused) {
+TEST(PictureList, ObserversHearWhatChangedAndBadNumbersAreRefused)
+{
     PictureList list;
     std::vector<PictureListChange> heard;
     const int handle = list.Subscribe([&heard](const PictureListChange& change) { heard.push_back(change); });
@@ -189,7 +193,8 @@ TEST(PictureList, ObserversHearWhatChangedAndBadNumbersAreRefused) {
     EXPECT_EQ(heard.size(), 3u);
 }
 
-TEST(PictureList, ResetStartsTheHistoryAfresh) {
+TEST(PictureList, ResetStartsTheHistoryAfresh)
+{
     PictureList list;
     list.Open({"/a"}, false);
     PictureListState state;
@@ -205,7 +210,8 @@ TEST(PictureList, ResetStartsTheHistoryAfresh) {
     EXPECT_EQ(Show(list), "/x:4 /y:2 |");
 }
 
-TEST(PictureList, FrozenListRefusesEveryStepAndThawsAsItWas) {
+TEST(PictureList, FrozenListRefusesEveryStepAndThawsAsItWas)
+{
     PictureList list;
     list.Open({"/b", "/a"}, true);
     list.SetNumber({0}, "3");

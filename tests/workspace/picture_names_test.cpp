@@ -58,8 +58,7 @@ TEST_F(PictureNamesTest, FilesAreTakenWhateverTheirNameInTheGivenOrderAndTwiceWh
 {
     const PictureNames names =
         ExpandPictureNames({Card("notes.txt"), (temp_.Path() / "card" / "sub").string(), Card("b.jpg"), Card("b.jpg")});
-    EXPECT_THAT(names.Files,
-                ElementsAre(Card("notes.txt"), Card("sub/f.jpg"), Card("b.jpg"), Card("b.jpg")));
+    EXPECT_THAT(names.Files, ElementsAre(Card("notes.txt"), Card("sub/f.jpg"), Card("b.jpg"), Card("b.jpg")));
 }
 
 TEST_F(PictureNamesTest, RelativeNamesBecomeAbsoluteWithoutDotPartsButKeepTheirDoubleDots)
@@ -79,8 +78,8 @@ TEST_F(PictureNamesTest, NamesThatAddNothingAreListedWithTheirReasonInTheGivenOr
     ASSERT_EQ(names.Rejected.size(), 4u);
     EXPECT_EQ(RejectedNamesText(names.Rejected),
               Card("missing.jpg") + ": no such file or folder\n" +  //
-                  empty + ": no JPEG files directly inside this folder\n" +
-                  Card("dangling.jpg") + ": no such file or folder\n" +  //
+                  empty + ": no JPEG files directly inside this folder\n" + Card("dangling.jpg") +
+                  ": no such file or folder\n" +  //
                   Card("pipe.jpg") + ": neither a file nor a folder");
 }
 

@@ -18,12 +18,13 @@ namespace {
 std::vector<std::string> ExifBlock(const std::string& path)
 {
     const std::vector<std::string> all = ReportAdditions(path);
-    const auto from = std::find_if(all.begin(), all.end(), [](const std::string& a) { return a.rfind("ErrStr", 0) == 0; });
+    const auto from =
+        std::find_if(all.begin(), all.end(), [](const std::string& a) { return a.rfind("ErrStr", 0) == 0; });
     const auto to = std::find(from, all.end(), "No Thumbnail");
     return {from, to};
 }
 
-} // namespace
+}  // namespace
 
 TEST(ReportOfFoundData, AnExifBlockAfterAnXmpSegmentIsShown)
 {
@@ -31,9 +32,8 @@ TEST(ReportOfFoundData, AnExifBlockAfterAnXmpSegmentIsShown)
     t.Directory({t.Ascii(0x010F, "Canon"), t.Ascii(0x0110, "Model X"), t.Short(0x9209, {0x19})});
     const std::string p = WriteTemp("xmp-first.jpg", Jpeg({App0, App1Xmp, App1Exif(t.Bytes())}));
     const std::vector<std::string> expected = {
-        "ErrStr = <none>", "Motorola Byte Order",
-        "\r\nMake = Canon\r\nModel = Model X\r\nFlash = On, auto mode",
-        "Make = Canon", "Model = Model X", "Flash = On, auto mode"};
+        "ErrStr = <none>", "Motorola Byte Order", "\r\nMake = Canon\r\nModel = Model X\r\nFlash = On, auto mode",
+        "Make = Canon",    "Model = Model X",     "Flash = On, auto mode"};
     EXPECT_EQ(ExifBlock(p), expected);
     const std::string info = FormatCameraSummary(ReadCameraSummary(p));
     EXPECT_NE(info.find("Make / Model : Canon / Model X\r\n"), std::string::npos) << info;
@@ -47,7 +47,7 @@ TEST(ReportOfFoundData, AFlashOfTwoItemsIsShownUnformattedAndMakeAndModelFollow)
     const std::string p = WriteTemp("flash2.jpg", Jpeg({App1Exif(t.Bytes())}));
     const std::vector<std::string> expected = {
         "ErrStr = <none>", "Intel Byte Order", "\r\nFlash = 1, 1\r\nMake = Canon\r\nModel = Model X",
-        "Flash = 1, 1", "Make = Canon", "Model = Model X"};
+        "Flash = 1, 1",    "Make = Canon",     "Model = Model X"};
     EXPECT_EQ(ExifBlock(p), expected);
     const std::string info = FormatCameraSummary(ReadCameraSummary(p));
     EXPECT_NE(info.find("Make / Model : Canon / Model X\r\n"), std::string::npos) << info;

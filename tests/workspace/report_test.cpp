@@ -26,7 +26,7 @@ std::string FullPicture()
                  App13(IptcDatasets({{2, 25, "sea"}, {2, 120, "Caption"}}))});
 }
 
-} // namespace
+}  // namespace
 
 TEST(Report, OfAMissingFileIsTheErrorBlockAlone)
 {
@@ -57,22 +57,13 @@ TEST(Report, ListsEveryBlockInOrder)
     const std::string p = WriteTemp("full.jpg", FullPicture());
     const std::vector<std::string> a = ReportAdditions(p);
     const std::vector<std::string> expected = {
-        "Filename: " + p,
-        " ",
-        "-- EXIF-Data -------------- ",
-        "ErrStr = <none>",
-        "Intel Byte Order",
+        "Filename: " + p, " ", "-- EXIF-Data -------------- ", "ErrStr = <none>", "Intel Byte Order",
         // A link's report line comes before the linked directory's lines, its
         // tag after the linked tags.
         "\r\nMake = Maker\r\nExif Offset = 44\r\nExposure Time = 1/60 sec\r\nMax Aperture Value = F2.8"
         "\r\nMetering Mode = MultiSegment\r\nExif Image Width = 640\r\nExif Image Length = 480",
-        "Make = Maker",
-        "Exposure Time = 1/60 sec",
-        "Max Aperture Value = F2.8",
-        "Metering Mode = MultiSegment",
-        "Exif Image Width = 640",
-        "Exif Image Length = 480",
-        "Exif Offset = 44",
+        "Make = Maker", "Exposure Time = 1/60 sec", "Max Aperture Value = F2.8", "Metering Mode = MultiSegment",
+        "Exif Image Width = 640", "Exif Image Length = 480", "Exif Offset = 44",
         "No Thumbnail",  // replaced below once the thumbnail offset is known
     };
     ASSERT_GE(a.size(), expected.size());
@@ -100,8 +91,9 @@ TEST(Report, ListsEveryBlockInOrder)
         "full.jpg 0k  640w 480h ",
         " ",
         " -- EXIF Summary -(long)---- ",
-        "File Name: full.jpg\r\nFile Size: 0k\r\nFile Date: " + ShortDateText(0) + "\r\nPhoto Date: \r\n"
-        "Make (Model): Maker ()\r\nDimensions: 640 x 480\r\nExposure Time: 1/60 sec\r\nFlash: No",
+        "File Name: full.jpg\r\nFile Size: 0k\r\nFile Date: " + ShortDateText(0) +
+            "\r\nPhoto Date: \r\n"
+            "Make (Model): Maker ()\r\nDimensions: 640 x 480\r\nExposure Time: 1/60 sec\r\nFlash: No",
         "",
         " ** Widest Aperture is F2.8",
         " ** Light Meter mode is MultiSegment",
@@ -137,9 +129,8 @@ TEST(Report, SaysNoThumbnailAndLeavesOutEmptyBlocks)
 TEST(Report, OfACommentOnlyFileStopsBeforeTheSummaries)
 {
     const std::string p = WriteTemp("comment.jpg", Jpeg({Com("just words")}));
-    const std::vector<std::string> expected = {"Filename: " + p, " ", "-- EXIF-Data -------------- ",
-                                               "ErrStr = <none>", "No Thumbnail", " ", " Comment Segment Available",
-                                               "just words"};
+    const std::vector<std::string> expected = {"Filename: " + p, " ", "-- EXIF-Data -------------- ", "ErrStr = <none>",
+                                               "No Thumbnail",   " ", " Comment Segment Available",   "just words"};
     EXPECT_EQ(ReportAdditions(p), expected);
 }
 

@@ -8,7 +8,8 @@
 
 #include "screenshot_session.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s OUTPUT.png PICTURE...\n", argv[0]);
         return 2;

@@ -15,7 +15,8 @@
 
 namespace {
 
-void SelectOnly(TListView& list, const QString& path) {
+void SelectOnly(TListView& list, const QString& path)
+{
     list.clearSelection();
     for (int i = 0; i < list.Count(); ++i) {
         if (list.Item(i)->Caption() == path) {
@@ -27,7 +28,8 @@ void SelectOnly(TListView& list, const QString& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 6) {
         std::fprintf(stderr, "usage: %s PREVIEW.png VIEW.png PREVIEWED VIEWED PICTURE...\n", argv[0]);
         return 2;

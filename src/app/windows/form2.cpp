@@ -29,7 +29,8 @@ constexpr int kNextPriority = 1;
 constexpr int kPreviousPriority = 0;
 
 // Qt's reader of exactly that format: bytes of another kind fail.
-QImage ReadWithQt(const QString& path, const std::vector<uint8_t>& bytes, const char* format) {
+QImage ReadWithQt(const QString& path, const std::vector<uint8_t>& bytes, const char* format)
+{
     QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -43,20 +44,25 @@ QImage ReadWithQt(const QString& path, const std::vector<uint8_t>& bytes, const 
     return picture;
 }
 
-QString FileName(const std::string& path) { return DisplayText(path.substr(path.rfind('/') + 1)); }
+QString FileName(const std::string& path)
+{
+    return DisplayText(path.substr(path.rfind('/') + 1));
+}
 
 }  // namespace
 
-QImage LoadViewPicture(const QString& path, QSize cover) {
+QImage LoadViewPicture(const QString& path, QSize cover)
+{
     PictureFile file = LoadPictureFile(PathBytes(path), cover.width(), cover.height());
     switch (file.Kind) {
-        case PictureKind::Bitmap: return ReadWithQt(path, file.Bytes, "bmp");
-        case PictureKind::Icon: return ReadWithQt(path, file.Bytes, "ico");
-        default: return ImageFromRgb(file.Upright);
+    case PictureKind::Bitmap: return ReadWithQt(path, file.Bytes, "bmp");
+    case PictureKind::Icon: return ReadWithQt(path, file.Bytes, "ico");
+    default: return ImageFromRgb(file.Upright);
     }
 }
 
-QImage FitIntoArea(const QImage& picture, QSize area) {
+QImage FitIntoArea(const QImage& picture, QSize area)
+{
     if (picture.width() <= area.width() && picture.height() <= area.height()) {
         return picture;
     }
@@ -65,7 +71,8 @@ QImage FitIntoArea(const QImage& picture, QSize area) {
     return picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), loader_(2) {
+TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), loader_(2)
+{
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("View"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -98,13 +105,15 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), loader_(2) {
     connect(reload_timer_, &QTimer::timeout, this, &TForm2::Reload);
 }
 
-TForm2::~TForm2() {
+TForm2::~TForm2()
+{
     if (list_ != nullptr) {
         list_->Unsubscribe(subscription_);
     }
 }
 
-void TForm2::SetList(PictureList* list) {
+void TForm2::SetList(PictureList* list)
+{
     if (list_ != nullptr) {
         list_->Unsubscribe(subscription_);
     }
@@ -114,14 +123,16 @@ void TForm2::SetList(PictureList* list) {
     }
 }
 
-std::optional<std::size_t> TForm2::ShownIndex() const {
+std::optional<std::size_t> TForm2::ShownIndex() const
+{
     if (list_ == nullptr || !current_key_) {
         return std::nullopt;
     }
     return list_->IndexOfKey(*current_key_);
 }
 
-bool TForm2::Decoded(std::size_t index) const {
+bool TForm2::Decoded(std::size_t index) const
+{
     if (list_ == nullptr || index >= list_->Count()) {
         return false;
     }
@@ -129,7 +140,8 @@ bool TForm2::Decoded(std::size_t index) const {
     return held != cache_.end() && !held->second.Picture.Picture.isNull();
 }
 
-void TForm2::ShowPictures(const std::vector<std::size_t>& indices) {
+void TForm2::ShowPictures(const std::vector<std::size_t>& indices)
+{
     if (list_ == nullptr || indices.empty()) {
         return;
     }
@@ -145,7 +157,8 @@ void TForm2::ShowPictures(const std::vector<std::size_t>& indices) {
     TakeResults();
 }
 
-void TForm2::ShowIndex(std::size_t index) {
+void TForm2::ShowIndex(std::size_t index)
+{
     if (list_ == nullptr || list_->Count() == 0) {
         return;
     }
@@ -160,7 +173,8 @@ void TForm2::ShowIndex(std::size_t index) {
     ReadAhead();
 }
 
-void TForm2::NumberShown(const std::string& number) {
+void TForm2::NumberShown(const std::string& number)
+{
     const std::optional<std::size_t> index = ShownIndex();
     if (!index) {
         return;
@@ -171,7 +185,8 @@ void TForm2::NumberShown(const std::string& number) {
     }
 }
 
-void TForm2::Request(uint64_t key, const std::string& path, int priority) {
+void TForm2::Request(uint64_t key, const std::string& path, int priority)
+{
     const QSize cover = Image1->size();
     if (const auto held = cache_.find(key); held != cache_.end()) {
         const QSize had = held->second.Cover;
@@ -199,16 +214,18 @@ void TForm2::Request(uint64_t key, const std::string& path, int priority) {
         [this, key, cover](const TLoadedPicture& picture, const QString& error) {
             OnLoaded(key, cover, picture, error);
         },
-                    priority, ticket);
+        priority, ticket);
 }
 
-void TForm2::OnLoaded(uint64_t key, QSize cover, const TLoadedPicture& picture, const QString& error) {
+void TForm2::OnLoaded(uint64_t key, QSize cover, const TLoadedPicture& picture, const QString& error)
+{
     loading_.erase(key);
     cache_[key] = Loaded{cover, picture, error};
     TakeResults();
 }
 
-void TForm2::TakeResults() {
+void TForm2::TakeResults()
+{
     while (!queue_.empty()) {
         const Wanted wanted = queue_.front();
         const auto held = cache_.find(wanted.Key);
@@ -246,7 +263,8 @@ void TForm2::TakeResults() {
     ReadAhead();
 }
 
-void TForm2::ReadAhead() {
+void TForm2::ReadAhead()
+{
     std::set<uint64_t> keep;
     for (const Wanted& wanted : queue_) {
         keep.insert(wanted.Key);
@@ -277,7 +295,8 @@ void TForm2::ReadAhead() {
     }
 }
 
-void TForm2::ShowImage(const TLoadedPicture& picture, QSize cover) {
+void TForm2::ShowImage(const TLoadedPicture& picture, QSize cover)
+{
     picture_ = picture.Picture;
     picture_cover_ = cover;
     if (cover == Image1->size() && !picture.Shown.isNull()) {
@@ -287,19 +306,22 @@ void TForm2::ShowImage(const TLoadedPicture& picture, QSize cover) {
     }
 }
 
-void TForm2::Fit() {
+void TForm2::Fit()
+{
     if (!picture_.isNull()) {
         Image1->setPixmap(QPixmap::fromImage(FitIntoArea(picture_, Image1->size())));
     }
 }
 
-void TForm2::resizeEvent(QResizeEvent* event) {
+void TForm2::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     Fit();
     reload_timer_->start();
 }
 
-void TForm2::Reload() {
+void TForm2::Reload()
+{
     const QSize area = Image1->size();
     if (picture_.isNull() || !current_key_ || list_ == nullptr ||
         (picture_cover_.width() >= area.width() && picture_cover_.height() >= area.height())) {
@@ -313,7 +335,8 @@ void TForm2::Reload() {
     }
 }
 
-void TForm2::UpdateCaption() {
+void TForm2::UpdateCaption()
+{
     const std::optional<std::size_t> index = ShownIndex();
     if (!index) {
         setWindowTitle(QStringLiteral("View"));
@@ -327,7 +350,8 @@ void TForm2::UpdateCaption() {
                        .arg(DisplayText(entry.Number)));
 }
 
-void TForm2::ListChanged(const PictureListChange& change) {
+void TForm2::ListChanged(const PictureListChange& change)
+{
     UpdateCaption();
     if (!change.NumbersOnly) {
         // Other neighbours after a sort, none after "Clear all".
@@ -335,7 +359,8 @@ void TForm2::ListChanged(const PictureListChange& change) {
     }
 }
 
-void TForm2::keyPressEvent(QKeyEvent* event) {
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers != Qt::NoModifier || list_ == nullptr) {
@@ -346,20 +371,16 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
     const std::optional<std::size_t> index = ShownIndex();
     try {
         switch (key) {
-            case Qt::Key_Left:
-            case Qt::Key_PageUp:
-                ShowIndex(index && *index > 0 ? *index - 1 : 0);
-                return;
-            case Qt::Key_Right:
-            case Qt::Key_PageDown:
-                ShowIndex(index ? *index + 1 : 0);
-                return;
-            case Qt::Key_Home: ShowIndex(0); return;
-            case Qt::Key_End: ShowIndex(count > 0 ? count - 1 : 0); return;
-            case Qt::Key_Escape:
-            case Qt::Key_Return:
-            case Qt::Key_Enter: Button1Click(); return;
-            default: break;
+        case Qt::Key_Left:
+        case Qt::Key_PageUp: ShowIndex(index && *index > 0 ? *index - 1 : 0); return;
+        case Qt::Key_Right:
+        case Qt::Key_PageDown: ShowIndex(index ? *index + 1 : 0); return;
+        case Qt::Key_Home: ShowIndex(0); return;
+        case Qt::Key_End: ShowIndex(count > 0 ? count - 1 : 0); return;
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: Button1Click(); return;
+        default: break;
         }
         if (key >= Qt::Key_1 && key <= Qt::Key_6) {
             NumberShown(std::string(1, static_cast<char>('0' + (key - Qt::Key_0))));
@@ -372,4 +393,7 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void TForm2::Button1Click() { hide(); }
+void TForm2::Button1Click()
+{
+    hide();
+}

@@ -11,7 +11,8 @@
 #include "window_font.h"
 #include "window_frame.h"
 
-TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
+TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window)
+{
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("More EXIF Infos"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -40,12 +41,14 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     GrowWithWindow(this, {Memo1});
 }
 
-qsizetype TForm3::TextSize() const {
+qsizetype TForm3::TextSize() const
+{
     // The document counts one paragraph separator after its last line.
     return Memo1->document()->characterCount() - 1;
 }
 
-void TForm3::StartReport() {
+void TForm3::StartReport()
+{
     if (open_start_ >= 0) {
         EndReport();
     }
@@ -55,13 +58,15 @@ void TForm3::StartReport() {
     open_start_ = text->isEmpty() ? 0 : text->blockCount();
 }
 
-void TForm3::AddReportLine(std::string_view text) {
+void TForm3::AddReportLine(std::string_view text)
+{
     QString lines = DisplayText(text);
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Memo1->appendPlainText(lines);
 }
 
-void TForm3::EndReport() {
+void TForm3::EndReport()
+{
     if (open_start_ < 0) {
         return;
     }
@@ -91,7 +96,8 @@ void TForm3::EndReport() {
     report_blocks_.front() -= drop;
 }
 
-void TForm3::RemoveFirstBlocks(int count) {
+void TForm3::RemoveFirstBlocks(int count)
+{
     if (count <= 0) {
         return;
     }
@@ -104,6 +110,12 @@ void TForm3::RemoveFirstBlocks(int count) {
     cursor.removeSelectedText();
 }
 
-void TForm3::ScrollToFirstLine() { Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->minimum()); }
+void TForm3::ScrollToFirstLine()
+{
+    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->minimum());
+}
 
-void TForm3::Button1Click() { hide(); }
+void TForm3::Button1Click()
+{
+    hide();
+}

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include <QCursor>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QToolTip>
 
 #include "window_font.h"
 #include "window_frame.h"
 
-TForm4::TForm4(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("All picture"));
     // Closing the main window ends the program whatever this window does.
@@ -31,7 +31,8 @@ TForm4::TForm4(QWidget* parent)
     JvThumbView1->installEventFilter(this);
 }
 
-void TForm4::JvThumbView1Click(QObject* /*sender*/) {
+void TForm4::JvThumbView1Click(QObject* /*sender*/)
+{
     HintAnchorY = QCursor::pos().y();
     JvThumbView1->SetShowHint(true);
     if (JvThumbView1->SelectedIndex() < 0) {
@@ -47,7 +48,8 @@ void TForm4::JvThumbView1Click(QObject* /*sender*/) {
     JvThumbView1->SetSelectedIndex(-1);
 }
 
-void TForm4::JvThumbView1MouseMove() {
+void TForm4::JvThumbView1MouseMove()
+{
     if (!JvThumbView1->ShowHint()) {
         return;
     }
@@ -60,14 +62,16 @@ void TForm4::JvThumbView1MouseMove() {
     }
 }
 
-void TForm4::closeEvent(QCloseEvent* event) {
+void TForm4::closeEvent(QCloseEvent* event)
+{
     QWidget::closeEvent(event);
     if (event->isAccepted() && Closed) {
         Closed();
     }
 }
 
-bool TForm4::eventFilter(QObject* watched, QEvent* event) {
+bool TForm4::eventFilter(QObject* watched, QEvent* event)
+{
     // The arrow keys, Home and End move the selection by the selected
     // thumbnail, not by the list's current item, which a click leaves behind:
     // after a click has cleared the selection, any of them starts again at
@@ -91,13 +95,13 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
     const int selected = JvThumbView1->SelectedIndex();
     int next = 0;
     switch (key->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Left: next = selected < 0 ? 0 : selected - 1; break;
-        case Qt::Key_Down:
-        case Qt::Key_Right: next = selected < 0 ? 0 : selected + 1; break;
-        case Qt::Key_Home: next = 0; break;
-        case Qt::Key_End: next = count - 1; break;
-        default: return QWidget::eventFilter(watched, event);
+    case Qt::Key_Up:
+    case Qt::Key_Left: next = selected < 0 ? 0 : selected - 1; break;
+    case Qt::Key_Down:
+    case Qt::Key_Right: next = selected < 0 ? 0 : selected + 1; break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = count - 1; break;
+    default: return QWidget::eventFilter(watched, event);
     }
     if (count > 0) {
         next = std::clamp(next, 0, count - 1);

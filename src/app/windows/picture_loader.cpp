@@ -14,7 +14,8 @@ namespace {
 // Pictures are background work: their threads yield to the user-interface
 // thread, which then keeps answering while every core decodes. Linux keeps a
 // nice value per thread; raising it needs no privilege.
-void LowerThisThreadsPriority() {
+void LowerThisThreadsPriority()
+{
     thread_local bool lowered = false;
     if (!lowered) {
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
@@ -22,12 +23,17 @@ void LowerThisThreadsPriority() {
     }
 }
 
-bool Wanted(const TLoadTicket& ticket) { return !ticket || ticket->load(); }
+bool Wanted(const TLoadTicket& ticket)
+{
+    return !ticket || ticket->load();
+}
 
 }  // namespace
 
-QImage ImageFromRgb(const RgbImage& rgb) {
-    if (rgb.Empty() || rgb.Pixels.size() < static_cast<std::size_t>(rgb.Width) * 3 * static_cast<std::size_t>(rgb.Height)) {
+QImage ImageFromRgb(const RgbImage& rgb)
+{
+    if (rgb.Empty() ||
+        rgb.Pixels.size() < static_cast<std::size_t>(rgb.Width) * 3 * static_cast<std::size_t>(rgb.Height)) {
         throw ImagingError("The picture holds no pixels");
     }
     QImage image(rgb.Width, rgb.Height, QImage::Format_RGB888);
@@ -41,19 +47,25 @@ QImage ImageFromRgb(const RgbImage& rgb) {
     return image;
 }
 
-TLoadTicket NewLoadTicket() { return std::make_shared<std::atomic<bool>>(true); }
+TLoadTicket NewLoadTicket()
+{
+    return std::make_shared<std::atomic<bool>>(true);
+}
 
-TPictureLoader::TPictureLoader(int maxThreads, QObject* parent) : QObject(parent) {
+TPictureLoader::TPictureLoader(int maxThreads, QObject* parent) : QObject(parent)
+{
     pool_.setMaxThreadCount(std::max(1, maxThreads));
 }
 
-TPictureLoader::~TPictureLoader() {
+TPictureLoader::~TPictureLoader()
+{
     Cancel();
     // The loads post to this object; they must be over before it goes.
     pool_.waitForDone();
 }
 
-void TPictureLoader::Request(Job job, Done done, int priority, TLoadTicket ticket) {
+void TPictureLoader::Request(Job job, Done done, int priority, TLoadTicket ticket)
+{
     const quint64 generation = generation_.load();
     auto* runnable = QRunnable::create([this, job = std::move(job), done = std::move(done), generation, ticket] {
         if (generation_.load() != generation || !Wanted(ticket)) {
@@ -81,9 +93,13 @@ void TPictureLoader::Request(Job job, Done done, int priority, TLoadTicket ticke
     pool_.start(runnable, priority);
 }
 
-void TPictureLoader::Cancel() {
+void TPictureLoader::Cancel()
+{
     ++generation_;
     pool_.clear();
 }
 
-void TPictureLoader::WaitForIdle() { pool_.waitForDone(); }
+void TPictureLoader::WaitForIdle()
+{
+    pool_.waitForDone();
+}

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <ranges>
 
-#include <QFile>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyledItemDelegate>
 #include <QThread>
 #include <QTimer>
-#include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include "list_order.h"
@@ -42,13 +42,15 @@ class TThumbDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& /*index*/) const override {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& /*index*/) const override
+    {
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
         const int width = view != nullptr ? std::min(kThumbSide, view->viewport()->width()) : kThumbSide;
         return {width, kThumbSide + kCellGap};
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
         painter->save();
         const QRect cell(option.rect.left(), option.rect.top(), option.rect.width(), kThumbSide);
         if (option.state & QStyle::State_Selected) {
@@ -103,7 +105,8 @@ public:
 
 }  // namespace
 
-QImage MakeStripThumbnail(const QString& path, int maxSide) {
+QImage MakeStripThumbnail(const QString& path, int maxSide)
+{
     QImage image = ImageFromRgb(LoadUprightThumbnail(PathBytes(path), kThumbSide));
     if (image.width() > maxSide || image.height() > maxSide) {
         image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -112,7 +115,8 @@ QImage MakeStripThumbnail(const QString& path, int maxSide) {
 }
 
 // Leaves a core to the user-interface thread where there are several.
-TThumbView::TThumbView(QWidget* parent) : QListWidget(parent), loader_(std::clamp(QThread::idealThreadCount(), 1, 4)) {
+TThumbView::TThumbView(QWidget* parent) : QListWidget(parent), loader_(std::clamp(QThread::idealThreadCount(), 1, 4))
+{
     setViewMode(QListView::ListMode);
     setFlow(QListView::TopToBottom);
     setWrapping(false);
@@ -135,7 +139,8 @@ TThumbView::TThumbView(QWidget* parent) : QListWidget(parent), loader_(std::clam
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TThumbView::ScheduleFeed);
 }
 
-void TThumbView::Clear() {
+void TThumbView::Clear()
+{
     loader_.Cancel();
     started_ = 0;
     clear();
@@ -145,7 +150,8 @@ void TThumbView::Clear() {
     }
 }
 
-std::pair<int, bool> TThumbView::Find(const QString& path) const {
+std::pair<int, bool> TThumbView::Find(const QString& path) const
+{
     const std::string bytes = PathBytes(path);
     const auto held = [this](int row) { return item(row)->data(PathBytesRole).toByteArray().toStdString(); };
     const auto rows = std::views::iota(0, count());
@@ -154,7 +160,8 @@ std::pair<int, bool> TThumbView::Find(const QString& path) const {
     return {row, row < count() && CompareStripPaths(held(row), bytes) == 0};
 }
 
-bool TThumbView::AddPath(const QString& path) {
+bool TThumbView::AddPath(const QString& path)
+{
     const auto [row, held] = Find(path);
     if (held) {
         return false;
@@ -169,7 +176,8 @@ bool TThumbView::AddPath(const QString& path) {
     return true;
 }
 
-void TThumbView::ScheduleFeed() {
+void TThumbView::ScheduleFeed()
+{
     if (feed_scheduled_) {
         return;
     }
@@ -180,7 +188,8 @@ void TThumbView::ScheduleFeed() {
     });
 }
 
-int TThumbView::NextToLoad() const {
+int TThumbView::NextToLoad() const
+{
     const auto waiting = [this](int row) {
         const QListWidgetItem* thumb = item(row);
         return static_cast<TThumbState>(thumb->data(StateRole).toInt()) == TThumbState::Loading &&
@@ -208,7 +217,8 @@ int TThumbView::NextToLoad() const {
     return -1;
 }
 
-void TThumbView::FeedLoader() {
+void TThumbView::FeedLoader()
+{
     // One load more than workers, so a worker never waits for this thread.
     while (started_ < loader_.MaxThreads() + 1) {
         const int row = NextToLoad();
@@ -219,31 +229,38 @@ void TThumbView::FeedLoader() {
         thumb->setData(StartedRole, true);
         ++started_;
         const QString path = thumb->data(PathRole).toString();
-        loader_.Request([path] { return TLoadedPicture{MakeStripThumbnail(path), {}}; },
-                        [this, path](const TLoadedPicture& loaded, const QString& error) {
-                            OnLoaded(path, loaded.Picture, error);
-                        });
+        loader_.Request(
+            [path] {
+                return TLoadedPicture{MakeStripThumbnail(path), {}};
+            },
+            [this, path](const TLoadedPicture& loaded, const QString& error) {
+                OnLoaded(path, loaded.Picture, error);
+            });
     }
 }
 
-void TThumbView::WaitForLoaderIdle() {
+void TThumbView::WaitForLoaderIdle()
+{
     loader_.WaitForIdle();
     QCoreApplication::sendPostedEvents(&loader_, QEvent::MetaCall);
 }
 
-void TThumbView::SetNumber(const QString& path, const QString& number) {
+void TThumbView::SetNumber(const QString& path, const QString& number)
+{
     const auto [row, held] = Find(path);
     if (held && item(row)->data(NumberRole).toString() != number) {
         item(row)->setData(NumberRole, number);
     }
 }
 
-QString TThumbView::NumberAt(int index) const {
+QString TThumbView::NumberAt(int index) const
+{
     const QListWidgetItem* thumb = item(index);
     return thumb != nullptr ? thumb->data(NumberRole).toString() : QString();
 }
 
-void TThumbView::ShowPaths(const QStringList& paths) {
+void TThumbView::ShowPaths(const QStringList& paths)
+{
     if (paths.isEmpty()) {
         Clear();
         return;
@@ -272,7 +289,8 @@ void TThumbView::ShowPaths(const QStringList& paths) {
     }
 }
 
-void TThumbView::OnLoaded(const QString& path, const QImage& image, const QString& error) {
+void TThumbView::OnLoaded(const QString& path, const QImage& image, const QString& error)
+{
     if (started_ > 0) {
         --started_;
     }
@@ -297,12 +315,14 @@ void TThumbView::OnLoaded(const QString& path, const QImage& image, const QStrin
     }
 }
 
-QString TThumbView::PathAt(int index) const {
+QString TThumbView::PathAt(int index) const
+{
     const QListWidgetItem* thumb = item(index);
     return thumb != nullptr ? thumb->data(PathRole).toString() : QString();
 }
 
-QStringList TThumbView::Paths() const {
+QStringList TThumbView::Paths() const
+{
     QStringList paths;
     for (int i = 0; i < count(); ++i) {
         paths << PathAt(i);
@@ -310,17 +330,20 @@ QStringList TThumbView::Paths() const {
     return paths;
 }
 
-TThumbView::TThumbState TThumbView::StateAt(int index) const {
+TThumbView::TThumbState TThumbView::StateAt(int index) const
+{
     const QListWidgetItem* thumb = item(index);
     return thumb != nullptr ? static_cast<TThumbState>(thumb->data(StateRole).toInt()) : TThumbState::Failed;
 }
 
-QImage TThumbView::ImageAt(int index) const {
+QImage TThumbView::ImageAt(int index) const
+{
     const QListWidgetItem* thumb = item(index);
     return thumb != nullptr ? thumb->data(ImageRole).value<QImage>() : QImage();
 }
 
-std::optional<QString> TThumbView::SelectedFile() const {
+std::optional<QString> TThumbView::SelectedFile() const
+{
     const int index = SelectedIndex();
     if (index < 0) {
         return std::nullopt;
@@ -328,12 +351,14 @@ std::optional<QString> TThumbView::SelectedFile() const {
     return PathAt(index);
 }
 
-int TThumbView::SelectedIndex() const {
+int TThumbView::SelectedIndex() const
+{
     const QList<QListWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? -1 : row(selected.first());
 }
 
-void TThumbView::SetSelectedIndex(int index) {
+void TThumbView::SetSelectedIndex(int index)
+{
     if (index < 0 || index >= count()) {
         clearSelection();
         setCurrentItem(nullptr);
@@ -342,7 +367,8 @@ void TThumbView::SetSelectedIndex(int index) {
     setCurrentRow(index);
 }
 
-void TThumbView::mouseReleaseEvent(QMouseEvent* event) {
+void TThumbView::mouseReleaseEvent(QMouseEvent* event)
+{
     QListWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton) {
         // A click on empty space selects nothing.
@@ -353,12 +379,14 @@ void TThumbView::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void TThumbView::mouseMoveEvent(QMouseEvent* event) {
+void TThumbView::mouseMoveEvent(QMouseEvent* event)
+{
     QListWidget::mouseMoveEvent(event);
     emit PointerMoved();
 }
 
-bool TThumbView::viewportEvent(QEvent* event) {
+bool TThumbView::viewportEvent(QEvent* event)
+{
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (show_hint_ && !hint_text_.isEmpty()) {

@@ -24,7 +24,7 @@ uint32_t Byte(std::string_view b, int32_t pos)
     return at < b.size() ? static_cast<unsigned char>(b[at]) : 0;
 }
 
-} // namespace
+}  // namespace
 
 uint16_t tEndInd::Get16(int32_t pos) const
 {

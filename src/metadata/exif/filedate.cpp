@@ -5,10 +5,9 @@
 
 namespace {
 
-constexpr std::chrono::sys_days DayZero =
-    std::chrono::year{1899} / std::chrono::December / 30;
+constexpr std::chrono::sys_days DayZero = std::chrono::year{1899} / std::chrono::December / 30;
 
-} // namespace
+}  // namespace
 
 double LocalDayCount(std::time_t t)
 {

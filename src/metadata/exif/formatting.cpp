@@ -57,8 +57,7 @@ Triple SplitThreeRationals(const std::string& text)
 {
     const Split a = SplitAtListSeparator(text);
     const Split b = SplitAtListSeparator(a.Rest);
-    return {RationalTextToNumber(a.Before), RationalTextToNumber(b.Before),
-            RationalTextToNumber(b.Rest)};
+    return {RationalTextToNumber(a.Before), RationalTextToNumber(b.Before), RationalTextToNumber(b.Rest)};
 }
 
 // snprintf of one value into a string of the size it needs; numbers use
@@ -82,7 +81,7 @@ int32_t DecimalOrThrow(std::string_view text)
     throw DecodeFailure("'" + std::string(text) + "' is not a valid integer value");
 }
 
-} // namespace
+}  // namespace
 
 double RoundHalfAwayFromZero(double x)
 {
@@ -137,9 +136,7 @@ std::optional<int32_t> DecimalInteger(std::string_view text)
 
 std::string FormatPattern(std::string_view pattern, std::initializer_list<TPatternArg> args)
 {
-    const auto fail = [&](const char* what) {
-        return DecodeFailure("Format '" + std::string(pattern) + "': " + what);
-    };
+    const auto fail = [&](const char* what) { return DecodeFailure("Format '" + std::string(pattern) + "': " + what); };
     std::string out;
     auto next = args.begin();
     std::size_t i = 0;
@@ -187,8 +184,7 @@ std::string FormatPattern(std::string_view pattern, std::initializer_list<TPatte
             std::string_view item = arg.TextValue;
             if (precision >= 0)
                 item = item.substr(0, static_cast<std::size_t>(precision));
-            const std::size_t pad =
-                item.size() < static_cast<std::size_t>(width) ? width - item.size() : 0;
+            const std::size_t pad = item.size() < static_cast<std::size_t>(width) ? width - item.size() : 0;
             if (!left)
                 out.append(pad, ' ');
             out += item;
@@ -215,9 +211,7 @@ std::string FormatPattern(std::string_view pattern, std::initializer_list<TPatte
         } else {
             if (arg.Kind == TPatternArg::Text)
                 throw fail("%f needs a number");
-            const double v = arg.Kind == TPatternArg::Integer
-                                 ? static_cast<double>(arg.IntegerValue)
-                                 : arg.NumberValue;
+            const double v = arg.Kind == TPatternArg::Integer ? static_cast<double>(arg.IntegerValue) : arg.NumberValue;
             out += Printed(conversion + "f", v);
         }
     }
@@ -243,9 +237,14 @@ double NumericValue(const std::string& raw, uint16_t format, bool bigEndian)
 {
     const std::string_view bytes(raw);
     switch (format) {
-    case FieldByte: case FieldShort: case FieldLong: case FieldSByte: case FieldSShort: case FieldSLong:
-        return BytesToInteger(bytes, bigEndian);
-    case FieldRational: case FieldSRational: {
+    case FieldByte:
+    case FieldShort:
+    case FieldLong:
+    case FieldSByte:
+    case FieldSShort:
+    case FieldSLong: return BytesToInteger(bytes, bigEndian);
+    case FieldRational:
+    case FieldSRational: {
         const int32_t numerator = BytesToInteger(bytes.substr(0, 4), bigEndian);
         const int32_t denominator =
             BytesToInteger(bytes.size() > 4 ? bytes.substr(4, 4) : std::string_view(), bigEndian);
@@ -253,7 +252,8 @@ double NumericValue(const std::string& raw, uint16_t format, bool bigEndian)
             return 0;
         return static_cast<double>(numerator) / denominator;
     }
-    case FieldFloat: case FieldDouble: {
+    case FieldFloat:
+    case FieldDouble: {
         // The IEEE value of the first item; nothing usable gives 0.
         const std::size_t size = format == FieldFloat ? 4 : 8;
         if (bytes.size() < size)
@@ -268,8 +268,7 @@ double NumericValue(const std::string& raw, uint16_t format, bool bigEndian)
         const double v = size == 4 ? std::bit_cast<float>(static_cast<uint32_t>(bits)) : std::bit_cast<double>(bits);
         return std::isfinite(v) ? v : 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -332,21 +331,24 @@ std::string FormatNumbers(const std::string& raw, uint16_t format, std::string_v
         if (!result.empty())
             result += ListSeparator;
         switch (format) {
-        case FieldByte: case FieldShort: case FieldLong: case FieldSByte: case FieldSShort: case FieldSLong: {
+        case FieldByte:
+        case FieldShort:
+        case FieldLong:
+        case FieldSByte:
+        case FieldSShort:
+        case FieldSLong: {
             const std::string number = std::to_string(BytesToInteger(item, bigEndian));
             result += codeList.empty() ? number : DecodeCodeList(codeList, number);
             break;
         }
-        case FieldRational: case FieldSRational:
+        case FieldRational:
+        case FieldSRational:
             result += FormatRational(BytesToInteger(item.substr(0, 4), bigEndian),
                                      BytesToInteger(item.substr(4, 4), bigEndian));
             break;
-        case FieldFloat: case FieldDouble:
-            result += FloatItemText;
-            break;
-        default:
-            result += '?';
-            break;
+        case FieldFloat:
+        case FieldDouble: result += FloatItemText; break;
+        default: result += '?'; break;
         }
     }
 
@@ -357,8 +359,7 @@ std::string FormatNumbers(const std::string& raw, uint16_t format, std::string_v
     return FormatPattern(formatString, {NumericValue(raw, format, bigEndian)});
 }
 
-std::string ExifValueText(const TTagRow& row, uint16_t tag, uint16_t format,
-                          const std::string& raw, bool bigEndian)
+std::string ExifValueText(const TTagRow& row, uint16_t tag, uint16_t format, const std::string& raw, bool bigEndian)
 {
     const bool useFormatter = row.Tag != 0 && row.Formatter != nullptr;
     std::string text;
@@ -454,8 +455,7 @@ std::string FormatXpText(const std::string& text)
     std::string result;
     std::size_t fieldStart = 0;
     int k = 0;
-    for (std::size_t comma = text.find(','); comma != std::string::npos;
-         comma = text.find(',', fieldStart)) {
+    for (std::size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', fieldStart)) {
         ++k;
         if (k % 2 == 1) {
             const int32_t code = DecimalOrThrow(std::string_view(text).substr(fieldStart, comma - fieldStart));
@@ -477,15 +477,14 @@ std::string FormatGpsCoordinate(const std::string& text)
         seconds = (minutes - whole) * 100 * 0.6;
         minutes = whole;
     }
-    return FormatPattern("%0.0f Degrees %0.0f Minutes %0.0f Seconds",
-                         {RoundHalfAwayFromZero(degrees), RoundHalfAwayFromZero(minutes),
-                          RoundHalfAwayFromZero(seconds)});
+    return FormatPattern(
+        "%0.0f Degrees %0.0f Minutes %0.0f Seconds",
+        {RoundHalfAwayFromZero(degrees), RoundHalfAwayFromZero(minutes), RoundHalfAwayFromZero(seconds)});
 }
 
 std::string FormatGpsTime(const std::string& text)
 {
     const Triple hms = SplitThreeRationals(text);
-    return FormatPattern("%0.0f:%0.0f:%0.0f",
-                         {RoundHalfAwayFromZero(hms.First), RoundHalfAwayFromZero(hms.Second),
-                          RoundHalfAwayFromZero(hms.Third)});
+    return FormatPattern("%0.0f:%0.0f:%0.0f", {RoundHalfAwayFromZero(hms.First), RoundHalfAwayFromZero(hms.Second),
+                                               RoundHalfAwayFromZero(hms.Third)});
 }

@@ -16,8 +16,7 @@ inline const std::string NameValueSeparator = " = ";
 // bigEndian is the byte order of the block being decoded. When the row's
 // formatter cannot read the text it is given (a Flash entry of two items, for
 // example), the text is the one a row without that formatter gives.
-std::string ExifValueText(const TTagRow& row, uint16_t tag, uint16_t format,
-                          const std::string& raw, bool bigEndian);
+std::string ExifValueText(const TTagRow& row, uint16_t tag, uint16_t format, const std::string& raw, bool bigEndian);
 
 // The items of raw as text, separated by ListSeparator: at most 8 items unless
 // allItems, code list and format string applied. Throws DecodeFailure when

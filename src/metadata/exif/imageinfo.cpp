@@ -43,7 +43,7 @@ bool Formats(int32_t mode)
     return DecodesText(mode) || DecodesTags(mode);
 }
 
-} // namespace
+}  // namespace
 
 TImageInfo::TImageInfo(TimgData* parent, int32_t decodeMode) : Parent(parent), DecodeMode(decodeMode) {}
 
@@ -170,37 +170,19 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
 
         switch (tag) {
         case TagImageWidth:
-        case TagExifImageWidth:
-            Width = RoundToInt32(NumericValue(raw, format, BigEndian));
-            break;
+        case TagExifImageWidth: Width = RoundToInt32(NumericValue(raw, format, BigEndian)); break;
         case TagImageLength:
-        case TagExifImageLength:
-            Height = RoundToInt32(NumericValue(raw, format, BigEndian));
-            break;
-        case TagMake:
-            CameraMake = text.substr(0, 32);
-            break;
-        case TagModel:
-            CameraModel = text.substr(0, 40);
-            break;
+        case TagExifImageLength: Height = RoundToInt32(NumericValue(raw, format, BigEndian)); break;
+        case TagMake: CameraMake = text.substr(0, 32); break;
+        case TagModel: CameraModel = text.substr(0, 40); break;
         case TagDateTime:
-        case TagDateTimeOriginal:
-            PhotoDate = text.substr(0, 20);
-            break;
-        case TagExifVersion:
-            ExifVersion = raw.substr(0, 6);
-            break;
-        case TagFlash:
-            FlashValue = RoundToInt32(NumericValue(raw, format, BigEndian));
-            break;
+        case TagDateTimeOriginal: PhotoDate = text.substr(0, 20); break;
+        case TagExifVersion: ExifVersion = raw.substr(0, 6); break;
+        case TagFlash: FlashValue = RoundToInt32(NumericValue(raw, format, BigEndian)); break;
         case TagSubIfds:
         case TagExifOffset:
-        case TagInteropOffset:
-            FollowLink(valuePos, base, limit, DirImage, depth);
-            break;
-        case TagGpsInfo:
-            FollowLink(valuePos, base, limit, DirGps, depth);
-            break;
+        case TagInteropOffset: FollowLink(valuePos, base, limit, DirImage, depth); break;
+        case TagGpsInfo: FollowLink(valuePos, base, limit, DirGps, depth); break;
         case TagMakerNote: {
             MakerNoteBytes = raw;
             MakerNotePosition = valuePos;
@@ -208,8 +190,7 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
             MakerNoteDecoded = reader.ReadMakerNote(this);
             break;
         }
-        default:
-            break;
+        default: break;
         }
 
         // AddTag drops rows without an id, so only those are copied.

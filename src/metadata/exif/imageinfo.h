@@ -83,25 +83,25 @@ public:
     std::vector<TTagEntry> TagList;
     int32_t TagCount = 0;
     int32_t TagCapacity = 0;
-    TimgData* Parent = nullptr;       // not owned; supplies ExifSection and ErrorText
-    std::string ExifVersion;          // first 6 raw bytes of ExifVersion (0x9000)
-    std::string CameraMake;           // at most 32 characters
-    std::string CameraModel;          // at most 40 characters
-    std::string PhotoDate;            // DateTime or DateTimeOriginal, at most 20 characters
+    TimgData* Parent = nullptr;  // not owned; supplies ExifSection and ErrorText
+    std::string ExifVersion;     // first 6 raw bytes of ExifVersion (0x9000)
+    std::string CameraMake;      // at most 32 characters
+    std::string CameraModel;     // at most 40 characters
+    std::string PhotoDate;       // DateTime or DateTimeOriginal, at most 20 characters
     int32_t Height = 0;
     int32_t Width = 0;
-    int32_t FlashValue = 0;           // bit 0: the flash fired
+    int32_t FlashValue = 0;  // bit 0: the flash fired
     int32_t DecodeMode = 0;
     std::string MakerNoteBytes;
     bool FromTiff = false;
-    int32_t ThumbStart = 0;           // thumbnail directory offset from the TIFF header
+    int32_t ThumbStart = 0;  // thumbnail directory offset from the TIFF header
     int32_t ThumbLength = 0;
     std::vector<TTagEntry> ThumbTagList;
     int32_t ThumbTagCount = 0;
     int32_t ThumbTagCapacity = 0;
-    std::string ReportText;           // CR LF, description, " = ", value per entry
+    std::string ReportText;  // CR LF, description, " = ", value per entry
     bool MakerNoteDecoded = false;
-    int32_t MakerNotePosition = 0;    // position of the maker note's first byte
+    int32_t MakerNotePosition = 0;  // position of the maker note's first byte
     int32_t TagCursor = 0;
     int32_t ThumbTagCursor = 0;
     // "Walk stopped: <budget> reached" when the budget stopped the latest
@@ -127,8 +127,7 @@ public:
     bool HasThumbnail() const;
 
     // The walk over one maker directory (defined with the maker-note reader).
-    void DecodeMakerDirectory(const std::string& noteBytes, const TMakerTable& table,
-                              const TMakerLayout& layout);
+    void DecodeMakerDirectory(const std::string& noteBytes, const TMakerTable& table, const TMakerLayout& layout);
 
     // Tag store. AddTag and AddThumbTag drop an entry whose Tag is 0 and
     // return the index of the last stored entry (-1 for an empty list).

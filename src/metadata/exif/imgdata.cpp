@@ -37,7 +37,7 @@ int32_t ClampToInt32(long long v)
     return static_cast<int32_t>(std::clamp<long long>(v, 0, INT32_MAX));
 }
 
-} // namespace
+}  // namespace
 
 TimgData::TimgData(int32_t decodeMode) : DecodeMode(decodeMode)
 {
@@ -195,8 +195,7 @@ bool TimgData::ReadJpegSections(TByteSource& source)
 
         switch (marker) {
         case MarkerEndOfImage:
-        case MarkerStartOfScan:
-            return ContainsMetadata();
+        case MarkerStartOfScan: return ContainsMetadata();
         case MarkerApp1:
             // Only an APP1 segment with the EXIF header is the EXIF block;
             // others (an XMP packet, for one) are passed over like a second
@@ -216,11 +215,8 @@ bool TimgData::ReadJpegSections(TByteSource& source)
                 IptcInfo = std::make_unique<TIPTCdata>(this);
             }
             break;
-        case MarkerComment:
-            CommentSection = &section;
-            break;
-        default:
-            break;
+        case MarkerComment: CommentSection = &section; break;
+        default: break;
         }
     }
     return ContainsMetadata();
@@ -270,8 +266,7 @@ bool TimgData::ReadTiffData(TByteSource& source)
     section.Data.clear();
     char chunk[16384];
     for (;;) {
-        const std::size_t want =
-            std::min(sizeof chunk, static_cast<std::size_t>(TiffDataSize) - section.Data.size());
+        const std::size_t want = std::min(sizeof chunk, static_cast<std::size_t>(TiffDataSize) - section.Data.size());
         const std::size_t got = want == 0 ? 0 : source.Read(chunk, want);
         section.Data.append(chunk, got);
         if (got < want || got == 0)

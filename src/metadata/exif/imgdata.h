@@ -47,7 +47,7 @@ public:
     tSection* IptcSection = nullptr;     // the first APP13
     tSection* CommentSection = nullptr;  // the last COM
     std::string FileName;
-    double FileDateTime = 0;             // local time, days since 1899-12-30
+    double FileDateTime = 0;  // local time, days since 1899-12-30
     int32_t FileSize = 0;
     std::string ErrorText;
     // Whether the file could be read: false when ReadFile found it missing or

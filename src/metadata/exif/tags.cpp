@@ -7,19 +7,14 @@
 const TTagEntry EmptyTagEntry{};
 
 TTagEntry::TTagEntry(const TTagRow& row)
-    : Tag(row.Tag),
-      Name(row.Name),
-      Description(row.Description),
-      CodeList(row.CodeList),
-      FormatString(row.FormatString),
-      Formatter(row.Formatter)
-{
-}
+    : Tag(row.Tag), Name(row.Name), Description(row.Description), CodeList(row.CodeList),
+      FormatString(row.FormatString), Formatter(row.Formatter)
+{}
 
 const TTagRow* FindTagRow(std::span<const TTagRow> rows, uint16_t tag)
 {
-    const auto row = std::lower_bound(rows.begin(), rows.end(), tag,
-                                      [](const TTagRow& r, uint16_t id) { return r.Tag < id; });
+    const auto row =
+        std::lower_bound(rows.begin(), rows.end(), tag, [](const TTagRow& r, uint16_t id) { return r.Tag < id; });
     return row != rows.end() && row->Tag == tag ? &*row : nullptr;
 }
 

@@ -12,12 +12,12 @@ using TTagFormatter = std::string (*)(const std::string&);
 // One row of a constant tag table: the EXIF and GPS dictionary, the IPTC
 // datasets and the maker tables. Texts left out are empty.
 struct TTagRow {
-    uint16_t Tag = 0;                  // tag id (dataset number for IPTC); 0 for "no row found"
+    uint16_t Tag = 0;  // tag id (dataset number for IPTC); 0 for "no row found"
     std::string_view Name{};
     std::string_view Description{};
-    std::string_view CodeList{};       // "6:Jpeg,3:Uncompressed,1:TIFF"
+    std::string_view CodeList{};  // "6:Jpeg,3:Uncompressed,1:TIFF"
     TTagFormatter Formatter = nullptr;
-    std::string_view FormatString{};   // "%s sec", "F%0.1f", "%5.2f mm"
+    std::string_view FormatString{};  // "%s sec", "F%0.1f", "%5.2f mm"
 };
 
 // One tag: a decoded tag (made from its row, with the value filled in) or,
@@ -30,11 +30,11 @@ struct TTagEntry {
     std::string Name;
     std::string Description;
     std::string CodeList;
-    std::string Value;          // display text
-    std::string RawValue;       // the value's bytes as stored, in file byte order
-    uint32_t Position = 0;      // 1-based position of the value in the EXIF data
+    std::string Value;      // display text
+    std::string RawValue;   // the value's bytes as stored, in file byte order
+    uint32_t Position = 0;  // 1-based position of the value in the EXIF data
     std::string FormatString;
-    uint32_t ByteCount = 0;     // bytes in RawValue
+    uint32_t ByteCount = 0;  // bytes in RawValue
     TTagFormatter Formatter = nullptr;
 
     TTagEntry() = default;
@@ -74,7 +74,7 @@ constexpr int ItemSize(int format)
 }
 
 // Directory kinds of the EXIF walk.
-inline constexpr int DirImage = 1;      // image, EXIF, interoperability, sub-image
+inline constexpr int DirImage = 1;  // image, EXIF, interoperability, sub-image
 inline constexpr int DirGps = 2;
 inline constexpr int DirThumbnail = 4;
 

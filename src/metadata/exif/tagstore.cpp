@@ -65,7 +65,7 @@ bool Next(const std::vector<TTagEntry>& list, int32_t count, int32_t& cursor, ui
 const std::string NoError = "<none>";
 const std::string CrLf = "\r\n";
 
-} // namespace
+}  // namespace
 
 int32_t RoundToInt32(double x)
 {

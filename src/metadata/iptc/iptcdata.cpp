@@ -18,7 +18,7 @@ bool NamedRecord(unsigned char record)
     return record == 2 || record == 8;
 }
 
-} // namespace
+}  // namespace
 
 // The named datasets of record 2 (application) and record 8 (subfile) by
 // dataset number. A dataset whose row is named "SKIP" is shown like one
@@ -86,7 +86,6 @@ std::span<const TTagRow> IptcRecordTable(uint16_t record)
         return IptcRecord8Table;
     return {};
 }
-
 
 // A dataset is 0x1C, the record number, the dataset number, a 16-bit
 // big-endian length and the data. Only the first marker is searched for:

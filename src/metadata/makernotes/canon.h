@@ -5,8 +5,8 @@
 // The Canon formatters. A Canon array value arrives as decimal items
 // separated by ", "; each formatter adds the settings it finds as text items
 // (Group 1, format 2) to CurrentImageInfo and returns its input unchanged.
-std::string ExposureInfo1Formatter(const std::string& text);  // tag 0x0001
-std::string ExposureInfo2Formatter(const std::string& text);  // tag 0x0004
+std::string ExposureInfo1Formatter(const std::string& text);    // tag 0x0001
+std::string ExposureInfo2Formatter(const std::string& text);    // tag 0x0004
 std::string CustomFunctionsFormatter(const std::string& text);  // tag 0x000F
 
 // Item helpers of the formatters; items count from 0 and are split at ",".
@@ -17,8 +17,7 @@ std::string CodedItemText(const std::string& text, int item, const std::string& 
 // Adds the text item name = setting to CurrentImageInfo unless the setting,
 // trimmed of blanks and control characters, is empty. The setting is
 // CodedItemText for a coded item, the item as it stands for a plain one.
-void CodedItemLine(const std::string& text, const std::string& name, int item,
-                   const std::string& codeList);
+void CodedItemLine(const std::string& text, const std::string& name, int item, const std::string& codeList);
 void PlainItemLine(const std::string& text, const std::string& name, int item);
 
 // The same with the code list's text for the decimal text of setting.

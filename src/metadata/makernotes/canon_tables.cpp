@@ -99,8 +99,7 @@ constexpr TCustomFunction CustomFunctions[] = {
     {"Exposure Level", "0:1/2 stop,1:1/3 stop"},
     {"AF Assist", "0:On (auto),1:Off"},
     {"AV Shutter Speed", "0:Automatic,1: 1/200 (fixed)"},
-    {"AEB Sequence",
-     "0:0, -, + / Enabled1: 0, -, + / Disabled,2: -, 0, + / Enabled,3: -, 0, + / Disabled"},
+    {"AEB Sequence", "0:0, -, + / Enabled1: 0, -, + / Disabled,2: -, 0, + / Enabled,3: -, 0, + / Disabled"},
     {"Shutter Sync", "0:1st-curtain sync,1: 2nd-curtain sync"},
     {"Lens AF Button", "0:AF stop,1:Operate AF,2:Lock AE and start timer"},
     {"Fill Flash Reduction", "0:Enable,1:Disable"},
@@ -154,7 +153,7 @@ void AddItemLines(const std::string& text, const TCanonItem (&items)[N])
     }
 }
 
-} // namespace
+}  // namespace
 
 const TMakerTable CanonTable{CanonRows, static_cast<int>(std::size(CanonRows))};
 
@@ -167,8 +166,7 @@ std::string CodedItemText(const std::string& text, int item, const std::string& 
     }
 }
 
-void CodedItemLine(const std::string& text, const std::string& name, int item,
-                   const std::string& codeList)
+void CodedItemLine(const std::string& text, const std::string& name, int item, const std::string& codeList)
 {
     AddSetting(name, CodedItemText(text, item, codeList));
 }
@@ -202,8 +200,7 @@ std::string CustomFunctionsFormatter(const std::string& text)
     std::size_t start = 0;
     for (;;) {
         const auto end = text.find(CodeSeparator, start);
-        const std::string item =
-            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string item = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         int32_t number = 0;
         if (ParseInteger(item, number)) {
             // High part selects the function, low part is its setting.

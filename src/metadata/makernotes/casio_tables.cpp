@@ -4,15 +4,13 @@
 namespace {
 
 constexpr TTagRow CasioRows[] = {
-    {0x0001, "RecordingMode", "RecordingMode",
-     "1:Single Shutter,2:Panorama,3:Night Scene,4:Portrait,5:Landscape"},
+    {0x0001, "RecordingMode", "RecordingMode", "1:Single Shutter,2:Panorama,3:Night Scene,4:Portrait,5:Landscape"},
     {0x0002, "Quality", "Quality", "1:Economy,2:Normal,3:Fine"},
     {0x0003, "FocusingMode", "FocusingMode", "2:Macro,3:Auto Focus,4:Manual Focus,5:Infinity"},
     {0x0004, "FlashMode", "FlashMode", "1:Auto,2:On,3:Off,4:Red Eye Reduction"},
     {0x0005, "FlashIntensity", "FlashIntensity", "11:Weak,13:Normal,15:Strong"},
     {0x0006, "ObjectDistance", "ObjectDistance", ""},
-    {0x0007, "WhiteBalance", "WhiteBalance",
-     "1:Auto,2:Tungsten,3:Daylight,4:Fluorescent,5:Shade,129:Manual"},
+    {0x0007, "WhiteBalance", "WhiteBalance", "1:Auto,2:Tungsten,3:Daylight,4:Fluorescent,5:Shade,129:Manual"},
     {0x0008, "Skip", "Skip", ""},
     {0x0009, "Skip", "Skip", ""},
     {0x000A, "DigitalZoom", "DigitalZoom", "65536:Off,65537:2X Digital Zoom"},
@@ -25,8 +23,7 @@ constexpr TTagRow CasioRows[] = {
     {0x0011, "Skip", "Skip", ""},
     {0x0012, "Skip", "Skip", ""},
     {0x0013, "Skip", "Skip", ""},
-    {0x0014, "CCDSensitivity", "CCDSensitivity",
-     "64:Normal,125:+1.0,250:+2.0,244:+3.0,80:Normal,100:High"},
+    {0x0014, "CCDSensitivity", "CCDSensitivity", "64:Normal,125:+1.0,250:+2.0,244:+3.0,80:Normal,100:High"},
     {0x0015, "Skip", "Skip", ""},
     {0x0016, "Skip", "Skip", ""},
     {0x0017, "Skip", "Skip", ""},
@@ -36,6 +33,6 @@ constexpr TTagRow CasioRows[] = {
 };
 static_assert(std::size(CasioRows) == 26 && AscendingIds(CasioRows));
 
-} // namespace
+}  // namespace
 
 const TMakerTable CasioTable{CasioRows, static_cast<int>(std::size(CasioRows))};

@@ -30,6 +30,6 @@ constexpr TTagRow FujifilmRows[] = {
 };
 static_assert(std::size(FujifilmRows) == 18 && AscendingIds(FujifilmRows));
 
-} // namespace
+}  // namespace
 
 const TMakerTable FujifilmTable{FujifilmRows, static_cast<int>(std::size(FujifilmRows))};

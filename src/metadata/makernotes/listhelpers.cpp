@@ -34,8 +34,7 @@ int CountSeparators(const std::string& text, const std::string& separator)
     if (separator.empty())
         return 0;
     int count = 0;
-    for (auto at = text.find(separator); at != std::string::npos;
-         at = text.find(separator, at + separator.size()))
+    for (auto at = text.find(separator); at != std::string::npos; at = text.find(separator, at + separator.size()))
         ++count;
     return count;
 }

@@ -24,8 +24,7 @@ std::string Quoted(const std::string& bytes)
 }
 
 // The number text of a value; the quoted bytes when it cannot be made.
-std::string NumberText(const std::string& raw, uint16_t format, const TTagRow& row, bool allItems,
-                       bool bigEndian)
+std::string NumberText(const std::string& raw, uint16_t format, const TTagRow& row, bool allItems, bool bigEndian)
 {
     try {
         return FormatNumbers(raw, format, row.CodeList, {}, allItems, bigEndian);
@@ -39,7 +38,7 @@ bool IsSkipRow(const TTagRow& row)
     return EqualIgnoringAsciiCase(row.Description, "SKIP");
 }
 
-} // namespace
+}  // namespace
 
 void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMakerTable& table,
                                       const TMakerLayout& layout)

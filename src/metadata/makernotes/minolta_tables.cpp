@@ -10,6 +10,6 @@ constexpr TTagRow MinoltaRows[] = {
 };
 static_assert(std::size(MinoltaRows) == 2 && AscendingIds(MinoltaRows));
 
-} // namespace
+}  // namespace
 
 const TMakerTable MinoltaTable{MinoltaRows, static_cast<int>(std::size(MinoltaRows))};

@@ -42,7 +42,6 @@ constexpr TLayoutRow MakerLayouts[] = {
     {"MINOL", TLayoutCondition::None, &MinoltaTable, {0, TOffsetBase::TiffHeader, false}},
 };
 
-
 // The character after the first blank of the model, or its first character
 // when it has no blank; 0 when there is none.
 char ModelLetter(const std::string& model)
@@ -55,21 +54,19 @@ char ModelLetter(const std::string& model)
 bool ConditionHolds(TLayoutCondition condition, const TImageInfo& info, bool fromTiff)
 {
     switch (condition) {
-    case TLayoutCondition::None:
-        return true;
+    case TLayoutCondition::None: return true;
     case TLayoutCondition::NikonNewer:
         // std::string compares character codes as unsigned, a longer text
         // being greater when one starts the other.
         if (info.ExifVersion > std::string("0210"))
             return true;
         return info.ExifVersion.empty() && ModelLetter(info.CameraModel) == 'D' && fromTiff;
-    case TLayoutCondition::NikonSignature:
-        return info.MakerNoteBytes.compare(0, 5, "Nikon") == 0;
+    case TLayoutCondition::NikonSignature: return info.MakerNoteBytes.compare(0, 5, "Nikon") == 0;
     }
     return false;
 }
 
-} // namespace
+}  // namespace
 
 const TTagRow* TMakerTable::Find(uint16_t tag) const
 {
@@ -77,13 +74,11 @@ const TTagRow* TMakerTable::Find(uint16_t tag) const
 }
 
 TmsInfo::TmsInfo(bool fromTiff, TImageInfo* imageInfo)
-    : FromTiff(fromTiff),
-      ImageInfo(imageInfo),
+    : FromTiff(fromTiff), ImageInfo(imageInfo),
       // The position was the stored offset plus the base, wrapped to 32
       // bits; wrapping back gives the stored offset again.
       NoteOffset(SubWrap(imageInfo->MakerNotePosition, ExifDataBase(fromTiff)))
-{
-}
+{}
 
 bool TmsInfo::ReadMakerNote(TImageInfo* info)
 {

@@ -21,7 +21,7 @@ enum class TOffsetBase {
 struct TMakerLayout {
     int32_t DirectoryStart = 0;  // maker-note byte of the entry count
     TOffsetBase OffsetBase = TOffsetBase::TiffHeader;
-    bool LittleEndian = false;   // Intel order whatever the EXIF block uses
+    bool LittleEndian = false;  // Intel order whatever the EXIF block uses
 };
 
 // One maker's table of rows in ascending id order, searched by tag id.

@@ -13,8 +13,7 @@ constexpr TTagRow Nikon1Rows[] = {
      "1:Vga Basic,2:Vga Normal,3:Vga Fine,4:SXGA Basic,5:SXGA Normal,6:SXGA Fine10:2 Mpixel Basic,"
      "11:2 Mpixel Normal,12:2 Mpixel Fine"},
     {0x0004, "ColorMode", "ColorMode", "1:Color,2:Monochrome"},
-    {0x0005, "ImageAdjustment", "ImageAdjustment",
-     "0:Normal,1:Bright+,2:Bright-,3:Contrast+,4:Contrast-"},
+    {0x0005, "ImageAdjustment", "ImageAdjustment", "0:Normal,1:Bright+,2:Bright-,3:Contrast+,4:Contrast-"},
     {0x0006, "ISOSpeed", "ISOSpeed", "0:ISO80,2:ISO160,4:ISO320,5:ISO100"},
     {0x0007, "WhiteBalance", "WhiteBalance",
      "0:Auto,1:Preset,2:Daylight,3:Incandescense,4:Fluorescence,5:Cloudy,6:SpeedLight"},
@@ -58,7 +57,7 @@ constexpr TTagRow Nikon2Rows[] = {
 };
 static_assert(std::size(Nikon2Rows) == 28 && AscendingIds(Nikon2Rows));
 
-} // namespace
+}  // namespace
 
 const TMakerTable Nikon1Table{Nikon1Rows, static_cast<int>(std::size(Nikon1Rows))};
 const TMakerTable Nikon2Table{Nikon2Rows, static_cast<int>(std::size(Nikon2Rows))};

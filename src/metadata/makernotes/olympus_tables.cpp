@@ -69,7 +69,7 @@ constexpr TTagRow SanyoRows[] = {
 };
 static_assert(std::size(SanyoRows) == 6 && AscendingIds(SanyoRows));
 
-} // namespace
+}  // namespace
 
 const TMakerTable OlympusTable{OlympusRows, static_cast<int>(std::size(OlympusRows))};
 const TMakerTable SeikoTable{SeikoRows, static_cast<int>(std::size(SeikoRows))};

@@ -27,7 +27,7 @@ FileOpenError OpenError(const std::string& path, int error)
                          std::error_code(error, std::generic_category()).message());
 }
 
-} // namespace
+}  // namespace
 
 FileByteStream::FileByteStream(const std::string& path) : Fd(OpenForReading(path))
 {
@@ -75,8 +75,7 @@ void FileByteStream::Read(uint8_t* buffer, std::size_t count)
         if (rest <= BlockSize && ReadAheadEnd > at && ReadAheadEnd - at >= rest) {
             // A new block, as far as the read-ahead allowance reaches.
             BlockFill = 0;
-            const std::size_t want =
-                static_cast<std::size_t>(std::min<uint64_t>(BlockSize, ReadAheadEnd - at));
+            const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(BlockSize, ReadAheadEnd - at));
             const std::size_t got = Fetch(at, Block, want);
             BlockStart = at;
             BlockFill = got;

@@ -51,7 +51,7 @@ bool Fits(const ByteStream& stream, uint64_t end, uint64_t count)
 // 640 x 480), far below what a hostile frame header could ask for.
 constexpr uint64_t MaxThumbnailPixels = 1'000'000;
 
-} // namespace
+}  // namespace
 
 uint16_t ReadWordBE(ByteStream& stream)
 {
