@@ -263,9 +263,7 @@ PlainCopy CopyInChunks(const std::string& source, const std::string& folder, con
         } else {
             if (buffer.empty())
                 buffer.resize(ChunkSize);
-            n = ::read(in.Get(), buffer.data(), want);
-            if (n < 0 && errno == EINTR)
-                continue;
+            n = ReadSome(in.Get(), buffer.data(), want);
             if (n < 0)
                 return PlainCopy::Failed("cannot read: " + SystemText(errno));
             if (const int error = WriteAll(out, buffer.data(), static_cast<std::size_t>(n)))
@@ -551,9 +549,13 @@ std::string NoteLine(const CopyNote& note)
     return note.Path + ": " + note.Text;
 }
 
-}  // namespace
-
-namespace {
+// The heading, then one line per note.
+std::string WithNoteLines(std::string text, const std::vector<CopyNote>& notes)
+{
+    for (const CopyNote& note : notes)
+        text += "\n" + NoteLine(note);
+    return text;
+}
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -730,17 +732,12 @@ std::string CopyHeading(const CopyRunResult& result)
 
 std::string CopyFinishText(const CopyRunResult& result)
 {
-    std::string text = CopyHeading(result);
-    for (const CopyNote& note : result.Notes)
-        text += "\n" + NoteLine(note);
-    return text;
+    return WithNoteLines(CopyHeading(result), result.Notes);
 }
 
 CopyClosingBox CopyClosingMessage(const std::string& heading, const std::vector<CopyNote>& notes)
 {
-    std::string whole = heading;
-    for (const CopyNote& note : notes)
-        whole += "\n" + NoteLine(note);
+    std::string whole = WithNoteLines(heading, notes);
     if (notes.size() <= MaxBoxLines)
         return {whole, {}};
     // Room for the count line within the same number of lines.
