@@ -82,21 +82,20 @@ int CreateNamed(const std::string& folder, const std::string& name, mode_t mode,
 PendingFile::PendingFile(const std::string& folder, const std::string& name, mode_t mode)
 {
     if (unnamedAllowed) {
-        fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-        if (fd_ >= 0)
+        fd_.Reset(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+        if (fd_.IsOpen())
             return;
     }
     // No O_TMPFILE here (or it failed for a reason the named file will
     // report too).
-    fd_ = CreateNamed(folder, name, mode, tempPath_);
+    fd_.Reset(CreateNamed(folder, name, mode, tempPath_));
 }
 
 PendingFile::~PendingFile()
 {
+    // The name goes first; the descriptor closes after.
     if (!tempPath_.empty())
         ::unlink(tempPath_.c_str());
-    if (fd_ >= 0)
-        ::close(fd_);
 }
 
 bool PendingFile::PublishAs(const std::string& path)
@@ -105,13 +104,13 @@ bool PendingFile::PublishAs(const std::string& path)
         // linkat never replaces an existing name. The /proc form needs no
         // privilege; AT_EMPTY_PATH serves where /proc is not mounted.
         char procPath[64];
-        std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd_);
+        std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd_.Get());
         if (::linkat(AT_FDCWD, procPath, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         const int error = errno;
         if (error == EEXIST)
             return false;
-        if (::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+        if (::linkat(fd_.Get(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
             return true;
         if (errno == EEXIST)
             return false;
@@ -146,9 +145,10 @@ void RemoveLeftoverTempFiles(const std::string& folder)
     while (const dirent* entry = ::readdir(dir)) {
         if (!IsTempName(entry->d_name))
             continue;
-        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
+        const FileDescriptor file(::openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        if (!file.IsOpen())
             continue;
+        const int fd = file.Get();
         struct stat opened {};
         struct stat named {};
         // A writer still going holds the lock; the name must still be the
@@ -157,7 +157,6 @@ void RemoveLeftoverTempFiles(const std::string& folder)
             ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
             named.st_dev == opened.st_dev)
             ::unlinkat(dirFd, entry->d_name, 0);
-        ::close(fd);
     }
     ::closedir(dir);
 }

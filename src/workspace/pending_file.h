@@ -4,13 +4,15 @@
 
 #include <string>
 
+#include "file_read.h"
+
 // A new file in a folder that gets its name only when it is complete, and
 // never takes the name of a file that is already there.
 //
 // Where the file system allows it the file has no name at all until then
 // (O_TMPFILE, named with linkat), so a crash or a kill leaves nothing behind.
 // Elsewhere (FAT file systems of memory cards) it is a hidden file
-// ".NAME.sortiva-XXXXXXXX" beside its destination, locked while its writer
+// ".NAME.sortiva-XXXXXX" beside its destination, locked while its writer
 // lives and removed when the object goes unpublished; one left by a killed
 // writer is removed by RemoveLeftoverTempFiles.
 class PendingFile {
@@ -24,7 +26,7 @@ public:
     PendingFile& operator=(const PendingFile&) = delete;
 
     // Open for reading and writing.
-    int Fd() const { return fd_; }
+    int Fd() const { return fd_.Get(); }
     // The hidden name, or empty for a file without a name.
     const std::string& TempPath() const { return tempPath_; }
 
@@ -35,7 +37,7 @@ public:
 
 private:
     std::string tempPath_;
-    int fd_ = -1;
+    FileDescriptor fd_;
 };
 
 // Removes from folder (ending with "/") the hidden temporary files that a
