@@ -128,6 +128,10 @@ int RunCopy(const std::vector<std::string>& args)
         const CopyRunResult result = RunNumberedCopy(items, target, hooks, static_cast<unsigned>(jobs));
         std::printf("%s\n", CopyHeading(result).c_str());
         PrintNotes(stdout, result.Notes);
+        // Out while a signal still only asks to stop: once the handlers are
+        // gone, a SIGTERM would end the process with the text still in the
+        // buffer.
+        std::fflush(stdout);
         if (result.Stopped)
             return 128 + StopSignal();
         return result.Failed() ? 1 : 0;

@@ -142,13 +142,13 @@ struct FileTurn {
     }
 };
 
-// Whether two paths name the same file (same device and inode). A path that
-// does not exist names no file.
-bool SameFile(const std::string& a, const std::string& b)
+// Whether path and name in the folder open as folderFd name the same file
+// (same device and inode). A name that does not exist names no file.
+bool SameFile(const std::string& path, int folderFd, const std::string& name)
 {
     struct stat sa {};
     struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+    return ::stat(path.c_str(), &sa) == 0 && ::fstatat(folderFd, name.c_str(), &sb, 0) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
@@ -219,8 +219,7 @@ struct PlainCopy {
 // file systems allow it, otherwise through read and write. The source is
 // opened non-blocking, so a named pipe or a device cannot hang the run, and
 // must be a regular file.
-PlainCopy CopyInChunks(const std::string& source, const std::string& folder, const std::string& name,
-                       const FileTurn& turn)
+PlainCopy CopyInChunks(const std::string& source, int folderFd, const std::string& name, const FileTurn& turn)
 {
     FileDescriptor in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.Get() < 0)
@@ -232,7 +231,7 @@ PlainCopy CopyInChunks(const std::string& source, const std::string& folder, con
         return PlainCopy::Failed("not a regular file", false);
     try {
         // Like cp: the source's permission bits, less the umask.
-        copy.File = std::make_unique<PendingFile>(folder, name, copy.Source.st_mode & 0777);
+        copy.File = std::make_unique<PendingFile>(folderFd, name, copy.Source.st_mode & 0777);
     } catch (const std::system_error& e) {
         return PlainCopy::Failed("cannot write: " + e.code().message());
     }
@@ -282,7 +281,7 @@ PlainCopy CopyInChunks(const std::string& source, const std::string& folder, con
 
 // The second attempt, through the standard library's copy, into a pending
 // file as well.
-PlainCopy CopyWithLibrary(const std::string& source, const std::string& folder, const std::string& name)
+PlainCopy CopyWithLibrary(const std::string& source, int folderFd, const std::string& name)
 {
     PlainCopy copy;
     if (::stat(source.c_str(), &copy.Source) != 0)
@@ -290,13 +289,13 @@ PlainCopy CopyWithLibrary(const std::string& source, const std::string& folder, 
     if (!S_ISREG(copy.Source.st_mode))
         return PlainCopy::Failed("not a regular file", false);
     try {
-        copy.File = std::make_unique<PendingFile>(folder, name, copy.Source.st_mode & 0777);
+        copy.File = std::make_unique<PendingFile>(folderFd, name, copy.Source.st_mode & 0777);
     } catch (const std::system_error& e) {
         return PlainCopy::Failed(e.code().message());
     }
-    // A file without a name is reached through its descriptor's /proc link.
-    const std::string path =
-        !copy.File->TempPath().empty() ? copy.File->TempPath() : "/proc/self/fd/" + std::to_string(copy.File->Fd());
+    // Reached through its descriptor's /proc link, whether it has a name or
+    // not.
+    const std::string path = "/proc/self/fd/" + std::to_string(copy.File->Fd());
     std::error_code error;
     fs::copy_file(source, path, fs::copy_options::overwrite_existing, error);
     if (error)
@@ -316,10 +315,11 @@ void KeepTimes(int fd, const struct stat& source)
     ::futimens(fd, times);
 }
 
-// Whether the file at path is a regular file holding exactly the bytes of fd.
-bool SameContent(int fd, const std::string& path)
+// Whether name in the folder is a regular file holding exactly the bytes of
+// fd.
+bool SameContent(int fd, int folderFd, const std::string& name)
 {
-    FileDescriptor other(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor other(::openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     struct stat a {};
     struct stat b {};
     if (other.Get() < 0 || ::fstat(fd, &a) != 0 || ::fstat(other.Get(), &b) != 0 || !S_ISREG(b.st_mode) ||
@@ -338,13 +338,33 @@ bool SameContent(int fd, const std::string& path)
     return true;
 }
 
+// The longest file name Linux file systems take.
+constexpr std::size_t MaxNameBytes = 255;
+
+// text cut to at most size bytes, not in the middle of a UTF-8 character.
+std::string CutAt(const std::string& text, std::size_t size)
+{
+    if (text.size() <= size)
+        return text;
+    while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
+        --size;
+    return text.substr(0, size);
+}
+
 // "NAME (k).EXT" for "NAME.EXT"; a name without an extension (or only a
-// leading dot) gets " (k)" at its end.
+// leading dot) gets " (k)" at its end. NAME is shortened where the whole
+// would pass 255 bytes (the extension too, should it alone be that long).
 std::string NumberedName(const std::string& name, int k)
 {
     const std::size_t dot = name.rfind('.');
     const std::size_t split = dot == std::string::npos || dot == 0 ? name.size() : dot;
-    return name.substr(0, split) + " (" + std::to_string(k) + ")" + name.substr(split);
+    const std::string mark = " (" + std::to_string(k) + ")";
+    std::string stem = name.substr(0, split);
+    std::string extension = name.substr(split);
+    if (mark.size() + extension.size() >= MaxNameBytes)
+        extension = CutAt(extension, MaxNameBytes - mark.size() - 1);
+    stem = CutAt(stem, MaxNameBytes - mark.size() - extension.size());
+    return stem + mark + extension;
 }
 
 // Where a finished file ended: its name, and whether it was written (false
@@ -358,15 +378,14 @@ struct Placed {
 // same bytes already, otherwise the first "NAME (k).EXT" that is free or
 // holds the same bytes. No existing file is ever replaced.
 // Throws std::system_error when the file cannot be named.
-Placed Publish(PendingFile& file, const std::string& folder, const std::string& name)
+Placed Publish(PendingFile& file, int folderFd, const std::string& name)
 {
     constexpr int MaxNumber = 9999;
     for (int k = 1; k <= MaxNumber; ++k) {
         std::string candidate = k == 1 ? name : NumberedName(name, k);
-        const std::string path = folder + candidate;
-        if (file.PublishAs(path))
+        if (file.PublishAs(candidate))
             return {std::move(candidate), true};
-        if (SameContent(file.Fd(), path))
+        if (SameContent(file.Fd(), folderFd, candidate))
             return {std::move(candidate), false};
     }
     throw std::system_error(EEXIST, std::system_category());
@@ -441,15 +460,44 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
     }
 }
 
+// A numbered folder as a run holds it: opened once, and every file made,
+// named, compared and swept relative to that descriptor. Before a file is
+// named the folder's path must still lead to this very folder, so that a
+// folder moved away or swapped for a link to elsewhere during the run fails
+// its remaining files instead of taking copies where the user did not send
+// them.
+struct NumberedFolder {
+    std::string Path;  // target/number, for messages
+    int TargetFd = -1;
+    std::string Number;
+    FileDescriptor Fd;
+    struct stat Opened {};
+
+    bool InPlace() const
+    {
+        struct stat now {};
+        return ::fstatat(TargetFd, Number.c_str(), &now, 0) == 0 && now.st_dev == Opened.st_dev &&
+               now.st_ino == Opened.st_ino;
+    }
+    std::string Moved() const
+    {
+        return "the folder \"" + Path + "\" was moved or replaced during the copy; not copied";
+    }
+};
+
 // One file's turn: the plain copy, the recompression when asked, the result
 // named without replacing anything. Returns whether a copy is in place;
 // notes go to notes.
-bool CopyOneFile(const CopyItem& item, const std::string& folder, const std::string& name, const CopyControls& controls,
-                 const FileTurn& turn, std::vector<CopyNote>& notes)
+bool CopyOneFile(const CopyItem& item, const NumberedFolder& target, const std::string& name,
+                 const CopyControls& controls, const FileTurn& turn, std::vector<CopyNote>& notes)
 {
-    const std::string destination = folder + name;
+    const int folder = target.Fd.Get();
     auto note = [&](std::string text, bool failure) { notes.push_back({item.Path, std::move(text), failure}); };
-    if (SameFile(item.Path, destination)) {
+    if (!target.InPlace()) {
+        note(target.Moved(), true);
+        return false;
+    }
+    if (SameFile(item.Path, folder, name)) {
         note("the destination is the file itself; not copied", true);
         return false;
     }
@@ -490,6 +538,10 @@ bool CopyOneFile(const CopyItem& item, const std::string& folder, const std::str
         }
         turn.CheckStop();
     }
+    if (!target.InPlace()) {
+        note(target.Moved(), true);
+        return false;
+    }
     try {
         const Placed placed = Publish(result ? *result : *plain.File, folder, name);
         if (placed.Written && placed.Name != name)
@@ -508,20 +560,40 @@ bool IsFolderName(const std::string& number)
            number.find('\0') == std::string::npos;
 }
 
-// Creates folder when it is not a directory yet (one level).
-// Returns 0 or the error number.
-int EnsureFolder(const std::string& folder)
+// Opens the folder number inside the target, creating it when it is not a
+// directory yet (one level). Returns 0 or the error number. A numbered folder
+// that is a link to a folder is used as that folder (it is the user's own),
+// but never swept.
+int OpenFolder(NumberedFolder& folder, bool& isLink)
 {
+    const char* number = folder.Number.c_str();
     struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return 0;
-    if (::mkdir(folder.c_str(), 0777) == 0)
-        return 0;
-    const int error = errno;
-    // Made meanwhile by another program: as good.
-    if (error == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return 0;
-    return error;
+    if ((::fstatat(folder.TargetFd, number, &st, 0) != 0 || !S_ISDIR(st.st_mode)) &&
+        ::mkdirat(folder.TargetFd, number, 0777) != 0) {
+        const int error = errno;
+        // Made meanwhile by another program: as good.
+        if (error != EEXIST || ::fstatat(folder.TargetFd, number, &st, 0) != 0 || !S_ISDIR(st.st_mode))
+            return error;
+    }
+    folder.Fd.Reset(::openat(folder.TargetFd, number, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.Fd.IsOpen())
+        return errno;
+    if (::fstat(folder.Fd.Get(), &folder.Opened) != 0)
+        return errno;
+    isLink = ::fstatat(folder.TargetFd, number, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode);
+    return 0;
+}
+
+// fsync(2) of a folder: 0 or the error number. A file system that cannot
+// sync folders (EINVAL) has nothing to flush for them.
+int SyncFolder(int fd)
+{
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR)
+            continue;
+        return errno == EINVAL ? 0 : errno;
+    }
+    return 0;
 }
 
 void RefuseNegativeSizes(const CopyControls& controls)
@@ -557,18 +629,21 @@ std::string WithNoteLines(std::string text, const std::vector<CopyNote>& notes)
     return text;
 }
 
-volatile std::sig_atomic_t stopSignal = 0;
+// Set by the signal handler and read by every worker: a lock-free atomic is
+// safe in both places.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void NoteStopSignal(int signal)
 {
-    stopSignal = signal;
+    stopSignal.store(signal);
 }
 
 }  // namespace
 
 StopOnSignals::StopOnSignals()
 {
-    stopSignal = 0;
+    stopSignal.store(0);
     struct sigaction action {};
     action.sa_handler = NoteStopSignal;
     sigemptyset(&action.sa_mask);
@@ -585,7 +660,7 @@ StopOnSignals::~StopOnSignals()
 
 int StopSignal()
 {
-    return stopSignal;
+    return stopSignal.load();
 }
 
 double ShareDone(uint64_t total, uint64_t done)
@@ -623,7 +698,7 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
     // folders are made (and cleared of a killed run's leftovers) here, so
     // that a folder that cannot be made ends the list at its item.
     struct Plan {
-        std::string Folder;  // ends with "/"
+        const NumberedFolder* Folder = nullptr;
         std::string Name;
         std::string Refusal;
         std::size_t After = std::string::npos;  // an earlier item writing the same name
@@ -632,7 +707,12 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
     std::vector<Plan> plans(count);
     std::size_t end = count;
     std::string abortMessage;
-    std::set<std::string> cleaned;
+    const FileDescriptor targetFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!targetFd.IsOpen())
+        throw CopyRunRefused("Cannot use the target folder \"" + target + "\": " + SystemText(errno));
+    // Each numbered folder once, opened (and cleared of a killed run's
+    // leftovers) when the first item of its number comes.
+    std::map<std::string, NumberedFolder> folders;
     std::map<std::string, std::size_t> lastWriter;
     for (std::size_t index = 0; index < count; ++index) {
         Plan& plan = plans[index];
@@ -641,21 +721,31 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
             plan.Refusal = "invalid number \"" + item.Number + "\"";
             continue;
         }
-        const std::string folder = base + item.Number;
-        if (const int error = EnsureFolder(folder)) {
-            abortMessage = "Cannot create folder \"" + folder + "\": " + SystemText(error);
-            end = index;
-            break;
+        auto [at, added] = folders.try_emplace(item.Number);
+        NumberedFolder& folder = at->second;
+        if (added) {
+            folder.Path = base + item.Number;
+            folder.TargetFd = targetFd.Get();
+            folder.Number = item.Number;
+            bool isLink = false;
+            if (const int error = OpenFolder(folder, isLink)) {
+                abortMessage = "Cannot create folder \"" + folder.Path + "\": " + SystemText(error);
+                folders.erase(at);
+                end = index;
+                break;
+            }
+            // Never through a link: what it points at is not the run's to
+            // clear.
+            if (!isLink)
+                RemoveLeftoverTempFiles(folder.Fd.Get());
         }
-        plan.Folder = folder + "/";
-        if (cleaned.insert(folder).second)
-            RemoveLeftoverTempFiles(plan.Folder);
+        plan.Folder = &folder;
         plan.Name = fs::path(item.Path).filename().string();
         if (plan.Name.empty() || plan.Name == "." || plan.Name == "..") {
             plan.Refusal = "not a file name";
             continue;
         }
-        const auto [writer, first] = lastWriter.try_emplace(plan.Folder + plan.Name, index);
+        const auto [writer, first] = lastWriter.try_emplace(item.Number + "/" + plan.Name, index);
         if (!first)
             plan.After = std::exchange(writer->second, index);
     }
@@ -686,9 +776,9 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
                 shared.WaitFor(plan.After);
             try {
                 const CopyControls controls = shared.Controls();
-                shared.Started(index, item.Path, plan.Folder + plan.Name);
+                shared.Started(index, item.Path, plan.Folder->Path + "/" + plan.Name);
                 const FileTurn turn{shared, index, controls.Compress};
-                copied[index] = CopyOneFile(item, plan.Folder, plan.Name, controls, turn, notes[index]);
+                copied[index] = CopyOneFile(item, *plan.Folder, plan.Name, controls, turn, notes[index]);
                 completed[index] = true;
             } catch (const StopRun&) {
                 return;
@@ -717,6 +807,14 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
         for (CopyNote& note : notes[index])
             result.Notes.push_back(std::move(note));
     }
+    // Each copy was flushed before it was named; the names themselves are on
+    // the disk once their folders are (and the folders' names once the
+    // target is), so the run's closing words come only after this.
+    for (const auto& [number, folder] : folders)
+        if (const int error = SyncFolder(folder.Fd.Get()))
+            result.Notes.push_back({folder.Path, "the folder could not be flushed to the disk: " + SystemText(error)});
+    if (const int error = SyncFolder(targetFd.Get()))
+        result.Notes.push_back({target, "the folder could not be flushed to the disk: " + SystemText(error)});
     if (!abortMessage.empty() && !result.Stopped)
         throw CopyRunAborted(abortMessage, std::move(result));
     return result;

@@ -1,11 +1,10 @@
 #include "pending_file.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <ctime>
+#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -14,154 +13,244 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-std::atomic<bool> unnamedAllowed{true};
+PendingFileSeams seams;
 
 constexpr std::string_view TempMark = ".sortiva-";
-// mkostemp's six letters or digits.
+constexpr std::string_view TempEnd = ".tmp";
 constexpr std::size_t RandomLetters = 6;
+// The longest file name Linux file systems take.
+constexpr std::size_t MaxNameBytes = 255;
+constexpr std::string_view Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 [[noreturn]] void ThrowErrno(int error)
 {
     throw std::system_error(error, std::system_category());
 }
 
-bool IsAsciiAlnum(char c)
+bool InAlphabet(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    return Alphabet.find(c) != std::string_view::npos;
 }
 
-// "." NAME ".sortiva-" and six letters or digits.
-bool IsTempName(std::string_view name)
+std::string RandomLettersText()
 {
-    const std::size_t tail = TempMark.size() + RandomLetters;
-    if (name.size() <= 1 + tail || name[0] != '.')
-        return false;
-    if (name.substr(name.size() - tail, TempMark.size()) != TempMark)
-        return false;
-    const std::string_view letters = name.substr(name.size() - RandomLetters);
-    return std::all_of(letters.begin(), letters.end(), IsAsciiAlnum);
+    unsigned char random[RandomLetters];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        static thread_local std::mt19937 fallback{std::random_device{}()};
+        for (unsigned char& r : random)
+            r = static_cast<unsigned char>(fallback());
+    }
+    std::string letters;
+    for (unsigned char r : random)
+        letters += Alphabet[r % Alphabet.size()];
+    return letters;
 }
 
-// The process's file mode mask, read without changing it (umask(2) can only
-// be read by setting it, which would race with other threads).
-mode_t ProcessUmask()
+// While it lives, the folder is locked: shared by writers creating their
+// files, exclusive for a sweep. Its own open of the folder, so that the lock
+// of one thread is not released by another's. A folder that cannot be locked
+// (some FUSE file systems) is used without; the sweep's age rule still holds.
+class FolderLock {
+public:
+    FolderLock(int folderFd, int operation) : fd_(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_.IsOpen())
+            while (::flock(fd_.Get(), operation) != 0 && errno == EINTR) {
+            }
+    }
+
+private:
+    FileDescriptor fd_;
+};
+
+int Flush(int fd)
 {
-    static const mode_t mask = [] {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("Umask:", 0) == 0)
-                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-        return static_cast<mode_t>(022);
-    }();
-    return mask;
+    if (seams.Flush)
+        return seams.Flush(fd);
+    while (::fdatasync(fd) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
 }
 
-// The named form: created exclusively under a fresh name and locked at once,
-// so that RemoveLeftoverTempFiles can tell it from a killed run's. It gets the
-// mode an open(2) with mode would give it.
-int CreateNamed(const std::string& folder, const std::string& name, mode_t mode, std::string& path)
+// The named form: a fresh name created exclusively and locked before any
+// other process can look for it (the sweep takes the folder's lock
+// exclusively). It gets the mode an open(2) with mode gives.
+int CreateNamed(int folderFd, const std::string& name, mode_t mode, std::string& tempName)
 {
-    // Keep the temporary name within the usual 255-byte limit.
-    std::string candidate = folder + "." + name.substr(0, 200) + std::string(TempMark) + "XXXXXX";
-    const int fd = ::mkostemp(candidate.data(), O_CLOEXEC);
-    if (fd < 0)
-        ThrowErrno(errno);
-    ::fchmod(fd, mode & ~ProcessUmask());
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    path = std::move(candidate);
-    return fd;
+    const FolderLock lock(folderFd, LOCK_SH);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = PendingFileName(name, RandomLettersText());
+        const int fd = ::openat(folderFd, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            ThrowErrno(errno);
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        tempName = std::move(candidate);
+        return fd;
+    }
+    ThrowErrno(EEXIST);
 }
 
 }  // namespace
 
-PendingFile::PendingFile(const std::string& folder, const std::string& name, mode_t mode)
+std::string PendingFileName(const std::string& name, const std::string& letters)
 {
-    if (unnamedAllowed) {
-        fd_.Reset(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    const std::size_t room = MaxNameBytes - 1 - TempMark.size() - RandomLetters - TempEnd.size();
+    std::size_t keep = std::min(name.size(), room);
+    // Not in the middle of a UTF-8 character: FAT file systems refuse such
+    // names.
+    if (keep < name.size())
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+            --keep;
+    return "." + name.substr(0, keep) + std::string(TempMark) + letters + std::string(TempEnd);
+}
+
+bool IsPendingFileName(const std::string& name)
+{
+    const std::size_t tail = TempMark.size() + RandomLetters + TempEnd.size();
+    if (name.size() <= 1 + tail || name.size() > MaxNameBytes || name[0] != '.')
+        return false;
+    const std::string_view view(name);
+    const std::string_view end = view.substr(view.size() - tail);
+    if (end.substr(0, TempMark.size()) != TempMark || end.substr(end.size() - TempEnd.size()) != TempEnd)
+        return false;
+    const std::string_view letters = end.substr(TempMark.size(), RandomLetters);
+    return std::all_of(letters.begin(), letters.end(), InAlphabet);
+}
+
+PendingFile::PendingFile(int folderFd, const std::string& name, mode_t mode) : folderFd_(folderFd)
+{
+    if (seams.UnnamedFiles) {
+        fd_.Reset(::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
         if (fd_.IsOpen())
             return;
     }
     // No O_TMPFILE here (or it failed for a reason the named file will
     // report too).
-    fd_.Reset(CreateNamed(folder, name, mode, tempPath_));
+    fd_.Reset(CreateNamed(folderFd, name, mode, tempName_));
 }
 
 PendingFile::~PendingFile()
 {
     // The name goes first; the descriptor closes after.
-    if (!tempPath_.empty())
-        ::unlink(tempPath_.c_str());
+    if (!tempName_.empty())
+        ::unlinkat(folderFd_, tempName_.c_str(), 0);
 }
 
-bool PendingFile::PublishAs(const std::string& path)
+bool PendingFile::PublishAs(const std::string& name)
 {
-    if (tempPath_.empty()) {
+    if (const int error = Flush(fd_.Get()))
+        ThrowErrno(error);
+    if (tempName_.empty()) {
         // linkat never replaces an existing name. The /proc form needs no
         // privilege; AT_EMPTY_PATH serves where /proc is not mounted.
         char procPath[64];
         std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd_.Get());
-        if (::linkat(AT_FDCWD, procPath, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (::linkat(AT_FDCWD, procPath, folderFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         const int error = errno;
         if (error == EEXIST)
             return false;
-        if (::linkat(fd_.Get(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+        if (::linkat(fd_.Get(), "", folderFd_, name.c_str(), AT_EMPTY_PATH) == 0)
             return true;
         if (errno == EEXIST)
             return false;
         ThrowErrno(error);
     }
-    if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
-        tempPath_.clear();
-        return true;
+    const char* temp = tempName_.c_str();
+    int error = EINVAL;
+    if (seams.RenameNoReplace) {
+        if (::renameat2(folderFd_, temp, folderFd_, name.c_str(), RENAME_NOREPLACE) == 0) {
+            tempName_.clear();
+            return true;
+        }
+        error = errno;
     }
-    if (errno == EEXIST)
+    if (error == EEXIST)
         return false;
-    if (errno != EINVAL && errno != ENOSYS)
-        ThrowErrno(errno);
+    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+        ThrowErrno(error);
     // A file system without RENAME_NOREPLACE: a hard link does not replace
     // either; the hidden name is dropped after it.
-    if (::link(tempPath_.c_str(), path.c_str()) != 0) {
+    error = EPERM;
+    if (seams.HardLinks) {
+        if (::linkat(folderFd_, temp, folderFd_, name.c_str(), 0) == 0) {
+            ::unlinkat(folderFd_, temp, 0);
+            tempName_.clear();
+            return true;
+        }
+        error = errno;
+    }
+    if (error == EEXIST)
+        return false;
+    if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS && error != EMLINK)
+        ThrowErrno(error);
+    // Neither (FAT through FUSE): the name is reserved by an exclusive
+    // create, which fails when it exists, and the hidden file is renamed
+    // over the reservation, which is ours.
+    const int reserved = ::openat(folderFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (reserved < 0) {
         if (errno == EEXIST)
             return false;
         ThrowErrno(errno);
     }
-    ::unlink(tempPath_.c_str());
-    tempPath_.clear();
+    ::close(reserved);
+    if (::renameat(folderFd_, temp, folderFd_, name.c_str()) != 0) {
+        error = errno;
+        ::unlinkat(folderFd_, name.c_str(), 0);
+        ThrowErrno(error);
+    }
+    tempName_.clear();
     return true;
 }
 
-void RemoveLeftoverTempFiles(const std::string& folder)
+void RemoveLeftoverTempFiles(int folderFd)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
+    const FolderLock lock(folderFd, LOCK_EX);
+    // A descriptor of its own for the listing: closedir closes it.
+    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
         return;
-    const int dirFd = ::dirfd(dir);
+    DIR* dir = ::fdopendir(listFd);
+    if (dir == nullptr) {
+        ::close(listFd);
+        return;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     while (const dirent* entry = ::readdir(dir)) {
-        if (!IsTempName(entry->d_name))
+        if (!IsPendingFileName(entry->d_name))
             continue;
-        const FileDescriptor file(::openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        const FileDescriptor file(
+            ::openat(folderFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
         if (!file.IsOpen())
             continue;
         const int fd = file.Get();
         struct stat opened {};
         struct stat named {};
-        // A writer still going holds the lock; the name must still be the
-        // file that was locked.
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
+        // Unchanged for the age: a writer still going changes its file with
+        // every write (the modification time is the source's, so the change
+        // time tells). It also holds the lock; and the name must still be the
+        // file that was looked at.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            now.tv_sec - opened.st_ctim.tv_sec >= seams.LeftoverAge.count() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
             named.st_dev == opened.st_dev)
-            ::unlinkat(dirFd, entry->d_name, 0);
+            ::unlinkat(folderFd, entry->d_name, 0);
     }
     ::closedir(dir);
 }
 
-void AllowUnnamedTempFiles(bool allow)
+void SetPendingFileSeams(const PendingFileSeams& newSeams)
 {
-    unnamedAllowed = allow;
+    seams = newSeams;
 }

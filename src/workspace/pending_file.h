@@ -2,50 +2,91 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "file_read.h"
 
-// A new file in a folder that gets its name only when it is complete, and
-// never takes the name of a file that is already there.
+// A new file in a folder that gets its name only when it is complete and on
+// the disk, and never takes the name of a file that is already there. Every
+// step is relative to the folder's descriptor, so a folder renamed or swapped
+// for a link meanwhile is never written through its old path.
 //
 // Where the file system allows it the file has no name at all until then
 // (O_TMPFILE, named with linkat), so a crash or a kill leaves nothing behind.
 // Elsewhere (FAT file systems of memory cards) it is a hidden file
-// ".NAME.sortiva-XXXXXX" beside its destination, locked while its writer
-// lives and removed when the object goes unpublished; one left by a killed
-// writer is removed by RemoveLeftoverTempFiles.
+// ".NAME.sortiva-XXXXXX.tmp" beside its destination, locked from before its
+// name can be seen until its writer closes it, and removed when the object
+// goes unpublished; one left by a killed writer is removed by
+// RemoveLeftoverTempFiles.
 class PendingFile {
 public:
-    // Creates the file in folder (which ends with "/") for a destination
-    // named name, with the permission bits mode (less the umask).
+    // Creates the file in the folder open as folderFd (which must stay open
+    // while this object lives) for a destination named name, with the
+    // permission bits mode (less the umask). A long name is shortened in the
+    // hidden name so that it stays within 255 bytes.
     // Throws std::system_error when no file can be created there.
-    PendingFile(const std::string& folder, const std::string& name, mode_t mode);
+    PendingFile(int folderFd, const std::string& name, mode_t mode);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
     // Open for reading and writing.
     int Fd() const { return fd_.Get(); }
-    // The hidden name, or empty for a file without a name.
-    const std::string& TempPath() const { return tempPath_; }
+    // The hidden name inside the folder, or empty for a file without a name.
+    const std::string& TempName() const { return tempName_; }
 
-    // Gives the file the name path. Returns false, changing nothing, when
-    // path exists (whatever it is). Throws std::system_error for any other
-    // failure. After success the object no longer owns a name.
-    bool PublishAs(const std::string& path);
+    // Flushes the file's bytes to the disk (fdatasync), then gives it the
+    // name name inside the folder. Returns false, changing nothing, when name
+    // exists (whatever it is). Throws std::system_error for any other
+    // failure, a failed flush included. After success the object no longer
+    // owns a name.
+    //
+    // Without RENAME_NOREPLACE and hard links (FAT and exFAT through FUSE)
+    // the name is first reserved as an empty file created exclusively, then
+    // the hidden file is renamed over that reservation; a failure removes
+    // both.
+    bool PublishAs(const std::string& name);
 
 private:
-    std::string tempPath_;
+    int folderFd_;
+    std::string tempName_;
     FileDescriptor fd_;
 };
 
-// Removes from folder (ending with "/") the hidden temporary files that a
-// killed run left there: names of PendingFile's pattern whose writer is gone
-// (no lock held on them). Files of runs still going are left alone. Errors
-// are ignored: a leftover that cannot be removed stays.
-void RemoveLeftoverTempFiles(const std::string& folder);
+// The hidden name of a pending file for a destination named name: "." NAME
+// ".sortiva-" six letters or digits ".tmp", NAME shortened (at a character's
+// start) so that the whole stays within 255 bytes. letters are the six.
+std::string PendingFileName(const std::string& name, const std::string& letters);
 
-// For tests of the hidden-file path: false makes every PendingFile a named
-// one, as on file systems without O_TMPFILE. True by default.
-void AllowUnnamedTempFiles(bool allow);
+// Whether name has exactly the form PendingFileName gives.
+bool IsPendingFileName(const std::string& name);
+
+// Removes from the folder open as folderFd the hidden files that a killed run
+// left there: names of exactly PendingFile's form, regular files (never
+// followed through a link) that no writer holds locked and that have not
+// changed for LeftoverAge. The folder is locked while the sweep looks, so a
+// writer's file is never seen before its writer holds its lock. Files of runs
+// still going are left alone; errors are ignored (a leftover that cannot be
+// removed stays).
+void RemoveLeftoverTempFiles(int folderFd);
+
+// How long a hidden file must have been left unchanged before a sweep takes
+// it for a killed run's: longer than any copy of one picture takes, since a
+// writer that is alive refreshes the change time with every write.
+inline constexpr std::chrono::seconds kLeftoverAge{10 * 60};
+
+// For tests: the file system as one without some of what PendingFile uses,
+// and a look at each flush.
+struct PendingFileSeams {
+    bool UnnamedFiles = true;     // O_TMPFILE
+    bool RenameNoReplace = true;  // renameat2 with RENAME_NOREPLACE
+    bool HardLinks = true;        // linkat
+    // Called in place of fdatasync(2) when set: 0, or the error to fail with.
+    std::function<int(int fd)> Flush{};
+    std::chrono::seconds LeftoverAge = kLeftoverAge;
+};
+// Sets the seams for every PendingFile made afterwards; not for use while a
+// run is going.
+void SetPendingFileSeams(const PendingFileSeams& seams);

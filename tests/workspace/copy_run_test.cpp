@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,10 +15,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../common/case_name.h"
 #include "../common/temp_folder.h"
 #include "../metadata/exif_fixture.h"
 #include "copy_run.h"
@@ -281,25 +284,39 @@ TEST_F(CopyRun, EveryItemLandsInTheFolderOfItsNumber)
     EXPECT_EQ(Hooks.ControlReads, 4);
 
     // A hidden named temporary file gives the copy the same mode.
-    AllowUnnamedTempFiles(false);
+    SetPendingFileSeams({.UnnamedFiles = false});
     EXPECT_TRUE(Run({{(Sources / "a.jpg").string(), "2"}}).empty());
-    AllowUnnamedTempFiles(true);
+    SetPendingFileSeams({});
     EXPECT_EQ(fs::status(Target / "2" / "a.jpg").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-// Name clashes, with unnamed and with hidden named temporary files alike: no
-// picture is ever replaced, the same bytes are never written twice.
-class NameClash : public CopyRun, public testing::WithParamInterface<bool> {
+// What a file system offers for temporary files: everything (ext4, tmpfs),
+// no unnamed files (FAT through the kernel's driver: hidden names, then a
+// rename that does not replace), and nothing of that (FAT and exFAT through
+// FUSE: the name is reserved, then renamed over).
+struct FileSystemCase {
+    const char* Description;
+    PendingFileSeams Seams;
+};
+const FileSystemCase FileSystems[] = {
+    {"unnamed", {}},
+    {"hidden named", {.UnnamedFiles = false}},
+    {"FUSE FAT", {.UnnamedFiles = false, .RenameNoReplace = false, .HardLinks = false}},
+};
+
+// Name clashes on every kind of file system alike: no picture is ever
+// replaced, the same bytes are never written twice.
+class NameClash : public CopyRun, public testing::WithParamInterface<FileSystemCase> {
 protected:
     void SetUp() override
     {
         CopyRun::SetUp();
-        AllowUnnamedTempFiles(GetParam());
+        SetPendingFileSeams(GetParam().Seams);
     }
     void TearDown() override
     {
-        AllowUnnamedTempFiles(true);
+        SetPendingFileSeams({});
         CopyRun::TearDown();
     }
 };
@@ -365,8 +382,8 @@ TEST_P(NameClash, AFileThatAppearsDuringTheCopyIsNotReplaced)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TempFiles, NameClash, testing::Bool(),
-                         [](const auto& info) { return info.param ? "Unnamed" : "HiddenNamed"; });
+INSTANTIATE_TEST_SUITE_P(TempFiles, NameClash, testing::ValuesIn(FileSystems),
+                         [](const auto& info) { return CaseName(info.param.Description); });
 
 TEST_F(CopyRun, CopiesKeepTheSourcesModificationTime)
 {
@@ -822,7 +839,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CopyRun, StopKeepsFinishedCopiesAndLeavesNoTemporaryFile)
 {
-    AllowUnnamedTempFiles(false);
+    SetPendingFileSeams({.UnnamedFiles = false});
     std::vector<CopyItem> items;
     for (int i = 0; i < 4; ++i)
         items.push_back(
@@ -830,7 +847,7 @@ TEST_F(CopyRun, StopKeepsFinishedCopiesAndLeavesNoTemporaryFile)
     // The stop comes in the middle of the third file.
     Hooks.Stop = [this] { return Hooks.Destinations.size() == 3 && Hooks.ProgressCalls.back().second > 0; };
     const CopyRunResult result = RunNumberedCopy(items, Target.string(), Hooks, 1);
-    AllowUnnamedTempFiles(true);
+    SetPendingFileSeams({});
 
     EXPECT_TRUE(result.Stopped);
     EXPECT_EQ(result.Copied, 2u);
@@ -850,7 +867,7 @@ protected:
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(ready[0]);
-            AllowUnnamedTempFiles(false);
+            SetPendingFileSeams({.UnnamedFiles = false});
             const StopOnSignals stopOnSignals;
             bool told = false;
             Hooks.OnProgress = [&] {
@@ -894,22 +911,169 @@ protected:
     }
 };
 
-TEST_F(KilledRun, LeftoversOfAKilledRunAreRemovedByTheNextRun)
+// The sweep removes what a killed run left once it is old enough to be no
+// slow writer's, and nothing else: not a file of a run still writing (its
+// lock held), not a user's file of a name that comes close, not a file seen
+// through a numbered folder that is a link to elsewhere.
+TEST_F(KilledRun, TheSweepRemovesOnlyWhatAKilledRunLeft)
 {
     ASSERT_TRUE(WIFSIGNALED(SignalMidCopy(SIGKILL)));
-    ASSERT_TRUE(HasTempFile(Target / "1"));
+    const std::vector<std::string> leftover = Listing(Target / "1");
+    ASSERT_EQ(leftover.size(), 1u);
+    ASSERT_TRUE(IsPendingFileName(leftover[0])) << leftover[0];
 
-    // A hidden file of a run still going is left alone.
-    const fs::path live = Target / "1" / ".other.jpg.sortiva-aB3d12";
+    WriteAll(Target / "1" / ".notes.sortiva-backup", "the user's");
+    const fs::path live = Target / "1" / ".other.jpg.sortiva-aB3d12.tmp";
     const int liveFd = ::open(live.c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(liveFd, 0);
     ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+    const fs::path elsewhere = Root / "elsewhere";
+    fs::create_directories(elsewhere);
+    WriteAll(elsewhere / ".x.jpg.sortiva-Zz9Zz9.tmp", "not the run's");
+    fs::create_directory_symlink(elsewhere, Target / "2");
+    const std::vector<CopyItem> items{{Source("small.jpg", "small").string(), "1"},
+                                      {Source("other.jpg", "other").string(), "2"}};
 
-    AllowUnnamedTempFiles(false);
-    EXPECT_TRUE(Run({{Source("small.jpg", "small").string(), "1"}}).empty());
-    AllowUnnamedTempFiles(true);
-    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{".other.jpg.sortiva-aB3d12", "small.jpg"}));
+    // Fresh, the killed run's file cannot be told from a slow writer's.
+    SetPendingFileSeams({.UnnamedFiles = false});
+    EXPECT_TRUE(Run(items).empty());
+    std::vector<std::string> all{".notes.sortiva-backup", live.filename(), leftover[0], "small.jpg"};
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(Listing(Target / "1"), all);
+
+    // Old enough, it goes; the rest stays.
+    SetPendingFileSeams({.UnnamedFiles = false, .LeftoverAge = std::chrono::seconds(0)});
+    EXPECT_TRUE(Run(items).empty());
+    SetPendingFileSeams({});
+    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{".notes.sortiva-backup", live.filename(), "small.jpg"}));
+    EXPECT_EQ(Listing(elsewhere), (std::vector<std::string>{".x.jpg.sortiva-Zz9Zz9.tmp", "other.jpg"}));
     ::close(liveFd);
+}
+
+// A second run sweeping the folder over and over never takes a file from
+// under a first run that writes thousands of them there: a writer's file is
+// locked before the sweep can see it.
+TEST_F(CopyRun, ASweepingSecondRunNeverDisturbsAFirst)
+{
+    // No flushes: the test is about names, and 5,000 flushes would only
+    // make it slow.
+    SetPendingFileSeams(
+        {.UnnamedFiles = false, .Flush = [](int) { return 0; }, .LeftoverAge = std::chrono::seconds(0)});
+    std::vector<CopyItem> items;
+    for (int i = 0; i < 5000; ++i)
+        items.push_back({Source("p" + std::to_string(i) + ".jpg", std::to_string(i)).string(), "1"});
+    const fs::path lone = Source("lone.jpg", "lone");
+    fs::create_directories(Target / "1");
+
+    std::atomic<bool> done{false};
+    CopyRunResult first;
+    std::thread writer([&] {
+        ScriptedHooks hooks;
+        first = RunNumberedCopy(items, Target.string(), hooks, 2);
+        done = true;
+    });
+    int sweeps = 0;
+    while (!done) {
+        ScriptedHooks hooks;
+        const CopyRunResult second = RunNumberedCopy({{lone.string(), "1"}}, Target.string(), hooks, 1);
+        EXPECT_TRUE(second.Notes.empty());
+        ++sweeps;
+    }
+    writer.join();
+    SetPendingFileSeams({});
+
+    EXPECT_GT(sweeps, 0);
+    EXPECT_TRUE(first.Notes.empty()) << CopyFinishText(first);
+    EXPECT_EQ(first.Copied, items.size());
+    EXPECT_EQ(Listing(Target / "1").size(), items.size() + 1);
+    for (int i : {0, 1234, 4999})
+        EXPECT_EQ(ReadAll(Target / "1" / ("p" + std::to_string(i) + ".jpg")), std::to_string(i));
+}
+
+// Each copy is on the disk before it has its name: the flush comes while the
+// name is still free, and a flush that fails names nothing.
+TEST_F(CopyRun, EveryCopyIsFlushedBeforeItIsNamed)
+{
+    const fs::path a = Source("a.jpg", ReadAll(Corpus / "Canon_40D.jpg"));
+    const fs::path b = Source("b.jpg", "b");
+    for (const FileSystemCase& fileSystem : FileSystems) {
+        SCOPED_TRACE(fileSystem.Description);
+        fs::remove_all(Target / "1");
+        for (const bool compress : {false, true}) {
+            std::vector<bool> nameFreeAtFlush;
+            PendingFileSeams seams = fileSystem.Seams;
+            seams.Flush = [&](int) {
+                nameFreeAtFlush.push_back(!fs::exists(Target / "1" / (compress ? "b.jpg" : "a.jpg")));
+                return 0;
+            };
+            SetPendingFileSeams(seams);
+            Hooks.Controls.Compress = compress;
+            Run({{(compress ? b : a).string(), "1"}});
+            EXPECT_EQ(nameFreeAtFlush, std::vector<bool>{true});
+        }
+
+        PendingFileSeams failing = fileSystem.Seams;
+        failing.Flush = [](int) { return EIO; };
+        SetPendingFileSeams(failing);
+        Hooks.Controls.Compress = false;
+        const auto notes = Run({{Source("c.jpg", "c").string(), "1"}});
+        SetPendingFileSeams({});
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].Text, "cannot write: " + std::error_code(EIO, std::system_category()).message());
+        EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+    }
+}
+
+// A numbered folder swapped for a link to elsewhere during the run: the
+// files after the swap fail with a clear reason, none lands elsewhere.
+TEST_F(CopyRun, AFolderSwappedDuringTheRunFailsItsRemainingFiles)
+{
+    const fs::path elsewhere = Root / "elsewhere";
+    fs::create_directories(elsewhere);
+    std::vector<CopyItem> items;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        items.push_back({Source(name, name).string(), "1"});
+    Hooks.OnFileStarted = [&](std::size_t index) {
+        if (index != 1)
+            return;
+        fs::rename(Target / "1", Target / "1.moved");
+        fs::create_directory_symlink(elsewhere, Target / "1");
+    };
+    const auto notes = Run(items);
+    ASSERT_EQ(notes.size(), 2u);
+    for (const CopyNote& note : notes) {
+        EXPECT_TRUE(note.Failure);
+        EXPECT_EQ(note.Text,
+                  "the folder \"" + (Target / "1").string() + "\" was moved or replaced during the copy; not copied");
+    }
+    EXPECT_TRUE(Listing(elsewhere).empty());
+    EXPECT_EQ(Listing(Target / "1.moved"), std::vector<std::string>{"a.jpg"});
+}
+
+// Names at the file system's limit of 255 bytes: the hidden temporary name
+// and "NAME (2).EXT" are shortened to fit, not a reason to fail.
+TEST_F(CopyRun, NamesOfTheLongestLengthAreShortenedToFit)
+{
+    // 251 bytes of UTF-8 letters of two bytes each, then ".jpg".
+    std::string stem;
+    while (stem.size() < 250)
+        stem += "\xc3\xa9";
+    const std::string name = stem.substr(0, 250) + "x.jpg";
+    ASSERT_EQ(name.size(), 255u);
+    const fs::path source = Source(name, "new picture");
+    fs::create_directories(Target / "1");
+    WriteAll(Target / "1" / name, "the one there");
+    SetPendingFileSeams({.UnnamedFiles = false});
+    const auto notes = Run({{source.string(), "1"}});
+    SetPendingFileSeams({});
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_FALSE(notes[0].Failure) << notes[0].Text;
+    // 247 bytes leave room for " (2).jpg"; cut at a letter's start, 246.
+    const std::string numbered = stem.substr(0, 246) + " (2).jpg";
+    EXPECT_EQ(ReadAll(Target / "1" / numbered), "new picture");
+    EXPECT_EQ(Listing(Target / "1").size(), 2u);
+    EXPECT_TRUE(IsPendingFileName(PendingFileName(name, "aB3d12")));
+    EXPECT_LE(PendingFileName(name, "aB3d12").size(), 255u);
 }
 
 TEST_F(KilledRun, SigtermStopsTheRunLeavingNoTemporaryFile)
