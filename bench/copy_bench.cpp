@@ -2,7 +2,8 @@
 //   1. 20 pictures of 12 megapixels copied and recompressed by one worker per
 //      core, against "djpeg -ppm | cjpeg -progressive -quality 47" run on each
 //      file in turn: at most 0.6 times the pipeline's time;
-//   2. 1 GiB of pictures copied plainly, against cp;
+//   2. 1 GiB of pictures copied plainly, against cp followed by a sync of
+//      the copies and their folder (a run flushes both before it ends);
 //   3. the peak memory of the recompressing run, against 3 bytes per pixel of
 //      the largest picture per worker plus 64 MiB.
 // Every run is measured in a child process (so its peak memory is its own).
@@ -250,7 +251,11 @@ int main(int argc, char** argv)
             child.push_back(link.string());
             bytes += fs::file_size(s);
         }
-        const std::string cp = "cp " + Quoted(many) + "/*.jpg " + Quoted(work / "theirs" / "1");
+        // A run flushes every copy and its folder before it ends; cp does
+        // not, so the flush of exactly those files and that folder follows.
+        const fs::path copies = work / "theirs" / "1";
+        const std::string cp = "cp " + Quoted(many) + "/*.jpg " + Quoted(copies) + " && sync " + Quoted(copies) +
+                               "/*.jpg " + Quoted(copies);
         RoundTimes rounds;
         for (int round = 0; round < PlainRounds; ++round) {
             Fresh({work / "ours", work / "theirs" / "1"});

@@ -11,6 +11,8 @@
 
 #include <jpeglib.h>
 
+#include <jerror.h>
+
 #include "file_bytes.h"
 
 namespace {
@@ -25,7 +27,9 @@ struct DecodeState {
     char Message[JMSG_LENGTH_MAX + 80];
     int MaxScans;
     bool RejectDamagedData;
+    ImagingStop Stop;
     bool Damaged;  // the message is a warning about damaged data
+    bool Stopped;  // Stop asked
 };
 
 DecodeState& StateOf(j_common_ptr cinfo)
@@ -69,6 +73,10 @@ void SetTooManyScans(DecodeState& state)
 void OnProgress(j_common_ptr cinfo)
 {
     DecodeState& state = StateOf(cinfo);
+    if (state.Stop()) {
+        state.Stopped = true;
+        JumpOut(cinfo);
+    }
     if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > state.MaxScans) {
         SetTooManyScans(state);
         JumpOut(cinfo);
@@ -79,6 +87,7 @@ void OnProgress(j_common_ptr cinfo)
 struct Decompressor {
     jpeg_decompress_struct Info{};
     DecodeState State{};
+    long MaxMemory = 0;
     bool Created = false;
 
     explicit Decompressor(const JpegDecodeLimits& limits)
@@ -89,6 +98,8 @@ struct Decompressor {
         State.Progress.progress_monitor = OnProgress;
         State.MaxScans = limits.MaxScans;
         State.RejectDamagedData = limits.RejectDamagedData;
+        State.Stop = limits.Stop;
+        MaxMemory = limits.MaxMemory;
         Info.client_data = &State;
     }
     ~Decompressor()
@@ -101,6 +112,12 @@ struct Decompressor {
 
     [[noreturn]] void Fail() const
     {
+        if (State.Stopped)
+            throw ImagingStopped();
+        if (State.Err.msg_code == JERR_NO_BACKING_STORE)
+            throw JpegTooCostlyError("The picture is too costly to show: " + std::to_string(Info.image_width) + " x " +
+                                     std::to_string(Info.image_height) + " pixels need more than " +
+                                     std::to_string(Info.mem->max_memory_to_use >> 20) + " MiB to decode");
         if (State.Damaged)
             throw JpegDamagedError(State.Message);
         throw ImagingError(State.Message);
@@ -118,6 +135,8 @@ bool StepReadHeader(Decompressor& d, const uint8_t* data, std::size_t size)
     jpeg_create_decompress(&d.Info);
     d.Created = true;
     d.Info.progress = &d.State.Progress;
+    if (d.MaxMemory > 0)
+        d.Info.mem->max_memory_to_use = d.MaxMemory;
     jpeg_mem_src(&d.Info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&d.Info, TRUE);
     return true;
@@ -180,10 +199,15 @@ void ReadHeader(Decompressor& d, const uint8_t* data, std::size_t size, const Jp
     // A picture in one scan is decoded as its data comes; one in several is
     // gathered scan by scan first, each scan costing a pass over the whole
     // frame, so those are counted now.
-    if (jpeg_has_multiple_scans(&d.Info) && CountJpegScans(data, size, limits.MaxScans) > limits.MaxScans) {
+    const int scans = jpeg_has_multiple_scans(&d.Info) ? CountJpegScans(data, size, limits.MaxScans) : 1;
+    if (scans > limits.MaxScans) {
         SetTooManyScans(d.State);
         d.Fail();
     }
+    if (limits.MaxWork > 0 && pixels * static_cast<uint64_t>(std::max(scans, 1)) > limits.MaxWork)
+        throw JpegTooCostlyError("The picture is too costly to show: " + std::to_string(d.Info.image_width) + " x " +
+                                 std::to_string(d.Info.image_height) + " pixels in " + std::to_string(scans) +
+                                 " scans");
     const bool cmyk = d.Info.jpeg_color_space == JCS_CMYK || d.Info.jpeg_color_space == JCS_YCCK;
     d.Info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
 }
@@ -204,6 +228,8 @@ public:
     // The next row as RGB; CMYK rows are converted.
     const uint8_t* Next()
     {
+        if (++rows_ % 16 == 0 && d_.State.Stop())
+            throw ImagingStopped();
         if (!StepReadRow(d_, row_.data()))
             d_.Fail();
         if (rgbRow_.empty())
@@ -216,6 +242,7 @@ private:
     Decompressor& d_;
     std::vector<uint8_t> row_;
     std::vector<uint8_t> rgbRow_;
+    unsigned rows_ = 0;
 };
 
 RgbImage Decode(Decompressor& d)
@@ -327,6 +354,14 @@ RgbImage DecodeJpegReduced(const uint8_t* data, std::size_t size, int minWidth, 
             break;
     }
     return Decode(d);
+}
+
+JpegSize ReadJpegSize(const uint8_t* data, std::size_t size)
+{
+    Decompressor d({});
+    if (!StepReadHeader(d, data, size))
+        d.Fail();
+    return {static_cast<int>(d.Info.image_width), static_cast<int>(d.Info.image_height)};
 }
 
 RgbImage DecodeJpegFile(const std::string& path, const JpegDecodeLimits& limits)

@@ -18,6 +18,32 @@ struct JpegDecodeLimits {
     // reports as a warning and would otherwise show as grey, fails the
     // decode with JpegDamagedError carrying libjpeg's text.
     bool RejectDamagedData = false;
+    // The work of a decode, as the frame's pixels times its scans (each scan
+    // of a progressive picture is a pass over the whole frame); more is
+    // refused with JpegTooCostlyError before the first scan is decoded.
+    // 0: no budget beyond MaxPixels and MaxScans.
+    uint64_t MaxWork = 0;
+    // The most memory libjpeg may take for the decode (its
+    // max_memory_to_use: a progressive picture keeps every coefficient of
+    // the frame); more is refused with JpegTooCostlyError before the first
+    // scan is decoded. 0: as much as the picture needs.
+    long MaxMemory = 0;
+    // Asked between rows and between libjpeg's passes; yes throws
+    // ImagingStopped.
+    ImagingStop Stop{};
+};
+
+// What the windows decode: a picture whose pixels times scans pass two
+// thousand million (a 200-megapixel picture in 10 scans, or a 20-megapixel
+// one in 100) or that needs more than 256 MiB to decode takes seconds and
+// gigabytes to show and is refused.
+inline constexpr JpegDecodeLimits ShowJpegDecode{.MaxWork = 2'000'000'000, .MaxMemory = 256l << 20};
+
+// A decode refused by MaxWork or MaxMemory; what() says "too costly to show"
+// with the picture's size and scans.
+class JpegTooCostlyError : public ImagingError {
+public:
+    using ImagingError::ImagingError;
 };
 
 // The whole picture or nothing: for results that are written somewhere in
@@ -58,6 +84,14 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// The frame's size as its header gives it, nothing decoded. Throws
+// ImagingError with libjpeg's message when there is no readable header.
+struct JpegSize {
+    int Width = 0;
+    int Height = 0;
+};
+JpegSize ReadJpegSize(const uint8_t* data, std::size_t size);
 
 // The same for a file; a file that cannot be read throws ImagingError with the
 // system's reason.

@@ -19,7 +19,21 @@ struct ErrorManager {
     jpeg_error_mgr Base;
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
+    // Asked between libjpeg's passes (a progressive picture's scans are
+    // written after the last row); Stopped tells the caller.
+    jpeg_progress_mgr Progress;
+    ImagingStop Stop;
+    bool Stopped = false;
 };
+
+void OnProgress(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (err->Stop()) {
+        err->Stopped = true;
+        std::longjmp(err->Jump, 1);
+    }
+}
 
 void ErrorExit(j_common_ptr cinfo)
 {
@@ -103,6 +117,8 @@ bool EncodeRaw(const RowFeed& feed, const JpegEncodeSettings& settings, const st
         return false;
     }
     jpeg_create_compress(&cinfo);
+    err.Progress.progress_monitor = OnProgress;
+    cinfo.progress = &err.Progress;
     if (dest.Stream)
         jpeg_stdio_dest(&cinfo, dest.Stream);
     else
@@ -121,8 +137,9 @@ bool EncodeRaw(const RowFeed& feed, const JpegEncodeSettings& settings, const st
     for (const JpegMarker& marker : markers)
         jpeg_write_marker(&cinfo, marker.Code, marker.Data.data(), static_cast<unsigned>(marker.Data.size()));
     while (cinfo.next_scanline < cinfo.image_height) {
-        const uint8_t* next = feed.Next(feed.Context);
+        const uint8_t* next = cinfo.next_scanline % 16 == 15 && err.Stop() ? nullptr : feed.Next(feed.Context);
         if (next == nullptr) {
+            err.Stopped = err.Stopped || err.Stop();
             jpeg_destroy_compress(&cinfo);
             return false;
         }
@@ -197,10 +214,12 @@ struct CallbackRows {
 // Encodes into memory; throws what the feed's source threw or libjpeg's
 // message.
 std::vector<uint8_t> EncodeToMemory(const RowFeed& feed, const JpegEncodeSettings& settings,
-                                    const std::vector<JpegMarker>& markers, const std::exception_ptr* failure)
+                                    const std::vector<JpegMarker>& markers, const std::exception_ptr* failure,
+                                    ImagingStop stop)
 {
     Destination dest;
     ErrorManager err;
+    err.Stop = stop;
     const bool ok = EncodeRaw(feed, settings, markers, dest, err);
     std::vector<uint8_t> result;
     if (ok && dest.Memory.Buffer)
@@ -208,6 +227,8 @@ std::vector<uint8_t> EncodeToMemory(const RowFeed& feed, const JpegEncodeSetting
     std::free(dest.Memory.Buffer);
     if (!ok && failure && *failure)
         std::rethrow_exception(*failure);
+    if (!ok && err.Stopped)
+        throw ImagingStopped();
     if (!ok)
         throw ImagingError(err.Message);
     return result;
@@ -216,19 +237,20 @@ std::vector<uint8_t> EncodeToMemory(const RowFeed& feed, const JpegEncodeSetting
 }  // namespace
 
 std::vector<uint8_t> EncodeJpeg(const RgbImage& image, const JpegEncodeSettings& settings,
-                                const std::vector<JpegMarker>& markers)
+                                const std::vector<JpegMarker>& markers, ImagingStop stop)
 {
     CheckImage(image, settings, markers);
     ImageRows rows{image};
-    return EncodeToMemory(rows.Feed(), settings, markers, nullptr);
+    return EncodeToMemory(rows.Feed(), settings, markers, nullptr, stop);
 }
 
 std::vector<uint8_t> EncodeJpegRows(int width, int height, const std::function<const uint8_t*()>& nextRow,
-                                    const JpegEncodeSettings& settings, const std::vector<JpegMarker>& markers)
+                                    const JpegEncodeSettings& settings, const std::vector<JpegMarker>& markers,
+                                    ImagingStop stop)
 {
     CheckEncoding(width, height, settings, markers);
     CallbackRows rows{nextRow, nullptr};
-    return EncodeToMemory({width, height, &CallbackRows::Next, &rows}, settings, markers, &rows.Failure);
+    return EncodeToMemory({width, height, &CallbackRows::Next, &rows}, settings, markers, &rows.Failure, stop);
 }
 
 void EncodeJpegToStream(const RgbImage& image, const JpegEncodeSettings& settings, std::FILE* out,

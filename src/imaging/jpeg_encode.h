@@ -30,15 +30,17 @@ inline constexpr JpegEncodeSettings ScaleSettings{90, false};
 // Encodes a 24-bit RGB picture as a JPEG file into memory.
 // Throws ImagingError for an empty picture, a picture whose pixel buffer does
 // not hold Width x Height x 3 bytes, a marker of more than 65533 data bytes,
-// or with libjpeg's message when it fails.
+// or with libjpeg's message when it fails; ImagingStopped when stop asked
+// (between rows and between passes).
 std::vector<uint8_t> EncodeJpeg(const RgbImage& image, const JpegEncodeSettings& settings,
-                                const std::vector<JpegMarker>& markers = {});
+                                const std::vector<JpegMarker>& markers = {}, ImagingStop stop = {});
 
 // The same with the rows asked one at a time from nextRow (width x 3 bytes
 // of RGB each, height calls), so that no whole picture need be in memory.
 // What nextRow throws is thrown on, the encoding given up.
 std::vector<uint8_t> EncodeJpegRows(int width, int height, const std::function<const uint8_t*()>& nextRow,
-                                    const JpegEncodeSettings& settings, const std::vector<JpegMarker>& markers = {});
+                                    const JpegEncodeSettings& settings, const std::vector<JpegMarker>& markers = {},
+                                    ImagingStop stop = {});
 
 // The same, written to an open stream. A write error (a full disk) throws
 // ImagingError with libjpeg's message; the caller owns and closes the stream

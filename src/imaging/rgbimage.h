@@ -19,3 +19,20 @@ class ImagingError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A way to give up a long decode or encode from outside: asked between
+// groups of rows and between libjpeg's passes over the picture, so that even
+// one huge picture ends soon after the ask. A plain function and its context,
+// so that the limits that carry it stay constant expressions.
+struct ImagingStop {
+    bool (*Requested)(void* context) = nullptr;
+    void* Context = nullptr;
+
+    bool operator()() const { return Requested != nullptr && Requested(Context); }
+};
+
+// A decode or encode given up because its ImagingStop asked.
+class ImagingStopped : public ImagingError {
+public:
+    ImagingStopped() : ImagingError("stopped") {}
+};

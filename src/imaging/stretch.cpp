@@ -55,6 +55,44 @@ RgbImage StretchPixels(const RgbImage& source, int width, int height)
     return result;
 }
 
+RowStretch::RowStretch(int sourceWidth, int sourceHeight, int width, int height)
+    : sourceHeight_(sourceHeight), height_(height)
+{
+    if (sourceWidth <= 0 || sourceHeight <= 0)
+        throw ImagingError("Cannot stretch an empty picture");
+    if (width <= 0 || height <= 0)
+        throw ImagingError("Invalid picture size " + std::to_string(width) + " x " + std::to_string(height));
+    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > MaxStretchPixels)
+        throw ImagingError("Picture size too large: " + std::to_string(width) + " x " + std::to_string(height));
+    columnOffset_.resize(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columnOffset_[static_cast<std::size_t>(x)] =
+            static_cast<std::size_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(sourceWidth) /
+                                     static_cast<uint64_t>(width)) *
+            3;
+    row_.resize(static_cast<std::size_t>(width) * 3);
+}
+
+const uint8_t* RowStretch::Next(const std::function<const uint8_t*()>& nextRow)
+{
+    if (y_ >= height_)
+        throw ImagingError("No more rows to stretch");
+    // The source row of this destination row, as StretchPixels takes it;
+    // rows in between are read and dropped, a row taken again gives the same
+    // destination row.
+    const uint64_t sy =
+        static_cast<uint64_t>(y_++) * static_cast<uint64_t>(sourceHeight_) / static_cast<uint64_t>(height_);
+    if (sourceRow_ != nullptr && static_cast<uint64_t>(sourceRowsTaken_) == sy + 1)
+        return row_.data();
+    while (static_cast<uint64_t>(sourceRowsTaken_) <= sy) {
+        sourceRow_ = nextRow();
+        ++sourceRowsTaken_;
+    }
+    for (std::size_t x = 0; x < columnOffset_.size(); ++x)
+        std::memcpy(&row_[x * 3], sourceRow_ + columnOffset_[x], 3);
+    return row_.data();
+}
+
 ScaledSize ScaledSizeFor(int pictureWidth, int pictureHeight, int longSide, int shortSide)
 {
     if (pictureWidth > pictureHeight)

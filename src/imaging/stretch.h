@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "rgbimage.h"
 
@@ -14,6 +17,26 @@ inline constexpr uint64_t MaxStretchPixels = 200'000'000;
 // Throws ImagingError when the source is empty, a size is not positive, or
 // the result would exceed MaxStretchPixels.
 RgbImage StretchPixels(const RgbImage& source, int width, int height);
+
+// The same stretch made one destination row at a time from source rows
+// taken in order, so that neither picture need be in memory whole: the
+// source rows come from nextRow (source width x 3 bytes each, at most the
+// source height calls). Throws ImagingError as StretchPixels does.
+class RowStretch {
+public:
+    RowStretch(int sourceWidth, int sourceHeight, int width, int height);
+    // The next destination row, width x 3 bytes, valid until the next call.
+    const uint8_t* Next(const std::function<const uint8_t*()>& nextRow);
+
+private:
+    int sourceHeight_;
+    int height_;
+    int y_ = 0;
+    int sourceRowsTaken_ = 0;
+    const uint8_t* sourceRow_ = nullptr;
+    std::vector<std::size_t> columnOffset_;
+    std::vector<uint8_t> row_;
+};
 
 // The size a picture is scaled to from the two size fields: a landscape
 // picture (wider than high) gets longSide wide and shortSide high; a portrait

@@ -26,6 +26,7 @@
 #include "jpeg_encode.h"
 #include "orientation.h"
 #include "pending_file.h"
+#include "picture_file.h"
 #include "stretch.h"
 
 namespace {
@@ -403,6 +404,23 @@ std::vector<uint8_t> ReadBack(const PendingFile& file)
     return bytes;
 }
 
+// A picture that must be turned is held whole twice over (decoded, then
+// turned or encoded: 6 bytes per pixel); the largest such picture keeps a
+// worker within what the largest upright one takes (3 bytes per pixel of
+// MaxPixels).
+constexpr uint64_t MaxTurnedPixels = 100'000'000;
+
+void RefuseLargeTurn(const std::vector<uint8_t>& bytes)
+{
+    const JpegSize size = ReadJpegSize(bytes.data(), bytes.size());
+    const uint64_t pixels = uint64_t(size.Width) * uint64_t(size.Height);
+    if (pixels > MaxTurnedPixels)
+        throw std::runtime_error("not recompressed: a picture of " + std::to_string(pixels / 1'000'000) +
+                                 " megapixels that must be turned upright is more than " +
+                                 std::to_string(MaxTurnedPixels / 1'000'000) +
+                                 " megapixels can be turned; the plain copy is kept");
+}
+
 // The recompressed copy's bytes: the plain copy decoded, turned upright,
 // encoded progressive at quality 47 with the source's EXIF and ICC segments;
 // when scales, decoded once more, stretched to the long and short side and
@@ -412,8 +430,11 @@ std::vector<uint8_t> ReadBack(const PendingFile& file)
 // std::runtime_error with the note for damaged data, ImagingError when the
 // picture cannot be decoded or encoded, std::system_error when the plain copy
 // cannot be read back.
-std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& controls, std::string& scaleNote)
+std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& controls, const ImagingStop& stop,
+                                std::string& scaleNote)
 {
+    JpegDecodeLimits limits = StrictJpegDecode;
+    limits.Stop = stop;
     std::vector<uint8_t> encoded;
     std::vector<JpegMarker> markers;
     {
@@ -425,16 +446,17 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
             if (camera.Orientation == 1) {
                 // Row by row from the decoder to the encoder: no whole
                 // picture is held.
-                JpegRowReader rows(bytes.data(), bytes.size(), StrictJpegDecode);
+                JpegRowReader rows(bytes.data(), bytes.size(), limits);
                 markers = camera.Markers();
                 encoded = EncodeJpegRows(
-                    rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, RecompressSettings, markers);
+                    rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, RecompressSettings, markers, stop);
             } else {
+                RefuseLargeTurn(bytes);
                 const RgbImage picture =
-                    TurnUpright(DecodeJpeg(bytes.data(), bytes.size(), StrictJpegDecode), camera.Orientation);
+                    TurnUpright(DecodeJpeg(bytes.data(), bytes.size(), limits), camera.Orientation);
                 camera.MarkUpright();
                 markers = camera.Markers();
-                encoded = EncodeJpeg(picture, RecompressSettings, markers);
+                encoded = EncodeJpeg(picture, RecompressSettings, markers, stop);
             }
         } catch (const JpegDamagedError&) {
             throw std::runtime_error("damaged picture data; the plain copy is kept");
@@ -447,13 +469,16 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
         return encoded;
     }
     try {
-        RgbImage scaled;
-        {
-            const RgbImage picture = DecodeJpeg(encoded.data(), encoded.size(), StrictJpegDecode);
-            const ScaledSize size = ScaledSizeFor(picture.Width, picture.Height, controls.LongSide, controls.ShortSide);
-            scaled = StretchPixels(picture, size.Width, size.Height);
-        }
-        return EncodeJpeg(scaled, ScaleSettings, markers);
+        // Row by row again: the recompressed picture decoded, stretched and
+        // encoded without either picture whole in memory.
+        JpegRowReader rows(encoded.data(), encoded.size(), limits);
+        const ScaledSize size = ScaledSizeFor(rows.Width(), rows.Height(), controls.LongSide, controls.ShortSide);
+        RowStretch stretch(rows.Width(), rows.Height(), size.Width, size.Height);
+        const std::function<const uint8_t*()> source = [&rows] { return rows.NextRow(); };
+        return EncodeJpegRows(
+            size.Width, size.Height, [&] { return stretch.Next(source); }, ScaleSettings, markers, stop);
+    } catch (const ImagingStopped&) {
+        throw;
     } catch (const std::exception& e) {
         scaleNote = std::string("scaling failed: ") + e.what() + "; the recompressed copy is kept";
         return encoded;
@@ -517,11 +542,20 @@ bool CopyOneFile(const CopyItem& item, const NumberedFolder& target, const std::
     // What is named in the end: the recompressed result, or the plain copy
     // when there is none.
     std::unique_ptr<PendingFile> result;
-    if (controls.Compress) {
+    if (controls.Compress && static_cast<uint64_t>(plain.Source.st_size) > kMaxPictureFileBytes) {
+        // Read back whole, as the windows read a picture: not beyond what
+        // they would show.
+        note("not recompressed: the file is larger than " + std::to_string(kMaxPictureFileBytes >> 20) +
+                 " MiB; the plain copy is kept",
+             true);
+    } else if (controls.Compress) {
         turn.CheckStop();
         try {
             std::string scaleNote;
-            const std::vector<uint8_t> bytes = Recompress(*plain.File, controls, scaleNote);
+            const ImagingStop stop{
+                [](void* context) { return static_cast<const FileTurn*>(context)->Run.StopRequested(); },
+                const_cast<FileTurn*>(&turn)};
+            const std::vector<uint8_t> bytes = Recompress(*plain.File, controls, stop, scaleNote);
             auto encoded = std::make_unique<PendingFile>(folder, name, plain.Source.st_mode & 0777);
             if (const int error = WriteAll(encoded->Fd(), bytes.data(), bytes.size()))
                 throw std::system_error(error, std::system_category());
@@ -529,6 +563,8 @@ bool CopyOneFile(const CopyItem& item, const NumberedFolder& target, const std::
             result = std::move(encoded);
             if (!scaleNote.empty())
                 note(scaleNote, true);
+        } catch (const ImagingStopped&) {
+            throw StopRun{};
         } catch (const std::system_error& e) {
             note("recompression failed: " + e.code().message() + "; the plain copy is kept", true);
         } catch (const ImagingError& e) {

@@ -111,15 +111,35 @@ void ReadSortLine(std::string_view line, PictureListState& state)
     Bad(2, "unknown sort \"" + std::string(rest) + "\"");
 }
 
+// The text of a list file: only a regular file, opened non-blocking (a named
+// pipe or a device in its place cannot hang or flood the reader), and at most
+// kMaxListFileBytes.
 std::string ReadWholeFile(const std::string& path)
 {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor fd = OpenForReading(path);
     if (!fd.IsOpen()) {
         throw std::system_error(errno, std::system_category());
     }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        throw std::system_error(errno, std::system_category());
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw ListFileError("not a regular file");
+    }
+    const auto tooLarge = [] {
+        return ListFileError("larger than " + std::to_string(kMaxListFileBytes >> 20) + " MiB");
+    };
+    if (static_cast<uint64_t>(info.st_size) > kMaxListFileBytes) {
+        throw tooLarge();
+    }
     std::string text;
-    if (const int error = ReadToEnd(fd.Get(), text)) {
+    // One byte more tells a file that grew past the limit meanwhile.
+    if (const int error = ReadToEnd(fd.Get(), text, kMaxListFileBytes + 1)) {
         throw std::system_error(error, std::system_category());
+    }
+    if (text.size() > kMaxListFileBytes) {
+        throw tooLarge();
     }
     return text;
 }

@@ -74,7 +74,12 @@ struct RestoredList {
 // ".bad" and gives an empty list with the reason. Never throws for the file.
 RestoredList RestoreListFile(const std::string& path);
 
+// The largest list file read: a million pictures of long paths.
+inline constexpr std::size_t kMaxListFileBytes = std::size_t{64} << 20;
+
 // Reads the pictures of a list file for a copy (no check for missing files).
+// Only a regular file of at most kMaxListFileBytes is read; anything else
+// throws ListFileError ("not a regular file", "larger than 64 MiB").
 // Throws ListFileError, or std::system_error when it cannot be read.
 PictureListState ReadListFile(const std::string& path);
 

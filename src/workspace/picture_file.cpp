@@ -19,7 +19,9 @@ RgbImage UprightJpeg(const std::vector<uint8_t>& bytes, int width, int height)
     const int orientation = ReadCameraSegments(bytes.data(), bytes.size()).Orientation;
     if (orientation >= 5 && orientation <= 8)
         std::swap(width, height);
-    return TurnUpright(DecodeJpegReduced(bytes.data(), bytes.size(), width, height), orientation);
+    // A picture that would keep a window's worker busy for many seconds or
+    // take gigabytes is refused as too costly to show.
+    return TurnUpright(DecodeJpegReduced(bytes.data(), bytes.size(), width, height, ShowJpegDecode), orientation);
 }
 
 }  // namespace

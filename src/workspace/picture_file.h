@@ -46,7 +46,9 @@ inline constexpr uint64_t kMaxPictureFileBytes = 256ull * 1024 * 1024;
 // than coverWidth x coverHeight. Throws std::runtime_error
 // "Unknown picture file extension (.EXT)" for an extension without a
 // reader, a text that says so for the metafiles, and ImagingError when the
-// file cannot be read or decoded.
+// file cannot be read or decoded (JpegTooCostlyError, "The picture is too
+// costly to show: ...", for a JPEG whose decode would take too long or too
+// much memory).
 PictureFile LoadPictureFile(const std::string& path, int coverWidth, int coverHeight);
 
 // A strip thumbnail's picture: the JPEG at path read once, decoded at the

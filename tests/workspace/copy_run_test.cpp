@@ -769,6 +769,59 @@ TEST_F(CopyRun, RecompressedCopiesStandUprightWithTheirCameraData)
     }
 }
 
+// What a recompression would cost beyond bounds is not attempted: a file
+// of more than 256 MiB (a small picture followed by zeros) is not read back
+// whole, a picture of more than 100 megapixels that must be turned is not
+// held twice over. The plain copy stays, and the note says why.
+TEST_F(CopyRun, RecompressionBeyondItsBoundsKeepsThePlainCopy)
+{
+    const fs::path padded = Source("padded.jpg", SyntheticJpeg(64, 48));
+    fs::resize_file(padded, (uint64_t{256} << 20) + 1);  // sparse
+    std::string turned = CameraPicture(6, false);
+    for (std::size_t i = 0; i + 8 < turned.size(); ++i)
+        if (static_cast<uint8_t>(turned[i]) == 0xFF && static_cast<uint8_t>(turned[i + 1]) == 0xC0) {
+            turned[i + 5] = turned[i + 7] = static_cast<char>(11000 >> 8);  // 11000 x 11000
+            turned[i + 6] = turned[i + 8] = static_cast<char>(11000 & 0xFF);
+            break;
+        }
+    const fs::path huge = Source("huge.jpg", turned);
+    Hooks.Controls.Compress = true;
+    const auto notes = Run({{padded.string(), "1"}, {huge.string(), "1"}});
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].Text, "not recompressed: the file is larger than 256 MiB; the plain copy is kept");
+    EXPECT_EQ(notes[1].Text, "not recompressed: a picture of 121 megapixels that must be turned upright is more "
+                             "than 100 megapixels can be turned; the plain copy is kept");
+    EXPECT_EQ(fs::file_size(Target / "1" / "padded.jpg"), fs::file_size(padded));
+    EXPECT_EQ(ReadAll(Target / "1" / "huge.jpg"), turned);
+}
+
+// A stop reaches into one picture's recompression and scaling: the run asks
+// between rows, not only between a file's steps, so one huge picture does not
+// hold a stop up for long. Stopped half way through those asks, the run
+// leaves nothing.
+TEST_F(CopyRun, AStopIsHeardInsideOnePicture)
+{
+    const fs::path big = Source("big.jpg", SyntheticJpeg(1600, 1200));
+    Hooks.Controls = {true, 800, 600};
+    int asks = 0;
+    Hooks.Stop = [&] {
+        ++asks;
+        return false;
+    };
+    ASSERT_TRUE(Run({{big.string(), "1"}}).empty());
+    const int all = asks;
+    EXPECT_GT(all, 1200 / 16);
+    fs::remove_all(Target / "1");
+
+    asks = 0;
+    Hooks.Stop = [&] { return ++asks >= all / 2; };
+    const CopyRunResult result = RunNumberedCopy({{big.string(), "1"}}, Target.string(), Hooks, 1);
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_TRUE(result.Notes.empty());
+    EXPECT_EQ(asks, all / 2);
+    EXPECT_TRUE(Listing(Target / "1").empty());
+}
+
 TEST_F(CopyRun, DamagedPictureDataKeepsThePlainCopy)
 {
     const std::string whole = ReadAll(Corpus / "Canon_40D.jpg");

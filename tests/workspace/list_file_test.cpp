@@ -180,6 +180,32 @@ TEST(RestoreListFile, KeepsAnUnreadableFileAsideAndStartsEmpty)
     EXPECT_TRUE(fs::is_directory(list + ".bad"));
 }
 
+// Only a regular file of at most 64 MiB is read as a list: a named pipe
+// would hang the start, a device or a huge file flood the memory.
+TEST(ReadListFile, ReadsOnlyRegularFilesOfBoundedSize)
+{
+    const TempFolder folder("sortiva-listfile");
+    const std::string fifo = (folder.Path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = (folder.Path() / "huge").string();
+    WriteAll(huge, std::string(kListFileHeader) + "\n");
+    fs::resize_file(huge, kMaxListFileBytes + 1);  // sparse: no disk taken
+    const std::string atLimit = (folder.Path() / "at-limit").string();
+    WriteAll(atLimit, std::string(kListFileHeader) + "\n1\t/a.jpg\n");
+    for (const auto& [path, why] :
+         {std::pair{fifo, "not a regular file"}, std::pair{std::string("/dev/zero"), "not a regular file"},
+          std::pair{huge, "larger than 64 MiB"}}) {
+        SCOPED_TRACE(path);
+        try {
+            ReadListFile(path);
+            ADD_FAILURE() << "read";
+        } catch (const ListFileError& e) {
+            EXPECT_STREQ(e.what(), why);
+        }
+    }
+    EXPECT_EQ(ReadListFile(atLimit).Items.size(), 1u);
+}
+
 TEST(WriteListFile, ThePathHoldsTheFormerListUntilTheNewOneIsComplete)
 {
     const TempFolder folder("sortiva-listfile");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../common/temp_folder.h"
+#include "../imaging/malformed_jpegs.h"
 #include "jpeg_decode.h"
 #include "orientation.h"
 
@@ -101,6 +102,37 @@ TEST(PictureFile, JpegsComeUprightAndReducedToCoverTheArea)
     EXPECT_EQ(thumb.Height, stored.Width);
     EXPECT_GE(std::min(thumb.Width, thumb.Height), 200);
     EXPECT_EQ(thumb.Pixels, TurnUpright(stored, 6).Pixels);
+}
+
+// A picture whose decode would keep a window busy for many seconds or take
+// gigabytes is refused before its first scan, for the view window and the
+// strip alike: 14000 x 14000 pixels in 99 scans (twenty times the work
+// budget), and in 10 scans (within it, but its coefficients need 588 MB).
+TEST(PictureFile, PicturesTooCostlyToShowAreRefusedBeforeDecoding)
+{
+    const TempFolder folder("sortiva-picture");
+    struct Case {
+        int Scans;
+        const char* Why;
+    };
+    for (const Case& c : {Case{99, "The picture is too costly to show: 14000 x 14000 pixels in 99 scans"},
+                          Case{10, "The picture is too costly to show: 14000 x 14000 pixels need more than 256 MiB "
+                                   "to decode"}}) {
+        SCOPED_TRACE(c.Scans);
+        const std::vector<uint8_t> bytes = malformed_jpeg::ManyScans(c.Scans, 14000);
+        const std::string path = folder.Write("costly.jpg", std::string(bytes.begin(), bytes.end()));
+        for (const bool strip : {false, true}) {
+            try {
+                if (strip)
+                    LoadUprightThumbnail(path, 200);
+                else
+                    LoadPictureFile(path, 1000, 800);
+                ADD_FAILURE() << "decoded";
+            } catch (const JpegTooCostlyError& e) {
+                EXPECT_STREQ(e.what(), c.Why);
+            }
+        }
+    }
 }
 
 }  // namespace
