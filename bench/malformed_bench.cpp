@@ -8,21 +8,29 @@
 // hundred and one scans, a real picture cut in half) go through what a
 // recompressed copy does, a strict decode and an encode, each in a child
 // process of its own that reports its time and peak resident memory.
+// The windows' loaders (view window and strip) meet a 14000 x 14000
+// progressive file of 99 scans, and the copy a real 196-megapixel picture
+// (recompressed, scaled, and stopped half way), each in a child as well.
 //
 //   malformed_bench [ROUNDS]    (default 20; run a release build)
 //
 // Targets: at most 5 ms per file for the reader and for the extractor, below
 // 20 MiB of heap for one reading, and at most 0.5 s and 100 MiB per
-// recompression bomb. Exit 1 when one is missed.
+// recompression bomb; the loaders refuse the 99-scan file within 1 s; the
+// copy of the 196-megapixel picture stays within 3 bytes per pixel + 64 MiB
+// and ends within 1 s of a stop. Exit 1 when one is missed.
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../tests/common/child_cost.h"
@@ -30,10 +38,12 @@
 #include "../tests/metadata/malformed_files.h"
 #include "../tests/workspace/report_lines.h"
 #include "camera_summary.h"
+#include "copy_run.h"
 #include "exif/endind.h"
 #include "exif/imgdata.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
+#include "picture_file.h"
 #include "thumbnail.h"
 
 namespace {
@@ -148,6 +158,39 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> DecoderCases()
             {"frame of 60000 x 60000 pixels", huge}};
 }
 
+// A 14000 x 14000 picture (196 megapixels) of real pixels, baseline, written
+// row by row so that it is never whole in memory.
+std::string WriteHugePicture(const std::filesystem::path& folder)
+{
+    constexpr int Side = 14000;
+    std::vector<uint8_t> row(Side * 3);
+    int y = 0;
+    const std::vector<uint8_t> jpeg = EncodeJpegRows(Side, Side,
+                                                     [&] {
+                                                         for (int x = 0; x < Side; ++x) {
+                                                             row[x * 3] = static_cast<uint8_t>(x ^ y);
+                                                             row[x * 3 + 1] = static_cast<uint8_t>((x + y) >> 4);
+                                                             row[x * 3 + 2] = static_cast<uint8_t>(y >> 6);
+                                                         }
+                                                         ++y;
+                                                         return row.data();
+                                                     },
+                                                     {90, false});
+    const std::filesystem::path path = folder / "huge.jpg";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+    return path.string();
+}
+
+// A copy run as the windows drive it: the controls, and a stop that a timer
+// may set.
+struct BenchHooks : CopyRunHooks {
+    CopyControls Controls;
+    std::atomic<bool> Stop{false};
+    CopyControls ReadControls() override { return Controls; }
+    bool StopRequested() override { return Stop; }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -179,6 +222,7 @@ int main(int argc, char** argv)
         }
     }
 
+    bool copyOk = true;
     double worstDecode = 0;
     for (const auto& [what, jpeg] : DecoderCases()) {
         std::string message = "decoded";
@@ -220,6 +264,83 @@ int main(int argc, char** argv)
                     worst.PeakGrowthKiB / 1024.0, worst.Outcome.c_str());
     }
 
+    // The windows' loaders and the 14000 x 14000 file of 99 scans.
+    double worstShowMs = 0;
+    {
+        namespace fs = std::filesystem;
+        const fs::path folder = fs::temp_directory_path() / ("sortiva-malformed-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        const std::vector<uint8_t> costly = malformed_jpeg::ManyScans(99, 14000);
+        const std::string path = (folder / "costly.jpg").string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(costly.data()), static_cast<std::streamsize>(costly.size()));
+        for (const bool strip : {false, true}) {
+            const ChildCost cost = CostInChild([&] {
+                try {
+                    if (strip)
+                        LoadUprightThumbnail(path, 200);
+                    else
+                        LoadPictureFile(path, 1200, 900);
+                    return std::string("shown");
+                } catch (const std::exception& e) {
+                    return std::string("refused: ") + e.what();
+                }
+            });
+            worstShowMs = std::max(worstShowMs, cost.Milliseconds);
+            std::printf("%-14s 14000 x 14000, 99 scans %9.3f ms %8.1f MiB: %s\n", strip ? "strip" : "view window",
+                        cost.Milliseconds, cost.PeakGrowthKiB / 1024.0, cost.Outcome.c_str());
+        }
+
+        // The copy of a 196-megapixel picture: recompressed, then also
+        // scaled, then stopped seven seconds in (inside its progressive encode).
+        std::printf("writing a 14000 x 14000 picture ...\n");
+        const std::string huge = WriteHugePicture(folder);
+        const double boundMiB = 3.0 * 14000 * 14000 / 1048576.0 + 64;
+        struct CopyCase {
+            const char* What;
+            CopyControls Controls;
+            bool Stop;
+        };
+        for (const CopyCase& c : {CopyCase{"recompressed", {true, 0, 0}, false},
+                                  CopyCase{"recompressed and scaled", {true, 1600, 1200}, false},
+                                  CopyCase{"stopped 7 s into it", {true, 1600, 1200}, true}}) {
+            const fs::path target = folder / "target";
+            fs::remove_all(target);
+            fs::create_directories(target);
+            const ChildCost cost = CostInChild([&] {
+                BenchHooks hooks;
+                hooks.Controls = c.Controls;
+                std::chrono::steady_clock::time_point asked;
+                std::jthread stopper;
+                if (c.Stop)
+                    stopper = std::jthread([&] {
+                        std::this_thread::sleep_for(std::chrono::seconds(7));
+                        asked = std::chrono::steady_clock::now();
+                        hooks.Stop = true;
+                    });
+                const CopyRunResult result = RunNumberedCopy({{huge, "1"}}, target.string(), hooks, 1);
+                const double afterStop =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+                std::string outcome = CopyFinishText(result);
+                if (c.Stop)
+                    outcome += " (" + std::to_string(static_cast<int>(afterStop)) + " ms after the stop)";
+                return outcome;
+            });
+            const bool withinBound = cost.PeakGrowthKiB / 1024.0 <= boundMiB;
+            copyOk = copyOk && withinBound;
+            if (c.Stop) {
+                const std::size_t at = cost.Outcome.find(" ms after the stop");
+                const std::size_t from = cost.Outcome.rfind('(', at);
+                const double ms = at == std::string::npos ? 1e9 : std::atof(cost.Outcome.c_str() + from + 1);
+                copyOk = copyOk && ms <= 1000;
+            }
+            std::printf("copy of 196 MP, %-24s %9.0f ms %8.1f MiB (bound %.0f MiB): %s\n", c.What, cost.Milliseconds,
+                        cost.PeakGrowthKiB / 1024.0, boundMiB, cost.Outcome.c_str());
+        }
+        fs::remove_all(folder);
+    }
+    const bool showOk = worstShowMs <= 1000.0;
+
     const bool readOk = worstRead <= 5.0, thumbOk = worstThumb <= 5.0, heapOk = worstHeap < (20u << 20);
     const bool decodeOk = worstDecode < 1000.0;
     const bool bombsOk = worstBombMs <= 500.0 && worstBombKiB <= 100 * 1024;
@@ -233,5 +354,9 @@ int main(int argc, char** argv)
     std::printf("decoder:   refusals within %.3f ms, target 1 s: %s\n", worstDecode, decodeOk ? "met" : "MISSED");
     std::printf("recompression bombs: worst %.3f ms and %.1f MiB, target 500 ms and 100 MiB: %s\n", worstBombMs,
                 worstBombKiB / 1024.0, bombsOk ? "met" : "MISSED");
-    return readOk && thumbOk && heapOk && decodeOk && bombsOk ? 0 : 1;
+    std::printf("windows' loaders: the 99-scan 14000 x 14000 file within %.3f ms, target 1 s: %s\n", worstShowMs,
+                showOk ? "met" : "MISSED");
+    std::printf("copy of 196 MP: within 3 bytes per pixel + 64 MiB and 1 s from a stop: %s\n",
+                copyOk ? "met" : "MISSED");
+    return readOk && thumbOk && heapOk && decodeOk && bombsOk && showOk && copyOk ? 0 : 1;
 }
