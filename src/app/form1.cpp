@@ -732,6 +732,11 @@ void TForm1::RememberList(const std::string& listPath,
                     this, [this, why] { ReportListNotKept(why); }, Qt::QueuedConnection);
             },
             writer ? std::move(writer) : ListTextWriter(WriteListTextToDisk));
+        // Keys in quick succession cost this thread one copy of the list
+        // per interval, not one per key.
+        Keeper->SetScheduler([this](std::chrono::milliseconds delay, std::function<void()> call) {
+            QTimer::singleShot(delay, this, std::move(call));
+        });
         Keeper->SetKept(std::move(restored.Missing));
         const std::size_t missing = Keeper->KeptCount();
         if (!restored.Problem.empty()) {

@@ -324,6 +324,9 @@ ListFileKeeper::ListFileKeeper(PictureList& list, std::string path, std::functio
 ListFileKeeper::~ListFileKeeper()
 {
     list_.Unsubscribe(handle_);
+    if (copy_due_) {
+        TakeSnapshot();
+    }
     {
         const std::lock_guard lock(mutex_);
         ending_ = true;
@@ -360,6 +363,31 @@ void ListFileKeeper::ForgetKept()
 
 void ListFileKeeper::Write()
 {
+    if (!later_) {
+        TakeSnapshot();
+        return;
+    }
+    if (copy_due_) {
+        return;  // the copy to come takes this change as well
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= last_copy_ + interval_) {
+        TakeSnapshot();
+        return;
+    }
+    copy_due_ = true;
+    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(last_copy_ + interval_ - now);
+    later_(delay, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock() && copy_due_) {
+            TakeSnapshot();
+        }
+    });
+}
+
+void ListFileKeeper::TakeSnapshot()
+{
+    copy_due_ = false;
+    last_copy_ = std::chrono::steady_clock::now();
     // A copy of the items (not the strip, which is not kept): what the
     // window's thread pays for a change.
     Snapshot snapshot;
@@ -377,6 +405,9 @@ void ListFileKeeper::Write()
 
 void ListFileKeeper::Flush()
 {
+    if (copy_due_) {
+        TakeSnapshot();
+    }
     std::unique_lock lock(mutex_);
     hurry_ = true;
     wake_.notify_all();

@@ -132,7 +132,14 @@ public:
     std::size_t KeptCount() const { return kept_ ? kept_->size() : 0; }
     // "Clear all": the kept pictures go as well, and the file says so.
     void ForgetKept();
-    // Hands the list's state to the keeper's thread now, as after a change.
+    // Runs a call on the list's thread after a delay (a timer of its event
+    // loop).
+    using Scheduler = std::function<void(std::chrono::milliseconds delay, std::function<void()> call)>;
+    // With a scheduler, a change within kInterval of the last copy taken
+    // costs the list's thread nothing: one copy of the list is taken when
+    // the interval is over. Without one, every change is copied at once.
+    void SetScheduler(Scheduler later) { later_ = std::move(later); }
+    // Hands the list's state to the keeper's thread, as after a change.
     void Write();
     // Returns once everything handed over is written (or has failed).
     void Flush();
@@ -143,6 +150,8 @@ private:
         std::shared_ptr<const std::vector<PictureEntry>> Kept;
     };
     void Run();
+    // Copies the list's state for the keeper's thread.
+    void TakeSnapshot();
 
     PictureList& list_;
     const std::string path_;
@@ -151,6 +160,12 @@ private:
     const std::chrono::milliseconds interval_;
     std::shared_ptr<const std::vector<PictureEntry>> kept_;
     int handle_ = 0;
+    Scheduler later_;
+    // On the list's thread: a change not yet copied waits for the scheduler.
+    bool copy_due_ = false;
+    std::chrono::steady_clock::time_point last_copy_{};
+    // Gone with the keeper: a scheduled copy that comes later does nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     // Shared with the keeper's thread, under mutex_.
     std::mutex mutex_;

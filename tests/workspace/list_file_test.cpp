@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -297,6 +298,36 @@ TEST(ListFileKeeper, ABurstIsWrittenOffTheChangingThreadAndEndsWithTheLastState)
     for (const std::thread::id& id : writers) {
         EXPECT_NE(id, std::this_thread::get_id());
     }
+}
+
+// With a scheduler the changing thread copies the list once per interval:
+// the changes after a copy wait for one scheduled call, which takes them all.
+TEST(ListFileKeeper, WithASchedulerChangesInABurstAreCopiedOnce)
+{
+    const TempFolder folder("sortiva-listfile");
+    const std::string list = (folder.Path() / "list").string();
+    PictureList pictures;
+    pictures.Open({"/a.jpg", "/b.jpg"}, false);
+    std::vector<std::function<void()>> scheduled;
+    ListFileKeeper keeper(pictures, list, {}, WriteListTextToDisk, std::chrono::hours(1));
+    keeper.SetScheduler([&](std::chrono::milliseconds delay, std::function<void()> call) {
+        EXPECT_GT(delay.count(), 0);
+        scheduled.push_back(std::move(call));
+    });
+    pictures.SetNumber({0}, "2");  // copied at once: the first change
+    for (int i = 0; i < 100; ++i) {
+        pictures.SetNumber({1}, std::string(1, static_cast<char>('1' + i % 6)));
+    }
+    ASSERT_EQ(scheduled.size(), 1u);
+    scheduled[0]();
+    keeper.Flush();
+    EXPECT_EQ(ReadAll(list), FormatListFile(pictures.State()));
+    // Flush takes a change that still waits for its call.
+    pictures.SetNumber({0}, "6");
+    ASSERT_EQ(scheduled.size(), 2u);
+    keeper.Flush();
+    EXPECT_EQ(ReadAll(list), FormatListFile(pictures.State()));
+    scheduled[1]();  // late: nothing left to copy
 }
 
 // Kept pictures (not there at start) go back where the list's order puts
