@@ -166,8 +166,9 @@ private slots:
         const QString a = Picture(QStringLiteral("a.jpg"));
         const QString b = Picture(QStringLiteral("b.jpg"));
         std::unique_ptr<QProcess> first = Start({a});
-        const QString socket = runtime_ + QStringLiteral("/sortiva-%1.socket").arg(::getuid());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 60000);
+        // Its event loop runs once it has written the list with its names:
+        // a machine however busy does not make the hand-over wait for it.
+        QTRY_VERIFY_WITH_TIMEOUT(ReadList().contains(a), 60000);
         std::unique_ptr<QProcess> second = Start({b, a});
         QVERIFY(Ended(*second));
         QCOMPARE(second->exitCode(), 0);
