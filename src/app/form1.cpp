@@ -407,6 +407,12 @@ void TForm1::JvXPButton1Click()
             change->setEnabled(!running);
         }
         JvXPButton1->setText(running ? QStringLiteral("Stop") : QStringLiteral("Copy"));
+        if (!running && std::exchange(NumbersLockedNote, false)) {
+            SetCaptionNote({});
+            if (Form4 != nullptr) {
+                Form4->setWindowTitle(QStringLiteral("All picture"));
+            }
+        }
         ProgressBar1->setRange(0, kProgressSteps);
         ProgressBar1->setValue(0);
         ProgressBar1->setTextVisible(running);
@@ -453,9 +459,14 @@ void TForm1::JvXPButton1Click()
             notes = error.Result.Notes;
         }
     }
-    ShowCopyClosingBox(aborted, heading, notes);
+    if (!EndingSession) {
+        ShowCopyClosingBox(aborted, heading, notes);
+    }
     if (std::exchange(CloseAfterCopy, false)) {
         close();
+    }
+    if (!HeldNames.isEmpty() && !EndingSession) {
+        AddNames(std::exchange(HeldNames, {}));
     }
 }
 
@@ -525,6 +536,10 @@ void TForm1::JvXPButton2Click()
 
 void TForm1::SetSelectedNumber(const QString& text)
 {
+    if (Pictures.Frozen()) {
+        SayNumbersLocked();
+        return;
+    }
     Pictures.SetNumber(ListView1->SelectedIndices(), PathBytes(text));
 }
 
@@ -574,6 +589,10 @@ void TForm1::ListView1ColumnClick(int column)
 
 void TForm1::Deleteall1Click()
 {
+    // The pictures of the last list that were not here go as well.
+    if (Keeper) {
+        Keeper->ForgetKept();
+    }
     Pictures.ClearAll();
     // No picture is left to tell about.
     ListView1->setToolTip(QString());
@@ -650,6 +669,39 @@ void TForm1::SetCaptionNote(const QString& note)
     HasCaptionNote = !note.isEmpty();
 }
 
+void TForm1::SayNumbersLocked()
+{
+    const QString why = QStringLiteral("numbers are locked while copying");
+    SetCaptionNote(why);
+    if (Form4 != nullptr) {
+        Form4->setWindowTitle(QStringLiteral("All picture - ") + why);
+    }
+    NumbersLockedNote = true;
+}
+
+void TForm1::SelectFirstIfNone()
+{
+    if (ListView1->currentItem() == nullptr && ListView1->Count() > 0) {
+        ListView1->SelectOnly(0);
+    }
+}
+
+void TForm1::SaveListNow()
+{
+    if (Keeper) {
+        Keeper->Flush();
+    }
+}
+
+void TForm1::EndSession()
+{
+    SaveListNow();
+    EndingSession = true;
+    if (ActiveCopy != nullptr) {
+        ActiveCopy->RequestStop();
+    }
+}
+
 void TForm1::ReportListNotKept(const std::string& why)
 {
     Ui.ShowError(this, QLatin1String(kProductName),
@@ -657,9 +709,10 @@ void TForm1::ReportListNotKept(const std::string& why)
                      .arg(DisplayText(why)));
 }
 
-void TForm1::RememberList(const std::string& listPath)
+void TForm1::RememberList(const std::string& listPath,
+                          std::function<void(const std::string& path, const std::string& text)> writer)
 {
-    Guarded([this, &listPath] {
+    Guarded([this, &listPath, &writer] {
         Keeper.reset();
         if (listPath.empty()) {
             ReportListNotKept("a folder of its own: no home folder is known");
@@ -671,17 +724,32 @@ void TForm1::RememberList(const std::string& listPath)
         if (CheckBox3->isChecked()) {
             Pictures.ShowAllInStrip();
         }
-        Keeper = std::make_unique<ListFileKeeper>(Pictures, listPath,
-                                                  [this](const std::string& why) { ReportListNotKept(why); });
+        // The keeper reports from its own thread; the box comes up on this one.
+        Keeper = std::make_unique<ListFileKeeper>(
+            Pictures, listPath,
+            [this](const std::string& why) {
+                QMetaObject::invokeMethod(
+                    this, [this, why] { ReportListNotKept(why); }, Qt::QueuedConnection);
+            },
+            writer ? std::move(writer) : ListTextWriter(WriteListTextToDisk));
+        // Keys in quick succession cost this thread one copy of the list
+        // per interval, not one per key.
+        Keeper->SetScheduler([this](std::chrono::milliseconds delay, std::function<void()> call) {
+            QTimer::singleShot(delay, this, std::move(call));
+        });
+        Keeper->SetKept(std::move(restored.Missing));
+        const std::size_t missing = Keeper->KeptCount();
         if (!restored.Problem.empty()) {
             SetCaptionNote(QStringLiteral("the last list could not be read (%1)%2")
                                .arg(DisplayText(restored.Problem),
                                     restored.KeptAs.empty() ? QString() : QStringLiteral(" and is kept as list.bad")));
-        } else if (restored.Gone == 1) {
-            SetCaptionNote(QStringLiteral("1 picture of the last list is gone"));
-        } else if (restored.Gone > 1) {
-            SetCaptionNote(QStringLiteral("%1 pictures of the last list are gone").arg(restored.Gone));
+        } else if (missing == 1) {
+            SetCaptionNote(QStringLiteral("1 picture of the last list is not here (kept until it comes back)"));
+        } else if (missing > 1) {
+            SetCaptionNote(
+                QStringLiteral("%1 pictures of the last list are not here (kept until they come back)").arg(missing));
         }
+        SelectFirstIfNone();
         if (!folderProblem.empty()) {
             Keeper->SetReported();
             ReportListNotKept(folderProblem);

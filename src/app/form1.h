@@ -94,8 +94,13 @@ public:
     // writes it there after every change. Pictures that are gone and a file
     // that cannot be read are told in the caption; a folder where the list
     // cannot be kept is told once in a box, and the window goes on without
-    // it. Without a call nothing is read or written.
-    void RememberList(const std::string& listPath);
+    // it. Without a call nothing is read or written. Pictures of the file
+    // that are not there are kept in it (the caption says how many) until
+    // they are back at a later start or "Clear all" empties the list. The
+    // file is written off this thread: writer (the real one when not given)
+    // runs on the keeper's thread.
+    void RememberList(const std::string& listPath,
+                      std::function<void(const std::string& path, const std::string& text)> writer = {});
     // Adds the files at paths to the list exactly as "Open" does after its
     // dialog.
     void AddPictures(const QStringList& paths);
@@ -141,7 +146,23 @@ public:
     // a drop) as "Open" adds the chosen files: a folder gives the JPEG files
     // directly inside it. Names that add nothing, and refusedUrls, are
     // listed in one box.
+    // Pictures already listed (or given twice) are not added again; how
+    // many there were is said in the box, or where there is none in the
+    // caption.
     void AddNames(const QStringList& names, const QStringList& refusedUrls = {});
+    // Names handed over by a second start of the program: added as AddNames
+    // adds them (once a copy under way has ended), and the window comes to
+    // the front.
+    void AddHandedOverNames(const QStringList& names);
+    // Makes the first row the current and selected one when no row is
+    // current, so that the keys act at once (at start).
+    void SelectFirstIfNone();
+
+    // Writes the remembered list now and returns once it is on the disk.
+    void SaveListNow();
+    // The program is told to end (a signal, the session's end): the list is
+    // written, a copy under way stops and ends without its closing box.
+    void EndSession();
 
 protected:
     bool event(QEvent* event) override;
@@ -195,6 +216,14 @@ private:
     static constexpr int kProgressSteps = 1000;
     static constexpr int kProgressInterval = 50;
     bool HasCaptionNote = false;
+    // Tells, where the caption is, that a number key did nothing because a
+    // copy is under way.
+    void SayNumbersLocked();
+    // The main window's caption says that numbers are locked.
+    bool NumbersLockedNote = false;
+    // Names handed over during a copy, added once it has ended.
+    QStringList HeldNames;
+    bool EndingSession = false;
     // Writes the list after every change, once RememberList has been called.
     std::unique_ptr<ListFileKeeper> Keeper;
 };

@@ -3,6 +3,7 @@
 #include "form1.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <QPushButton>
@@ -25,17 +26,54 @@ void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
         for (const QString& url : refusedUrls) {
             expanded.Rejected.push_back({PathBytes(url), "not a local file"});
         }
+        // Given from outside, a picture is listed once: a name given again
+        // (or a folder opened again) adds only what is new.
+        std::unordered_set<std::string> listed;
+        for (const PictureEntry& item : Pictures.Items()) {
+            listed.insert(item.Path);
+        }
         QStringList files;
+        std::size_t already = 0;
         for (const std::string& file : expanded.Files) {
+            if (!listed.insert(file).second) {
+                ++already;
+                continue;
+            }
             files.append(PathFromBytes(file));
         }
         if (!files.isEmpty()) {
             AddPictures(files);
         }
+        const QString alreadyText =
+            already == 0 ? QString()
+            : already == 1
+                ? QStringLiteral("1 picture was already in the list and is not added again.")
+                : QStringLiteral("%1 pictures were already in the list and are not added again.").arg(already);
         if (!expanded.Rejected.empty()) {
-            Ui.ShowMessage(this, DisplayText("Not added to the list:\n" + RejectedNamesText(expanded.Rejected)));
+            QString text = DisplayText("Not added to the list:\n" + RejectedNamesText(expanded.Rejected));
+            if (!alreadyText.isEmpty()) {
+                text += QStringLiteral("\n\n") + alreadyText;
+            }
+            Ui.ShowMessage(this, text);
+        } else if (!alreadyText.isEmpty()) {
+            SetCaptionNote(alreadyText.chopped(1));
         }
     });
+}
+
+void TForm1::AddHandedOverNames(const QStringList& names)
+{
+    if (isMinimized()) {
+        showNormal();
+    }
+    raise();
+    activateWindow();
+    // The list does not change under a copy: the names wait for its end.
+    if (Pictures.Frozen()) {
+        HeldNames += names;
+        return;
+    }
+    AddNames(names);
 }
 
 void TForm1::WireFileDrops()

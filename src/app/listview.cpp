@@ -138,6 +138,15 @@ void TListView::keyPressEvent(QKeyEvent* event)
 {
     emit KeyDown(event);
     QTreeWidget::keyPressEvent(event);
+    // Qt selects the row Home or End moves to, but leaves the selection as
+    // it is when the current row is that row already (the first row at
+    // start): the row they land on is always the one selected.
+    const int key = event->key();
+    if ((key == Qt::Key_Home || key == Qt::Key_End) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (const QModelIndex current = currentIndex(); current.isValid()) {
+            SelectOnly(static_cast<std::size_t>(current.row()));
+        }
+    }
 }
 
 void TListView::mouseReleaseEvent(QMouseEvent* event)

@@ -5,9 +5,13 @@
 
 #include "app_info.h"
 #include "app_windows.h"
+#include "end_signals.h"
 #include "list_file.h"
 #include "qt_ui_services.h"
+#include "replace_file.h"
+#include "single_instance.h"
 #include "start_arguments.h"
+#include "text.h"
 
 namespace {
 
@@ -67,15 +71,50 @@ int main(int argc, char** argv)
         return code;
     }
 
+    const std::string listPath = DefaultListFilePath();
+    if (!listPath.empty()) {
+        // The lock and the socket go beside the list where the session has
+        // no runtime folder; a folder that cannot be made is told below.
+        PrepareListFolder(listPath);
+    }
+    SingleInstance instance(SingleInstance::RuntimeFolder(PathFromBytes(FolderOf(listPath))));
+    const SingleInstance::Role role = instance.Start(start.Names);
+    if (role == SingleInstance::Role::HandedOver) {
+        return 0;
+    }
+
     QtUiServices ui;
     TApplicationWindows windows(ui);
+    TForm1* form1 = windows.Form1.get();
     windows.Form1->show();
-    windows.Form1->RememberList(DefaultListFilePath());
+    if (role == SingleInstance::Role::First) {
+        form1->RememberList(listPath);
+        QObject::connect(&instance, &SingleInstance::NamesArrived, form1,
+                         [form1](const QStringList& names) { form1->AddHandedOverNames(names); });
+    } else {
+        // Two programs must not write one list: this one keeps none.
+        const QString why = instance.Problem() + QStringLiteral("\nThis window does not remember its list.");
+        std::fprintf(stderr, "sortiva: %s\n", why.toLocal8Bit().constData());
+        QMetaObject::invokeMethod(
+            form1, [&ui, form1, why] { ui.ShowError(form1, QLatin1String(kProductName), why); }, Qt::QueuedConnection);
+    }
+    // A logout, a kill or Ctrl+C: the list is written and the program ends
+    // as if closed, with the shell's code for the signal.
+    EndSignals endSignals([form1](int signal) {
+        form1->EndSession();
+        QCoreApplication::exit(128 + signal);
+    });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, form1, [form1] { form1->SaveListNow(); });
     // Once the event loop runs, so that a box about names that added nothing
     // stands over the shown window.
     if (!start.Names.isEmpty()) {
         QMetaObject::invokeMethod(
-            windows.Form1.get(), [&windows, &start] { windows.Form1->AddNames(start.Names); }, Qt::QueuedConnection);
+            form1,
+            [form1, &start] {
+                form1->AddNames(start.Names);
+                form1->SelectFirstIfNone();
+            },
+            Qt::QueuedConnection);
     }
     return app.exec();
 }

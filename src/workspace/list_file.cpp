@@ -1,8 +1,11 @@
 #include "list_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -271,11 +274,7 @@ RestoredList RestoreListFile(const std::string& path)
     try {
         PictureListState read = ReadListFile(path);
         for (PictureEntry& item : read.Items) {
-            if (Exists(item.Path)) {
-                restored.State.Items.push_back(std::move(item));
-            } else {
-                ++restored.Gone;
-            }
+            (Exists(item.Path) ? restored.State.Items : restored.Missing).push_back(std::move(item));
         }
         restored.State.SortKey = read.SortKey;
         restored.State.ColumnDescending[0] = read.ColumnDescending[0];
@@ -297,8 +296,47 @@ RestoredList RestoreListFile(const std::string& path)
     return restored;
 }
 
-ListFileKeeper::ListFileKeeper(PictureList& list, std::string path, std::function<void(const std::string&)> onFailure)
-    : list_(list), path_(std::move(path)), on_failure_(std::move(onFailure))
+std::vector<PictureEntry> WithKeptPictures(const PictureListState& state, const std::vector<PictureEntry>& kept)
+{
+    std::vector<PictureEntry> items = state.Items;
+    if (kept.empty()) {
+        return items;
+    }
+    std::unordered_set<std::string> listed;
+    for (const PictureEntry& item : items) {
+        listed.insert(item.Path);
+    }
+    const int key = state.SortKey;
+    const auto after = [key](const PictureEntry& a, const PictureEntry& b) {
+        return CompareByColumn({&a.Path, {&a.Number, 1}}, {&b.Path, {&b.Number, 1}}, key) > 0;
+    };
+    // Numbering after a sort by number leaves the items out of that order;
+    // then each kept picture's place is searched for from the start.
+    bool sorted = true;
+    for (std::size_t i = 1; sorted && i < items.size(); ++i) {
+        sorted = !after(items[i - 1], items[i]);
+    }
+    for (const PictureEntry& picture : kept) {
+        if (listed.count(picture.Path) != 0) {
+            continue;
+        }
+        const auto isAfter = [&](const PictureEntry& item) { return after(item, picture); };
+        const auto place = sorted ? std::partition_point(items.begin(), items.end(), std::not_fn(isAfter))
+                                  : std::find_if(items.begin(), items.end(), isAfter);
+        items.insert(place, picture);
+    }
+    return items;
+}
+
+void WriteListTextToDisk(const std::string& path, const std::string& text)
+{
+    WriteListText(path, text, {});
+}
+
+ListFileKeeper::ListFileKeeper(PictureList& list, std::string path, std::function<void(const std::string&)> onFailure,
+                               ListTextWriter writer, std::chrono::milliseconds interval)
+    : list_(list), path_(std::move(path)), on_failure_(std::move(onFailure)), writer_(std::move(writer)),
+      interval_(interval), thread_([this] { Run(); })
 {
     handle_ = list_.Subscribe([this](const PictureListChange&) { Write(); });
 }
@@ -306,23 +344,146 @@ ListFileKeeper::ListFileKeeper(PictureList& list, std::string path, std::functio
 ListFileKeeper::~ListFileKeeper()
 {
     list_.Unsubscribe(handle_);
+    if (copy_due_) {
+        TakeSnapshot();
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void ListFileKeeper::SetWritten(std::string text)
+{
+    const std::lock_guard lock(mutex_);
+    written_ = std::move(text);
+}
+
+void ListFileKeeper::SetReported()
+{
+    const std::lock_guard lock(mutex_);
+    failed_ = true;
+}
+
+void ListFileKeeper::SetKept(std::vector<PictureEntry> kept)
+{
+    kept_ = std::make_shared<const std::vector<PictureEntry>>(std::move(kept));
+}
+
+void ListFileKeeper::ForgetKept()
+{
+    if (KeptCount() == 0) {
+        return;
+    }
+    kept_.reset();
+    Write();
 }
 
 void ListFileKeeper::Write()
 {
-    std::string text = FormatListFile(list_.State());
-    if (text == written_) {
+    if (!later_) {
+        TakeSnapshot();
         return;
     }
-    try {
-        WriteListText(path_, text, {});
-        written_ = std::move(text);
-    } catch (const std::system_error& e) {
-        if (!failed_) {
-            failed_ = true;
-            if (on_failure_) {
-                on_failure_(FolderOf(path_) + ": " + e.code().message());
+    if (copy_due_) {
+        return;  // the copy to come takes this change as well
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= last_copy_ + interval_) {
+        TakeSnapshot();
+        return;
+    }
+    copy_due_ = true;
+    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(last_copy_ + interval_ - now);
+    later_(delay, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock() && copy_due_) {
+            TakeSnapshot();
+        }
+    });
+}
+
+void ListFileKeeper::TakeSnapshot()
+{
+    copy_due_ = false;
+    last_copy_ = std::chrono::steady_clock::now();
+    // A copy of the items (not the strip, which is not kept): what the
+    // window's thread pays for a change.
+    Snapshot snapshot;
+    const PictureListState& state = list_.State();
+    snapshot.State.Items = state.Items;
+    snapshot.State.SortKey = state.SortKey;
+    snapshot.Kept = kept_;
+    {
+        const std::lock_guard lock(mutex_);
+        pending_ = std::move(snapshot);
+        ++handed_;
+    }
+    wake_.notify_all();
+}
+
+void ListFileKeeper::Flush()
+{
+    if (copy_due_) {
+        TakeSnapshot();
+    }
+    std::unique_lock lock(mutex_);
+    hurry_ = true;
+    wake_.notify_all();
+    const uint64_t awaited = handed_;
+    wake_.wait(lock, [&] { return finished_ >= awaited; });
+    hurry_ = false;
+}
+
+void ListFileKeeper::Run()
+{
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock lock(mutex_);
+    // The first change is written at once; later ones wait for the interval.
+    Clock::time_point next = Clock::now();
+    for (;;) {
+        wake_.wait(lock, [&] { return pending_.has_value() || ending_; });
+        if (!pending_) {
+            return;
+        }
+        if (!hurry_ && !ending_ && Clock::now() < next) {
+            wake_.wait_until(lock, next, [&] { return hurry_ || ending_; });
+            continue;
+        }
+        Snapshot snapshot = std::move(*pending_);
+        pending_.reset();
+        const uint64_t taken = handed_;
+        const std::string written = written_;
+        lock.unlock();
+
+        const std::vector<PictureEntry> empty;
+        snapshot.State.Items = WithKeptPictures(snapshot.State, snapshot.Kept ? *snapshot.Kept : empty);
+        std::string text = FormatListFile(snapshot.State);
+        std::string failure;
+        if (text != written) {
+            try {
+                writer_(path_, text);
+            } catch (const std::system_error& e) {
+                failure = FolderOf(path_) + ": " + e.code().message();
+            } catch (const std::exception& e) {
+                failure = FolderOf(path_) + ": " + e.what();
             }
         }
+        next = Clock::now() + interval_;
+
+        lock.lock();
+        if (failure.empty()) {
+            written_ = std::move(text);
+        } else if (!failed_) {
+            failed_ = true;
+            lock.unlock();
+            if (on_failure_) {
+                on_failure_(failure);
+            }
+            lock.lock();
+        }
+        finished_ = taken;
+        wake_.notify_all();
     }
 }

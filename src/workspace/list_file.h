@@ -1,10 +1,18 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "picture_list.h"
 
@@ -60,8 +68,10 @@ void WriteListFile(const std::string& path, const PictureListState& state,
 // What was read back at start.
 struct RestoredList {
     PictureListState State;
-    // Pictures of the file that no longer exist, left out of State.
-    std::size_t Gone = 0;
+    // Pictures of the file whose files are not there now (a card that is not
+    // plugged in), left out of State and kept, in the file's order, for the
+    // keeper to write back (ListFileKeeper::SetKept).
+    std::vector<PictureEntry> Missing;
     // Why the file could not be read; empty when it was read or there was none.
     std::string Problem;
     // Where the unreadable file was put aside (path + ".bad"); empty when it
@@ -83,30 +93,94 @@ inline constexpr std::size_t kMaxListFileBytes = std::size_t{64} << 20;
 // Throws ListFileError, or std::system_error when it cannot be read.
 PictureListState ReadListFile(const std::string& path);
 
-// Keeps a list's file up to date: after every change of the list its state is
-// written to path (nothing is written when the text is what was written
-// last). The first failure is passed to onFailure with the folder and the
-// reason; later changes are written again, silently.
+// The items of state with the kept pictures put back in their place: each
+// before the first item that the list's sort (state.SortKey) puts after it,
+// in the order they were kept. A kept picture whose path is listed again is
+// left out: the listed one stands for it.
+std::vector<PictureEntry> WithKeptPictures(const PictureListState& state, const std::vector<PictureEntry>& kept);
+
+// Writes a list's text to path so that it is on the disk when the call
+// returns (WriteListFile's way). The keeper calls it on its own thread.
+using ListTextWriter = std::function<void(const std::string& path, const std::string& text)>;
+// The writer the program uses: a temporary file, fsync, a rename.
+void WriteListTextToDisk(const std::string& path, const std::string& text);
+
+// Keeps a list's file up to date without holding up the thread that changes
+// the list: after every change that thread hands a copy of the list to the
+// keeper's own thread, which writes it (nothing is written when the text is
+// what was written last). Changes in quick succession are written once: a
+// write follows the one before after kInterval at the earliest, with the
+// latest state. Flush() and the destructor wait until the latest state is
+// written. The first failure is passed to onFailure (on the keeper's
+// thread) with the folder and the reason; later changes are written again,
+// silently.
 class ListFileKeeper {
 public:
-    ListFileKeeper(PictureList& list, std::string path, std::function<void(const std::string& why)> onFailure);
+    static constexpr std::chrono::milliseconds kInterval{250};
+
+    ListFileKeeper(PictureList& list, std::string path, std::function<void(const std::string& why)> onFailure,
+                   ListTextWriter writer = WriteListTextToDisk, std::chrono::milliseconds interval = kInterval);
+    // Writes what is still to be written, then ends the thread.
     ~ListFileKeeper();
     ListFileKeeper(const ListFileKeeper&) = delete;
     ListFileKeeper& operator=(const ListFileKeeper&) = delete;
 
     // Takes text as what the file holds now (as read at start).
-    void SetWritten(std::string text) { written_ = std::move(text); }
+    void SetWritten(std::string text);
     // Counts a failure as reported already (one found at start): later
     // failures are not passed on.
-    void SetReported() { failed_ = true; }
-    // Writes the list now, as after a change.
+    void SetReported();
+    // Pictures of the file that are not shown (RestoredList::Missing): every
+    // write puts them back in their place, whatever the list does, until
+    // ForgetKept.
+    void SetKept(std::vector<PictureEntry> kept);
+    std::size_t KeptCount() const { return kept_ ? kept_->size() : 0; }
+    // "Clear all": the kept pictures go as well, and the file says so.
+    void ForgetKept();
+    // Runs a call on the list's thread after a delay (a timer of its event
+    // loop).
+    using Scheduler = std::function<void(std::chrono::milliseconds delay, std::function<void()> call)>;
+    // With a scheduler, a change within kInterval of the last copy taken
+    // costs the list's thread nothing: one copy of the list is taken when
+    // the interval is over. Without one, every change is copied at once.
+    void SetScheduler(Scheduler later) { later_ = std::move(later); }
+    // Hands the list's state to the keeper's thread, as after a change.
     void Write();
+    // Returns once everything handed over is written (or has failed).
+    void Flush();
 
 private:
+    struct Snapshot {
+        PictureListState State;
+        std::shared_ptr<const std::vector<PictureEntry>> Kept;
+    };
+    void Run();
+    // Copies the list's state for the keeper's thread.
+    void TakeSnapshot();
+
     PictureList& list_;
-    std::string path_;
-    std::function<void(const std::string&)> on_failure_;
+    const std::string path_;
+    const std::function<void(const std::string&)> on_failure_;
+    const ListTextWriter writer_;
+    const std::chrono::milliseconds interval_;
+    std::shared_ptr<const std::vector<PictureEntry>> kept_;
+    int handle_ = 0;
+    Scheduler later_;
+    // On the list's thread: a change not yet copied waits for the scheduler.
+    bool copy_due_ = false;
+    std::chrono::steady_clock::time_point last_copy_{};
+    // Gone with the keeper: a scheduled copy that comes later does nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    // Shared with the keeper's thread, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Snapshot> pending_;
+    uint64_t handed_ = 0;    // snapshots handed over
+    uint64_t finished_ = 0;  // of those, the ones written or given up
+    bool hurry_ = false;     // a Flush waits: no pause before the next write
+    bool ending_ = false;
     std::string written_;
     bool failed_ = false;
-    int handle_ = 0;
+    std::thread thread_;
 };

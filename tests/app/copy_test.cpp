@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,8 @@
 #include "qt_ui_services.h"
 #include "text.h"
 #include "window_fixture.h"
+#include "windows/form2.h"
+#include "windows/form4.h"
 
 namespace {
 
@@ -369,6 +373,57 @@ private slots:
         QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
         QVERIFY2(!tooltip.isEmpty(), "the list's tooltip was not updated during the run");
         QCOMPARE(QDir(target_ + "/1").entryList(QDir::Files | QDir::Hidden).size(), 12);
+    }
+
+    // A number key during a run would be lost: the view window stays on its
+    // picture and its caption says why, as the main and strip windows do
+    // for the keypad; the numbers stay as they were.
+    void numberKeysDuringARunStayAndSayWhy()
+    {
+        OpenTwelveToRecompress();
+        TForm2* view = windows_->Form2.get();
+        TForm4* strip = windows_->Form4.get();
+        view->show();
+        view->ShowIndex(2);
+        bool pressed = false;
+        std::optional<std::size_t> shown;
+        QString viewCaption;
+        QString mainCaption;
+        QString stripCaption;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, form1_, [&] {
+            if (pressed || !form1_->ProgressBar1->isVisible()) {
+                return;
+            }
+            pressed = true;
+            QTest::keyClick(view, Qt::Key_3);
+            QTest::keyClick(view, Qt::Key_4, Qt::KeypadModifier);
+            shown = view->ShownIndex();
+            viewCaption = view->windowTitle();
+            SelectRows({5});
+            QTest::keyClick(strip->JvThumbView1, Qt::Key_6, Qt::KeypadModifier);
+            mainCaption = form1_->windowTitle();
+            stripCaption = strip->windowTitle();
+        });
+        poll.start(5);
+        CopyTo(target_);
+
+        QVERIFY(pressed);
+        QCOMPARE(shown, std::optional<std::size_t>(2));
+        QVERIFY2(viewCaption.startsWith(QStringLiteral("View - p02.jpg - 3 of 12 - number 1")),
+                 qPrintable(viewCaption));
+        QVERIFY2(viewCaption.endsWith(QStringLiteral(" - numbers are locked while copying")), qPrintable(viewCaption));
+        QCOMPARE(mainCaption, QStringLiteral("Sortiva 1.0 - numbers are locked while copying"));
+        QCOMPARE(stripCaption, QStringLiteral("All picture - numbers are locked while copying"));
+        QCOMPARE(Numbers(), QStringList(12, QStringLiteral("1")));
+        QCOMPARE(BoxTexts(), QStringList{QStringLiteral("Copy finish")});
+        // After the run the main and strip captions are their own again, and
+        // the keys number.
+        QCOMPARE(form1_->windowTitle(), QStringLiteral("Sortiva 1.0"));
+        QCOMPARE(strip->windowTitle(), QStringLiteral("All picture"));
+        QTest::keyClick(view, Qt::Key_3);
+        QCOMPARE(Numbers()[2], QStringLiteral("3"));
+        QCOMPARE(view->ShownIndex(), std::optional<std::size_t>(3));
     }
 
     void negativeFieldsAreRefusedBeforeTheFirstFile()

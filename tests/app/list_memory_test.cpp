@@ -1,14 +1,20 @@
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QTest>
+#include <QThread>
 
 #include "list_file.h"
 #include "text.h"
 #include "window_fixture.h"
+#include "windows/form2.h"
 
 // Undo and redo in the windows, and the list kept across a restart.
 class ListMemoryTest : public QObject, private WindowFixture<> {
@@ -182,13 +188,17 @@ private slots:
         QVERIFY(QFile::remove(c));
         RestartWindows();
         form1_->RememberList(ListFile());
-        QCOMPARE(form1_->windowTitle(), QStringLiteral("Sortiva 1.0 - 2 pictures of the last list are gone"));
+        QCOMPARE(form1_->windowTitle(),
+                 QStringLiteral("Sortiva 1.0 - 2 pictures of the last list are not here (kept until they come back)"));
         QCOMPARE(Shown(), QStringList({"a.jpg:1"}));
         // Until the next change.
         SelectRows({0});
         form1_->N21->trigger();
         QCOMPARE(form1_->windowTitle(), QStringLiteral("Sortiva 1.0"));
 
+        // Written while no window keeps the list (the last one wrote its
+        // list as it went).
+        RestartWindows();
         WriteTestFile(QString::fromStdString(ListFile()), "sortiva-list 7\n1\t/a.jpg\n");
         RestartWindows();
         form1_->RememberList(ListFile());
@@ -213,6 +223,115 @@ private slots:
         form1_->N31->trigger();
         QCOMPARE(Shown(), QStringList({"a.jpg:3"}));
         QCOMPARE(ui_->Boxes.size(), 1);
+    }
+
+    // A card that is not plugged in at start: its pictures stay in the file,
+    // whatever is done with the others, and come back with their numbers.
+    void picturesNotHereAtStartComeBackWithTheirNumbers()
+    {
+        QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("card"))));
+        const QStringList card = {Picture("card/a.jpg"), Picture("card/b.jpg"), Picture("card/c.jpg")};
+        const QString other = Picture("d.jpg");
+        form1_->RememberList(ListFile());
+        Open(card + QStringList{other});
+        for (const auto& [row, number] : {std::pair{0, 3}, {1, 5}, {2, 6}}) {
+            SelectRows({row});
+            form1_->SetSelectedNumber(QString::number(number));
+        }
+        RestartWindows();
+
+        const QString away = dir_->filePath(QStringLiteral("card-away"));
+        QVERIFY(QDir().rename(dir_->filePath(QStringLiteral("card")), away));
+        form1_->RememberList(ListFile());
+        QCOMPARE(form1_->windowTitle(),
+                 QStringLiteral("Sortiva 1.0 - 3 pictures of the last list are not here (kept until they come back)"));
+        QCOMPARE(Shown(), QStringList({"d.jpg:1"}));
+        SelectRows({0});
+        form1_->N21->trigger();
+        form1_->ListView1ColumnClick(1);
+        RestartWindows();
+
+        QVERIFY(QDir().rename(away, dir_->filePath(QStringLiteral("card"))));
+        form1_->RememberList(ListFile());
+        QCOMPARE(form1_->windowTitle(), QStringLiteral("Sortiva 1.0"));
+        QCOMPARE(Shown(), QStringList({"d.jpg:2", "a.jpg:3", "b.jpg:5", "c.jpg:6"}));
+
+        // "Clear all" lets them go: away again, they are gone for good.
+        QVERIFY(QDir().rename(dir_->filePath(QStringLiteral("card")), away));
+        RestartWindows();
+        form1_->RememberList(ListFile());
+        QCOMPARE(Shown(), QStringList({"d.jpg:2"}));
+        form1_->Deleteall1->trigger();
+        RestartWindows();
+        QVERIFY(QDir().rename(away, dir_->filePath(QStringLiteral("card"))));
+        form1_->RememberList(ListFile());
+        QCOMPARE(Shown(), QStringList());
+    }
+
+    // 1,000 keypad numbers in a burst: the window's thread writes (and
+    // syncs) nothing, and the list file holds the last state once the
+    // windows are gone, as at the program's end.
+    void aBurstOfNumbersIsWrittenOffTheWindowThreadAndTheLastStateAtTheEnd()
+    {
+        QMutex mutex;
+        int onWindowThread = 0;
+        int writes = 0;
+        QThread* const windowThread = QThread::currentThread();
+        form1_->RememberList(ListFile(), [&](const std::string& path, const std::string& text) {
+            {
+                const QMutexLocker lock(&mutex);
+                ++writes;
+                onWindowThread += QThread::currentThread() == windowThread ? 1 : 0;
+            }
+            WriteListTextToDisk(path, text);
+        });
+        QStringList paths;
+        for (int i = 0; i < 20; ++i) {
+            paths << Write(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), QByteArray("not read"));
+        }
+        form1_->CheckBox3->setChecked(false);
+        Open(paths);
+        for (int i = 0; i < 1000; ++i) {
+            SelectRows({i % 20});
+            QTest::keyClick(form1_->ListView1, static_cast<Qt::Key>(Qt::Key_1 + (i * 7) % 6), Qt::KeypadModifier);
+        }
+        const QStringList last = Shown();
+        RestartWindows();
+
+        form1_->RememberList(ListFile());
+        QCOMPARE(Shown(), last);
+        const QMutexLocker lock(&mutex);
+        QCOMPARE(onWindowThread, 0);
+        QVERIFY2(writes > 0 && writes < 1000, qPrintable(QString::number(writes)));
+    }
+
+    // At start the first row is current and selected: Home and Enter show it.
+    void homeThenEnterShowsTheFirstPictureOfARememberedList()
+    {
+        form1_->RememberList(ListFile());
+        Open({Picture("a.jpg"), Picture("b.jpg"), Picture("c.jpg")});
+        RestartWindows();
+        form1_->RememberList(ListFile());
+        form1_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form1_));
+        QCOMPARE(form1_->ListView1->SelectedIndices(), std::vector<std::size_t>{0});
+        QTest::keyClick(form1_->ListView1, Qt::Key_Home);
+        QTest::keyClick(form1_->ListView1, Qt::Key_Return);
+        TForm2* view = windows_->Form2.get();
+        QVERIFY(view->isVisible());
+        QTRY_VERIFY(!view->Loading());
+        QCOMPARE(view->ShownIndex(), std::optional<std::size_t>(0));
+        QVERIFY(!view->Picture().isNull());
+
+        // Home and End select the row they land on, also the current one.
+        view->hide();
+        form1_->ListView1->clearSelection();
+        QTest::keyClick(form1_->ListView1, Qt::Key_Home);
+        QCOMPARE(form1_->ListView1->SelectedIndices(), std::vector<std::size_t>{0});
+        QTest::keyClick(form1_->ListView1, Qt::Key_End);
+        form1_->ListView1->clearSelection();
+        QTest::keyClick(form1_->ListView1, Qt::Key_End);
+        QCOMPARE(form1_->ListView1->SelectedIndices(), std::vector<std::size_t>{2});
     }
 };
 

@@ -108,9 +108,15 @@ private slots:
         QCOMPARE(StripPaths().size(), expected_.size());
         QVERIFY(ui_->Boxes.isEmpty());
 
-        // A second drop adds the pictures again, as a second Open would.
-        QVERIFY(DragAndDrop(target, Urls({given_[0]})));
+        // Dropped again, listed pictures are not added again (a second Open
+        // would); the caption says how many there were.
+        const QString added = dir_->filePath(QStringLiteral("added.jpg"));
+        QVERIFY(QFile::copy(given_[0], added));
+        QVERIFY(DragAndDrop(target, Urls({given_[0], card_, added})));
         QCOMPARE(Captions().size(), expected_.size() + 1);
+        QCOMPARE(form1_->windowTitle(),
+                 QStringLiteral("Sortiva 1.0 - 3 pictures were already in the list and are not added again"));
+        QVERIFY(ui_->Boxes.isEmpty());
     }
 
     void aDropOfRemoteUrlsIsRefusedAndAddsNothing()
@@ -138,8 +144,12 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("https://example.com/a.jpg: not a local file")), qPrintable(text));
 
         // Only names that add nothing make a box, once for the whole list.
-        form1_->AddNames({missing, dir_->filePath(QStringLiteral("gone.jpg"))});
+        // A listed picture among them is told in the same box.
+        form1_->AddNames({missing, given_[0], dir_->filePath(QStringLiteral("gone.jpg"))});
         QCOMPARE(ui_->Boxes.size(), 2);
+        QVERIFY2(ui_->Boxes[1].Text.endsWith(
+                     QStringLiteral("\n\n1 picture was already in the list and is not added again.")),
+                 qPrintable(ui_->Boxes[1].Text));
         QCOMPARE(Captions(), QStringList{given_[0]});
     }
 

@@ -2,11 +2,15 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -151,8 +155,8 @@ TEST(RestoreListFile, LeavesOutGonePicturesAndReadsNoFileAsAnEmptyList)
     WriteListFile(list, StateOf({{0, a, "2"}, {0, gone1, "1"}, {0, b, "6"}, {0, gone2, "3"}}, -2));
     const RestoredList restored = RestoreListFile(list);
     EXPECT_EQ(restored.Problem, "");
-    EXPECT_EQ(restored.Gone, 2u);
     EXPECT_EQ(PathsOf(restored.State), (std::vector<std::string>{"2:" + a, "6:" + b}));
+    EXPECT_EQ(PathsOf(StateOf(restored.Missing)), (std::vector<std::string>{"1:" + gone1, "3:" + gone2}));
     EXPECT_EQ(restored.State.SortKey, -2);
     EXPECT_TRUE(fs::exists(list));
 }
@@ -260,12 +264,15 @@ TEST(ListFileKeeper, WritesAfterEveryChangeAndReportsTheFirstFailureOnce)
     {
         ListFileKeeper keeper(pictures, list, [&](const std::string& why) { failures.push_back(why); });
         pictures.Open({"/b.jpg", "/a.jpg"}, true);
+        keeper.Flush();
         EXPECT_EQ(ReadAll(list), "sortiva-list 1\nsort name ascending\n1\t/a.jpg\n1\t/b.jpg\n");
         pictures.SetNumber({1}, "5");
+        keeper.Flush();
         EXPECT_EQ(PathsOf(ReadListFile(list)), (std::vector<std::string>{"1:/a.jpg", "5:/b.jpg"}));
+        // The last change is written when the keeper goes.
         pictures.Undo();
-        EXPECT_EQ(PathsOf(ReadListFile(list)), (std::vector<std::string>{"1:/a.jpg", "1:/b.jpg"}));
     }
+    EXPECT_EQ(PathsOf(ReadListFile(list)), (std::vector<std::string>{"1:/a.jpg", "1:/b.jpg"}));
     pictures.ClearAll();  // no keeper any more
     EXPECT_EQ(ReadListFile(list).Items.size(), 2u);
     EXPECT_TRUE(failures.empty());
@@ -273,10 +280,149 @@ TEST(ListFileKeeper, WritesAfterEveryChangeAndReportsTheFirstFailureOnce)
     const std::string blocker = folder.Write("file", "x");
     ListFileKeeper failing(pictures, blocker + "/list", [&](const std::string& why) { failures.push_back(why); });
     pictures.Undo();
+    failing.Flush();
     pictures.Redo();
+    failing.Flush();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find(blocker + ": "), std::string::npos) << failures[0];
 }
+
+// A burst of changes costs the changing thread no write: every write runs on
+// the keeper's thread, the burst is written at most twice (the first change
+// at once, the rest when the pause is over or the keeper goes), and the last
+// state is what the file holds in the end.
+TEST(ListFileKeeper, ABurstIsWrittenOffTheChangingThreadAndEndsWithTheLastState)
+{
+    const TempFolder folder("sortiva-listfile");
+    const std::string list = (folder.Path() / "list").string();
+    std::mutex mutex;
+    std::vector<std::thread::id> writers;
+    const auto writer = [&](const std::string& path, const std::string& text) {
+        {
+            const std::lock_guard lock(mutex);
+            writers.push_back(std::this_thread::get_id());
+        }
+        WriteListTextToDisk(path, text);
+    };
+    PictureList pictures;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 20; ++i) {
+        paths.push_back("/card/" + std::to_string(100 + i) + ".jpg");
+    }
+    pictures.Open(paths, false);
+    {
+        // A pause no test outlasts: only the first write and the last are made.
+        ListFileKeeper keeper(pictures, list, {}, writer, std::chrono::hours(1));
+        for (int i = 0; i < 1000; ++i) {
+            pictures.SetNumber({static_cast<std::size_t>(i % 20)}, std::string(1, static_cast<char>('1' + i % 6)));
+        }
+    }
+    EXPECT_EQ(ReadAll(list), FormatListFile(pictures.State()));
+    const std::lock_guard lock(mutex);
+    EXPECT_GE(writers.size(), 1u);
+    EXPECT_LE(writers.size(), 2u);
+    for (const std::thread::id& id : writers) {
+        EXPECT_NE(id, std::this_thread::get_id());
+    }
+}
+
+// With a scheduler the changing thread copies the list once per interval:
+// the changes after a copy wait for one scheduled call, which takes them all.
+TEST(ListFileKeeper, WithASchedulerChangesInABurstAreCopiedOnce)
+{
+    const TempFolder folder("sortiva-listfile");
+    const std::string list = (folder.Path() / "list").string();
+    PictureList pictures;
+    pictures.Open({"/a.jpg", "/b.jpg"}, false);
+    std::vector<std::function<void()>> scheduled;
+    ListFileKeeper keeper(pictures, list, {}, WriteListTextToDisk, std::chrono::hours(1));
+    keeper.SetScheduler([&](std::chrono::milliseconds delay, std::function<void()> call) {
+        EXPECT_GT(delay.count(), 0);
+        scheduled.push_back(std::move(call));
+    });
+    pictures.SetNumber({0}, "2");  // copied at once: the first change
+    for (int i = 0; i < 100; ++i) {
+        pictures.SetNumber({1}, std::string(1, static_cast<char>('1' + i % 6)));
+    }
+    ASSERT_EQ(scheduled.size(), 1u);
+    scheduled[0]();
+    keeper.Flush();
+    EXPECT_EQ(ReadAll(list), FormatListFile(pictures.State()));
+    // Flush takes a change that still waits for its call.
+    pictures.SetNumber({0}, "6");
+    ASSERT_EQ(scheduled.size(), 2u);
+    keeper.Flush();
+    EXPECT_EQ(ReadAll(list), FormatListFile(pictures.State()));
+    scheduled[1]();  // late: nothing left to copy
+}
+
+// Kept pictures (not there at start) go back where the list's order puts
+// them, whatever the visible list does, until forgotten.
+TEST(ListFileKeeper, KeptPicturesStayInTheFileUntilForgotten)
+{
+    const TempFolder folder("sortiva-listfile");
+    const std::string list = (folder.Path() / "list").string();
+    PictureList pictures;
+    PictureListState start = StateOf({{0, "/card/b.jpg", "1"}, {0, "/disk/z.jpg", "1"}});
+    pictures.Reset(start);
+    ListFileKeeper keeper(pictures, list, {});
+    keeper.SetKept({{0, "/card/a.jpg", "3"}, {0, "/card/c.jpg", "5"}});
+    pictures.SetNumber({1}, "2");
+    keeper.Flush();
+    EXPECT_EQ(PathsOf(ReadListFile(list)),
+              (std::vector<std::string>{"3:/card/a.jpg", "1:/card/b.jpg", "5:/card/c.jpg", "2:/disk/z.jpg"}));
+    pictures.SortByColumn(1);
+    keeper.Flush();
+    EXPECT_EQ(PathsOf(ReadListFile(list)),
+              (std::vector<std::string>{"1:/card/b.jpg", "2:/disk/z.jpg", "3:/card/a.jpg", "5:/card/c.jpg"}));
+    keeper.ForgetKept();
+    keeper.Flush();
+    EXPECT_EQ(PathsOf(ReadListFile(list)), (std::vector<std::string>{"1:/card/b.jpg", "2:/disk/z.jpg"}));
+}
+
+struct KeptCase {
+    const char* Description;
+    std::vector<PictureEntry> Listed;
+    int SortKey;
+    std::vector<PictureEntry> Kept;
+    std::vector<std::string> Expected;
+};
+
+class KeptPictures : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(KeptPictures, GoWhereTheListsOrderPutsThem)
+{
+    const KeptCase& c = GetParam();
+    EXPECT_EQ(PathsOf(StateOf(WithKeptPictures(StateOf(c.Listed, c.SortKey), c.Kept))), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListFileKeeper, KeptPictures,
+    ::testing::Values(
+        KeptCase{"an empty list by name", {}, 1, {{0, "/b", "2"}, {0, "/a", "4"}}, {"4:/a", "2:/b"}},
+        KeptCase{"by name, each in its place",
+                 {{0, "/b", "1"}, {0, "/d", "1"}},
+                 1,
+                 {{0, "/e", "6"}, {0, "/a", "2"}, {0, "/c", "3"}},
+                 {"2:/a", "1:/b", "3:/c", "1:/d", "6:/e"}},
+        KeptCase{
+            "by name descending", {{0, "/d", "1"}, {0, "/b", "1"}}, -1, {{0, "/c", "3"}}, {"1:/d", "3:/c", "1:/b"}},
+        KeptCase{"by number, after the equal ones",
+                 {{0, "/x", "1"}, {0, "/y", "2"}, {0, "/z", "4"}},
+                 2,
+                 {{0, "/a", "2"}},
+                 {"1:/x", "2:/y", "2:/a", "4:/z"}},
+        KeptCase{"numbered after the sort: before the first that comes after",
+                 {{0, "/x", "5"}, {0, "/y", "2"}, {0, "/z", "4"}},
+                 2,
+                 {{0, "/a", "3"}},
+                 {"3:/a", "5:/x", "2:/y", "4:/z"}},
+        KeptCase{"listed again: the listed one stands for it",
+                 {{0, "/a", "1"}},
+                 1,
+                 {{0, "/a", "6"}, {0, "/b", "2"}},
+                 {"1:/a", "2:/b"}}),
+    [](const auto& info) { return CaseName(info.param.Description); });
 
 TEST(DefaultListFilePath, FollowsXdgStateHomeThenHome)
 {

@@ -165,6 +165,7 @@ void TForm2::ShowIndex(std::size_t index)
     index = std::min(index, list_->Count() - 1);
     const PictureEntry& entry = list_->At(index);
     current_key_ = entry.Key;
+    locked_note_ = false;
     UpdateCaption();
     emit Stepped(index);
     queue_.assign({Wanted{entry.Key, entry.Path, false}});
@@ -177,6 +178,13 @@ void TForm2::NumberShown(const std::string& number)
 {
     const std::optional<std::size_t> index = ShownIndex();
     if (!index) {
+        return;
+    }
+    // During a copy the list does not change: the picture stays, and the
+    // caption says why until the next step.
+    if (list_->Frozen()) {
+        locked_note_ = true;
+        UpdateCaption();
         return;
     }
     list_->SetNumber({*index}, number);
@@ -343,11 +351,15 @@ void TForm2::UpdateCaption()
         return;
     }
     const PictureEntry& entry = list_->At(*index);
-    setWindowTitle(QStringLiteral("View - %1 - %2 of %3 - number %4")
-                       .arg(FileName(entry.Path))
-                       .arg(*index + 1)
-                       .arg(list_->Count())
-                       .arg(DisplayText(entry.Number)));
+    QString caption = QStringLiteral("View - %1 - %2 of %3 - number %4")
+                          .arg(FileName(entry.Path))
+                          .arg(*index + 1)
+                          .arg(list_->Count())
+                          .arg(DisplayText(entry.Number));
+    if (locked_note_) {
+        caption += QStringLiteral(" - numbers are locked while copying");
+    }
+    setWindowTitle(caption);
 }
 
 void TForm2::ListChanged(const PictureListChange& change)

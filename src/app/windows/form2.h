@@ -67,7 +67,9 @@ public:
     // the picture as soon as it is decoded.
     void ShowIndex(std::size_t index);
     // Gives the picture the window is at the number "1" to "6", then goes
-    // to the next; on the last picture it stays.
+    // to the next; on the last picture it stays. While the list is frozen (a
+    // copy under way) it stays, and the caption says that numbers are
+    // locked.
     void NumberShown(const std::string& number);
 
     // The list index of the picture the window is at; none before the first
@@ -132,4 +134,6 @@ private:
     QImage picture_;
     QSize picture_cover_;
     QTimer* reload_timer_;
+    // A number key was refused while the list was frozen.
+    bool locked_note_ = false;
 };
