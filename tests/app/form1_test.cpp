@@ -257,9 +257,41 @@ private slots:
                                                         control.Bottom ? change.height() : 0));
             }
         }
-        // It shrinks until the list has half its size left.
-        form1_->resize(100, 100);
-        QCOMPARE(form1_->ListView1->size(), QSize(537, 313) - QSize(537, 313) / 2);
+    }
+
+    void noWindowGetsSmallerThanItsDrawnSize()
+    {
+        struct Window {
+            QWidget* Widget;
+            QSize Drawn;  // outer size
+        };
+        const Window windows[] = {{form1_, QSize(568, 510)},
+                                  {windows_->Form2.get(), QSize(624, 454)},
+                                  {windows_->Form3.get(), QSize(462, 288)}};
+        for (const Window& window : windows) {
+            window.Widget->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.Widget));
+            QTRY_COMPARE(window.Widget->frameGeometry().size(), window.Drawn);
+            window.Widget->resize(300, 200);
+            QTRY_COMPARE(window.Widget->frameGeometry().size(), window.Drawn);
+            // At the smallest size every control has a place of its own.
+            const QList<QWidget*> controls =
+                window.Widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+            for (int i = 0; i < controls.size(); ++i) {
+                for (int j = i + 1; j < controls.size(); ++j) {
+                    if (controls[i]->isWindow() || controls[j]->isWindow()) {
+                        continue;
+                    }
+                    QVERIFY2(
+                        !controls[i]->geometry().intersects(controls[j]->geometry()),
+                        qPrintable(controls[i]->objectName() + QStringLiteral(" on ") + controls[j]->objectName()));
+                }
+                QVERIFY(window.Widget->rect().contains(controls[i]->geometry()) || controls[i]->isWindow());
+            }
+            // Larger it grows as before.
+            window.Widget->resize(window.Widget->size() + QSize(40, 30));
+            QTRY_COMPARE(window.Widget->frameGeometry().size(), window.Drawn + QSize(40, 30));
+        }
     }
 
     void controlsStartInTheirSettingsAndTabOrder()
