@@ -140,6 +140,12 @@ void TListView::keyPressEvent(QKeyEvent* event)
     QTreeWidget::keyPressEvent(event);
 }
 
+void TListView::mousePressEvent(QMouseEvent* event)
+{
+    swallow_next_release_ = false;
+    QTreeWidget::mousePressEvent(event);
+}
+
 void TListView::mouseReleaseEvent(QMouseEvent* event)
 {
     QTreeWidget::mouseReleaseEvent(event);

@@ -426,6 +426,38 @@ private slots:
         QVERIFY(windows_->Form2->isVisible());
     }
 
+    void aClickAfterADoubleClickWhoseReleaseABoxTookActsNormally()
+    {
+        const QString a = Picture("a.jpg");
+        const QString b = Picture("b.jpg");
+        Open({a, b});
+        form1_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form1_));
+        TListView* list = form1_->ListView1;
+        // The double click opens a box; while it is up the button comes
+        // back up over the box, so the list sees press, release, press,
+        // double click, and no second release.
+        connect(list, &TListView::DoubleClicked, this,
+                [this] { ui_->ShowError(form1_, QStringLiteral("Sortiva"), QStringLiteral("a box")); });
+        const QPoint first = list->visualItemRect(list->Item(0)).center();
+        const QPoint second = list->visualItemRect(list->Item(1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
+        QCOMPARE(form1_->DoubleClicks, 1);
+        QCOMPARE(ui_->Boxes.size(), 1);
+        QCOMPARE(form1_->ClickSelections, QList<QStringList>({{a}}));
+
+        // The next click is a click.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second, 500);
+        QCOMPARE(form1_->ClickSelections, QList<QStringList>({{a}, {b}}));
+        // A double click whose release comes to the list is still one click.
+        disconnect(list, &TListView::DoubleClicked, this, nullptr);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second, 500);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, second);
+        QCOMPARE(form1_->DoubleClicks, 2);
+        QCOMPARE(form1_->ClickSelections.size(), 2);
+    }
+
     void columnSortTogglesPerColumnAndSurvivesClearAll()
     {
         const QString a = Picture("a.jpg");
