@@ -541,6 +541,44 @@ private slots:
         QVERIFY(ui_->Boxes.isEmpty());
     }
 
+    void viewWindowKeypadNumbersWhateverNumLockSays()
+    {
+        QStringList paths;
+        for (int i = 0; i < 8; ++i) {
+            paths << Write(QStringLiteral("p%1.jpg").arg(i), ExifJpeg(RedBlue(16, 8), 1, {}));
+        }
+        Open(paths);
+        DoubleClickWithSelection({0});
+        // With Num Lock off the keypad's 1 to 6 are End, Down, Page Down,
+        // Left, Begin (Clear to Qt) and Right: each numbers the picture shown
+        // and steps on, as its digit does.
+        const Qt::Key keypad[] = {Qt::Key_End,  Qt::Key_Down,  Qt::Key_PageDown,
+                                  Qt::Key_Left, Qt::Key_Clear, Qt::Key_Right};
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(&View(), keypad[i], Qt::KeypadModifier);
+            QCOMPARE(form1_->ListView1->Item(i)->Number(), QString::number(i + 1));
+            QCOMPARE(View().ShownIndex().value_or(99), std::size_t(i + 1));
+        }
+        // The main keyboard's keys of the same names still step and number
+        // nothing.
+        struct Step {
+            Qt::Key Key;
+            std::size_t Shown;
+        };
+        for (const Step& step : {Step{Qt::Key_Left, 5}, Step{Qt::Key_Right, 6}, Step{Qt::Key_End, 7},
+                                 Step{Qt::Key_PageUp, 6}, Step{Qt::Key_Home, 0}, Step{Qt::Key_PageDown, 1}}) {
+            QTest::keyClick(&View(), step.Key);
+            QCOMPARE(View().ShownIndex().value_or(99), step.Shown);
+        }
+        QCOMPARE(Numbers(), QStringList({"1", "2", "3", "4", "5", "6", "1", "1"}));
+        // The list keeps to the keypad's digits.
+        form1_->ListView1->setFocus();
+        QTest::keyClick(form1_->ListView1, Qt::Key_End, Qt::KeypadModifier);
+        QTest::keyClick(form1_->ListView1, Qt::Key_3, Qt::KeypadModifier);
+        QCOMPARE(Numbers().last(), QStringLiteral("3"));
+        QCOMPARE(Numbers().mid(0, 7), QStringList({"1", "2", "3", "4", "5", "6", "1"}));
+    }
+
     void viewWindowSaysWhyAPictureSteppedToCannotBeShown()
     {
         const QString a = CopyOf("Canon_40D.jpg", QStringLiteral("a.jpg"));

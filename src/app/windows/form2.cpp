@@ -359,9 +359,33 @@ void TForm2::ListChanged(const PictureListChange& change)
     }
 }
 
+namespace {
+
+// The keypad's keys 1 to 6 with Num Lock off: End, Down, Page Down, Left,
+// Begin (which Qt names Clear) and Right. Here they number as with Num Lock
+// on, so that sorting never depends on a light on the keyboard.
+int KeypadDigit(const QKeyEvent* event)
+{
+    if (!(event->modifiers() & Qt::KeypadModifier)) {
+        return 0;
+    }
+    switch (event->key()) {
+    case Qt::Key_End: return Qt::Key_1;
+    case Qt::Key_Down: return Qt::Key_2;
+    case Qt::Key_PageDown: return Qt::Key_3;
+    case Qt::Key_Left: return Qt::Key_4;
+    case Qt::Key_Clear: return Qt::Key_5;
+    case Qt::Key_Right: return Qt::Key_6;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 void TForm2::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
+    const int digit = KeypadDigit(event);
+    const int key = digit != 0 ? digit : event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers != Qt::NoModifier || list_ == nullptr) {
         QWidget::keyPressEvent(event);

@@ -37,7 +37,8 @@ QImage LoadViewPicture(const QString& path, QSize cover);
 // with its aspect ratio kept when larger than the picture area, at its own
 // size when not. It is also a place to sort: the keys step through the
 // list (Left, Right, Page Up, Page Down, Home, End), number the picture
-// shown (1 to 6, keypad or main keyboard) and hide the window (Escape,
+// shown (1 to 6, main keyboard or keypad, the keypad with Num Lock on or
+// off) and hide the window (Escape,
 // Enter). Pictures are decoded on worker threads, the neighbours of the
 // picture shown ahead of time. "OK" hides the window; the picture stays
 // until the next one.
