@@ -412,7 +412,8 @@ private slots:
         } else {
             path = Write(name, content);
         }
-        // A picture shown before stays when the new one fails.
+        // A picture that fails replaces the one shown before by its name
+        // and the reason.
         const QString before = CopyOf("Canon_40D.jpg", QStringLiteral("before.jpg"));
         Open({before, path});
         const int row = form1_->ListView1->Item(0)->Caption() == before ? 0 : 1;
@@ -430,8 +431,12 @@ private slots:
             }
         } else {
             QCOMPARE(ui_->Boxes.size(), 1);
-            QVERIFY2(ui_->Boxes[0].Text.contains(error), qPrintable(ui_->Boxes[0].Text));
-            QCOMPARE(View().Picture().size(), QSize(100, 68));
+            QVERIFY2(ui_->Boxes[0].Text.startsWith(name + QLatin1Char('\n')) && ui_->Boxes[0].Text.contains(error),
+                     qPrintable(ui_->Boxes[0].Text));
+            QCOMPARE(View().Image1->text(), ui_->Boxes[0].Text);
+            QVERIFY(View().Picture().isNull());
+            QVERIFY(View().Image1->pixmap().isNull());
+            QCOMPARE(View().windowTitle(), QStringLiteral("View - %1 - %2 of 2 - number 1").arg(name).arg(2 - row));
         }
     }
 
@@ -587,9 +592,11 @@ private slots:
         DoubleClickWithSelection({0});
         QTest::keyClick(&View(), Qt::Key_Right);
         QTRY_VERIFY_WITH_TIMEOUT(!View().Loading(), 20000);
-        // Stepping on: no box, the reason stands in the picture's place.
+        // Stepping on: no box, the name and the reason stand in the
+        // picture's place.
         QVERIFY(ui_->Boxes.isEmpty());
-        QVERIFY2(View().Image1->text().contains(QStringLiteral("Not a JPEG file")), qPrintable(View().Image1->text()));
+        QVERIFY2(View().Image1->text().startsWith(QStringLiteral("b.jpg\nNot a JPEG file")),
+                 qPrintable(View().Image1->text()));
         QVERIFY(View().Picture().isNull());
         QCOMPARE(View().windowTitle(), QStringLiteral("View - b.jpg - 2 of 2 - number 1"));
         QTest::keyClick(&View(), Qt::Key_4);

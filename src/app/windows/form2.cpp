@@ -237,6 +237,15 @@ void TForm2::TakeResults()
         if (!loaded.Error.isEmpty()) {
             // Not kept: the next visit reads the file again.
             cache_.erase(held);
+            // The window is at the picture that failed, so that nobody takes
+            // the picture before it for the broken one: the caption names
+            // it, and its name and the reason stand where it would.
+            const QString message = FileName(wanted.Path) + QLatin1Char('\n') + loaded.Error;
+            current_key_ = wanted.Key;
+            UpdateCaption();
+            picture_ = QImage();
+            Image1->setPixmap(QPixmap());
+            Image1->setText(message);
             if (wanted.FromList) {
                 for (const Wanted& dropped : queue_) {
                     if (const auto ticket = loading_.find(dropped.Key); ticket != loading_.end()) {
@@ -245,13 +254,10 @@ void TForm2::TakeResults()
                     }
                 }
                 queue_.clear();
-                emit Failed(loaded.Error);
+                ReadAhead();
+                emit Failed(message);
                 return;
             }
-            // Stepping on: the reason stands where the picture would.
-            picture_ = QImage();
-            Image1->setPixmap(QPixmap());
-            Image1->setText(loaded.Error);
             continue;
         }
         if (wanted.FromList) {

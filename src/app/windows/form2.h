@@ -60,8 +60,10 @@ public:
 
     // Shows the pictures at these indices of the list one after the other,
     // as a double click does: each replaces the one before, and one that
-    // cannot be shown stops there with Failed while the picture before it
-    // stays. Nothing changes for no index.
+    // cannot be shown stops there with Failed. Nothing changes for no index.
+    // A picture that cannot be shown, asked for here or stepped to, takes
+    // the caption, and the picture's place holds its file name and, on the
+    // next line, the reason.
     void ShowPictures(const std::vector<std::size_t>& indices);
     // Goes to the picture at index (the last one for an index past the
     // end): the caption and the list's selection (Stepped) follow at once,
@@ -79,8 +81,8 @@ public:
     // The picture at this index of the list is decoded and held, ready to
     // be shown at once.
     bool Decoded(std::size_t index) const;
-    // The picture last shown, upright and before it was fitted into Image1;
-    // null before the first one.
+    // The picture shown, upright and before it was fitted into Image1; null
+    // before the first one and where the window is at one that failed.
     QImage Picture() const { return picture_; }
 
     void Button1Click();
