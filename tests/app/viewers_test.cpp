@@ -693,6 +693,63 @@ private slots:
         QCOMPARE(strip.pos(), QPoint(5, 6));
     }
 
+    void stripShowsBmpAndIcoFilesAsTheViewWindowDoes()
+    {
+        const QString bmp = SavedByQt(QStringLiteral("a.bmp"), Solid(300, 150, Qt::red), "BMP");
+        const QString ico = SavedByQt(QStringLiteral("b.ICO"), Solid(32, 32, Qt::blue), "ICO");
+        const QString notBmp = Write(QStringLiteral("c.bmp"), QByteArray("not a picture"));
+        Open({bmp, ico, notBmp});
+        TThumbView* view = windows_->Form4->JvThumbView1;
+        QTRY_COMPARE(view->Pending(), 0);
+        QCOMPARE(view->Paths(), QStringList({bmp, ico, notBmp}));
+        QCOMPARE(view->StateAt(0), TThumbView::TThumbState::Shown);
+        QCOMPARE(view->ImageAt(0).size(), QSize(200, 100));
+        QVERIFY(IsRed(view->ImageAt(0).pixel(100, 50)));
+        QCOMPARE(view->StateAt(1), TThumbView::TThumbState::Shown);
+        QCOMPARE(view->ImageAt(1).size(), QSize(32, 32));
+        QVERIFY(IsBlue(view->ImageAt(1).pixel(16, 16)));
+        QCOMPARE(view->StateAt(2), TThumbView::TThumbState::Failed);
+    }
+
+    void stripKeepsThePictureOfTheListAndOfTheViewWindowInSight()
+    {
+        QStringList paths;
+        for (int i = 0; i < 12; ++i) {
+            paths << Write(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), ExifJpeg(RedBlue(16, 8), 1, {}));
+        }
+        Open(paths);
+        TForm4& strip = *windows_->Form4;
+        TThumbView* view = strip.JvThumbView1;
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        const auto inSight = [view](int row) {
+            return view->viewport()->rect().contains(view->visualItemRect(view->item(row)));
+        };
+        QVERIFY(inSight(0) && !inSight(9));
+
+        // Selected in the list, by a click there or by the keys.
+        SelectRows({9});
+        QVERIFY(inSight(9));
+        form1_->ListView1->setFocus();
+        QTest::keyClick(form1_->ListView1, Qt::Key_Home);
+        QVERIFY(inSight(0));
+        // Several selected: the current item where it is one of them.
+        SelectRows({2, 11});
+        form1_->ListView1->setCurrentItem(form1_->ListView1->Item(11), 0, QItemSelectionModel::NoUpdate);
+        SelectRows({2, 11});
+        QVERIFY(inSight(11));
+
+        // Shown in the view window: after a double click, and step by step.
+        DoubleClickWithSelection({4, 5});
+        QVERIFY(inSight(5));
+        QTest::keyClick(&View(), Qt::Key_End);
+        QVERIFY(inSight(11));
+        QTest::keyClick(&View(), Qt::Key_Home);
+        QVERIFY(inSight(0));
+        // The strip's own selection stays as it was: none.
+        QCOMPARE(view->SelectedIndex(), -1);
+    }
+
     void stripIsTiedToTheList()
     {
         const QString a = CopyOf("DSCN0010.jpg", QStringLiteral("a.jpg"));

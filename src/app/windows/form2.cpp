@@ -5,9 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include <QBuffer>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -28,22 +26,6 @@ constexpr int kShownPriority = 2;
 constexpr int kNextPriority = 1;
 constexpr int kPreviousPriority = 0;
 
-// Qt's reader of exactly that format: bytes of another kind fail.
-QImage ReadWithQt(const QString& path, const std::vector<uint8_t>& bytes, const char* format)
-{
-    QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(false);
-    const QImage picture = reader.read();
-    if (picture.isNull()) {
-        throw std::runtime_error("Cannot load picture \"" + PathBytes(path) + "\". " +
-                                 reader.errorString().toStdString());
-    }
-    return picture;
-}
-
 QString FileName(const std::string& path)
 {
     return DisplayText(path.substr(path.rfind('/') + 1));
@@ -55,8 +37,8 @@ QImage LoadViewPicture(const QString& path, QSize cover)
 {
     PictureFile file = LoadPictureFile(PathBytes(path), cover.width(), cover.height());
     switch (file.Kind) {
-    case PictureKind::Bitmap: return ReadWithQt(path, file.Bytes, "bmp");
-    case PictureKind::Icon: return ReadWithQt(path, file.Bytes, "ico");
+    case PictureKind::Bitmap:
+    case PictureKind::Icon: return ReadPictureWithQt(path, file);
     default: return ImageFromRgb(file.Upright);
     }
 }
@@ -167,6 +149,7 @@ void TForm2::ShowIndex(std::size_t index)
     current_key_ = entry.Key;
     UpdateCaption();
     emit Stepped(index);
+    emit ShownChanged();
     queue_.assign({Wanted{entry.Key, entry.Path, false}});
     Request(entry.Key, entry.Path, kShownPriority);
     TakeResults();
@@ -243,6 +226,7 @@ void TForm2::TakeResults()
             const QString message = FileName(wanted.Path) + QLatin1Char('\n') + loaded.Error;
             current_key_ = wanted.Key;
             UpdateCaption();
+            emit ShownChanged();
             picture_ = QImage();
             Image1->setPixmap(QPixmap());
             Image1->setText(message);
@@ -263,6 +247,7 @@ void TForm2::TakeResults()
         if (wanted.FromList) {
             current_key_ = wanted.Key;
             UpdateCaption();
+            emit ShownChanged();
         }
         ShowImage(loaded.Picture, loaded.Cover);
     }

@@ -90,6 +90,9 @@ public:
 signals:
     // The window went to the picture at this index of the list.
     void Stepped(std::size_t index);
+    // The window is at another picture: stepped to, or shown (or failed)
+    // after a double click.
+    void ShownChanged();
     // A picture could not be shown, or a key failed; message says why.
     void Failed(const QString& message);
 
