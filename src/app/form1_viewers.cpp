@@ -24,8 +24,9 @@ void TForm1::ListView1Click(QObject* sender)
     for (const TListItem* item : ListView1->SelectedInListOrder()) {
         // A file that cannot be opened throws: the guard shows why, and
         // "Preview" stays checked.
+        // Upright, as the strip and the view window show the picture.
         RgbImage thumbnail;
-        if (!LoadExifThumbnail(item->CaptionBytes(), thumbnail)) {
+        if (!LoadUprightExifThumbnail(item->CaptionBytes(), thumbnail)) {
             Ui.ShowError(this, QStringLiteral("ERROR"), QStringLiteral("Can not preview picture. Is not a EXIF JPG"));
             CheckBox1->setChecked(false);
             return;

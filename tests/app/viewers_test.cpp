@@ -290,6 +290,28 @@ private slots:
         QCOMPARE(RedArea(drawn, true), QRect(0, 0, 40, 30));
     }
 
+    void previewStandsUprightAndIsStillClippedFromTheTopLeft()
+    {
+        // Stored with the left half red; turned a quarter clockwise it is
+        // 120 x 160 with the red on top.
+        const QByteArray thumbnail = ToBytes(EncodeJpeg(RedBlue(160, 120), ScaleSettings));
+        const QString path = Write(QStringLiteral("upright.jpg"), ExifJpeg(RedBlue(64, 48), 6, thumbnail));
+        Open({path});
+        form1_->CheckBox1->setChecked(true);
+        ClickWithSelection({0});
+        QCOMPARE(Preview().size(), QSize(120, 160));
+        QVERIFY(IsRed(Preview().pixel(60, 40)));
+        QVERIFY(IsBlue(Preview().pixel(60, 120)));
+        // On screen its top-left 137 x 97 pixels: red down to row 80.
+        const QImage drawn = form1_->Image1->grab().toImage();
+        QCOMPARE(drawn.size(), QSize(137, 97));
+        const QRect red = RedArea(drawn);
+        QCOMPARE(red.topLeft(), QPoint(0, 0));
+        QCOMPARE(red.width(), 120);
+        QVERIFY2(std::abs(red.height() - 80) <= 2, qPrintable(QString::number(red.height())));  // JPEG's soft edge
+        QCOMPARE(RedArea(drawn, true), QRect(0, 0, 120, 97));
+    }
+
     void previewOfAFileThatCannotBeOpenedKeepsPreviewChecked()
     {
         const QString good = CopyOf("DSCN0010.jpg", QStringLiteral("a.jpg"));
