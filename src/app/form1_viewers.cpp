@@ -79,7 +79,7 @@ void TForm1::CheckBox3Click()
         return;
     }
     PlaceStripWindow();
-    Form4->show();
+    Form4->ShowNormal();
     Pictures.ShowAllInStrip();
     ShowStrip();
     Form4->update();

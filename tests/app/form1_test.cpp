@@ -550,6 +550,32 @@ private slots:
         QCOMPARE(Strip()->Paths(), SortedForStrip({a, b}));
     }
 
+    void theStripComesBackNormalWhateverTheWindowManagerDid()
+    {
+        TForm4& strip = *windows_->Form4;
+        // A utility window: managers give it no minimise or maximise button.
+        QCOMPARE(strip.windowType(), Qt::Tool);
+        form1_->show();
+        QTRY_VERIFY(strip.isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        // Minimised by a window manager, then ticked off and on.
+        strip.setWindowState(Qt::WindowMinimized);
+        QTest::mouseClick(form1_->CheckBox3, Qt::LeftButton);
+        QVERIFY(!strip.isVisible());
+        QTest::mouseClick(form1_->CheckBox3, Qt::LeftButton);
+        QVERIFY(strip.isVisible());
+        QCOMPARE(strip.windowState(), Qt::WindowNoState);
+        QCOMPARE(strip.pos(), QPoint(form1_->x() - 230, form1_->y()));
+        // Minimised while ticked: "Clear selected only" brings it back where
+        // the user put it.
+        strip.move(20, 30);
+        strip.setWindowState(Qt::WindowMinimized);
+        PopupEntry(form1_->Clearselectedonly1);
+        QCOMPARE(strip.windowState(), Qt::WindowNoState);
+        QVERIFY(strip.isVisible());
+        QCOMPARE(strip.pos(), QPoint(20, 30));
+    }
+
     void anEscapingErrorShowsOneBoxAndTheProgramCarriesOn()
     {
         const QString a = Picture("a.jpg");
