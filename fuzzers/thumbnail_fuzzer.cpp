@@ -1,6 +1,7 @@
 // The EXIF thumbnail extractor on any bytes: the search, the copy of the
-// thumbnail's bytes and its decoding. None of them may read outside the
-// bytes, and only the search may throw, with the stream's read error.
+// thumbnail's bytes, its decoding and its upright turn. None of them may
+// read outside the bytes, and only the search may throw, with the stream's
+// read error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,6 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         RgbImage picture;
         if (LoadThumbnailFromStream(stream, picture) &&
             picture.Pixels.size() != static_cast<std::size_t>(picture.Width) * picture.Height * 3)
+            std::abort();
+        // The upright one, which reads IFD0's entries on the way, finds the
+        // same thumbnail with its sides kept or swapped.
+        MemoryByteStream again(data, size);
+        RgbImage upright;
+        const bool found = LoadUprightThumbnailFromStream(again, upright);
+        if (found != !picture.Empty() || upright.Pixels.size() != picture.Pixels.size() ||
+            (found && !(upright.Width == picture.Width || upright.Width == picture.Height)))
             std::abort();
     }
     return 0;

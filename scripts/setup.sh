@@ -4,7 +4,7 @@
 
 SORTIVA_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libjpeg62-turbo-dev libjpeg-turbo-progs
+  qt6-base-dev libxcb1-dev libjpeg62-turbo-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
   libimage-exiftool-perl exiv2 libexiv2-dev
   xvfb xauth locales

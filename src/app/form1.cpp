@@ -349,7 +349,7 @@ void TForm1::ShowStripFirstTime()
         return;
     }
     PlaceStripWindow();
-    Form4->show();
+    Form4->ShowNormal();
     FirstActivation = false;
 }
 
@@ -604,7 +604,8 @@ void TForm1::Clearselectedonly1Click()
     if (!CheckBox3->isChecked()) {
         return;
     }
-    Form4->show();
+    // Where the user has put it.
+    Form4->ShowNormal();
     Pictures.AddAllToStrip();
     // Also where the strip already held every listed picture.
     ShowStrip();

@@ -198,8 +198,11 @@ private:
     // selection.
     void WireViewWindow();
     // Connects the strip's click and pointer-move events to its handlers,
-    // under this window's error guard.
+    // under this window's error guard, and lets the strip follow the list's
+    // selection.
     void WireStripWindow();
+    // Scrolls the strip's thumbnail of the picture at path into sight.
+    void FollowInStrip(const std::string& path);
 
     // Where the folder picker of "Copy" opens: the target chosen last, at
     // first the folder of the first listed picture.

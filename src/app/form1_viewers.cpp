@@ -24,8 +24,9 @@ void TForm1::ListView1Click(QObject* sender)
     for (const TListItem* item : ListView1->SelectedInListOrder()) {
         // A file that cannot be opened throws: the guard shows why, and
         // "Preview" stays checked.
+        // Upright, as the strip and the view window show the picture.
         RgbImage thumbnail;
-        if (!LoadExifThumbnail(item->CaptionBytes(), thumbnail)) {
+        if (!LoadUprightExifThumbnail(item->CaptionBytes(), thumbnail)) {
             Ui.ShowError(this, QStringLiteral("ERROR"), QStringLiteral("Can not preview picture. Is not a EXIF JPG"));
             CheckBox1->setChecked(false);
             return;
@@ -59,6 +60,11 @@ void TForm1::WireViewWindow()
     }
     Form2->SetList(&Pictures);
     connect(Form2, &TForm2::Stepped, this, [this](std::size_t index) { ListView1->SelectOnly(index); });
+    connect(Form2, &TForm2::ShownChanged, this, [this] {
+        if (const std::optional<std::size_t> index = Form2->ShownIndex()) {
+            FollowInStrip(Pictures.At(*index).Path);
+        }
+    });
     connect(Form2, &TForm2::Failed, this, [this](const QString& message) {
         Ui.ShowError(Form2, QString::fromLatin1(kProductName), message);
         ViewWindowToFront();
@@ -73,7 +79,7 @@ void TForm1::CheckBox3Click()
         return;
     }
     PlaceStripWindow();
-    Form4->show();
+    Form4->ShowNormal();
     Pictures.ShowAllInStrip();
     ShowStrip();
     Form4->update();
@@ -94,10 +100,27 @@ void TForm1::WireStripWindow()
     // A window manager may close it all the same: then it is hidden as if
     // "View all picture" had been unticked.
     Form4->Closed = [this] { CheckBox3->setChecked(false); };
+    // The strip keeps the picture selected in the list in sight: the current
+    // item where it is selected, else the last selected one.
+    connect(ListView1, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const auto* current = static_cast<const TListItem*>(ListView1->currentItem());
+        if (current != nullptr && current->isSelected()) {
+            FollowInStrip(current->CaptionBytes());
+        } else if (const std::vector<TListItem*> selected = ListView1->SelectedInListOrder(); !selected.empty()) {
+            FollowInStrip(selected.back()->CaptionBytes());
+        }
+    });
     TThumbView* view = Form4->JvThumbView1;
     connect(view, &TThumbView::Click, this,
             [this, view] { Guarded([this, view] { Form4->JvThumbView1Click(view); }); });
     connect(view, &TThumbView::PointerMoved, this, [this] { Guarded([this] { Form4->JvThumbView1MouseMove(); }); });
+}
+
+void TForm1::FollowInStrip(const std::string& path)
+{
+    if (Form4 != nullptr) {
+        Form4->JvThumbView1->ScrollToPath(PathFromBytes(path));
+    }
 }
 
 void TForm1::Viewpictureexternal1Click()

@@ -149,6 +149,12 @@ void TListView::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void TListView::mousePressEvent(QMouseEvent* event)
+{
+    swallow_next_release_ = false;
+    QTreeWidget::mousePressEvent(event);
+}
+
 void TListView::mouseReleaseEvent(QMouseEvent* event)
 {
     QTreeWidget::mouseReleaseEvent(event);

@@ -65,6 +65,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -73,5 +74,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The release that ends a double click is not a click of its own. Only
+    // that one release: a press that comes first (the release went to a box
+    // the double click opened) ends the wait.
     bool swallow_next_release_ = false;
 };

@@ -115,19 +115,14 @@ private:
         }
     }
 
-    // The window shrinks until a growing control has half its size left.
+    // The window never gets smaller than the size its controls were laid
+    // out for: below it they would run into each other.
     void LimitShrinking()
     {
         if (controls_.empty()) {
             return;
         }
-        QSize room(0, 0);
-        for (const Control& control : controls_) {
-            if (control.Grows) {
-                room = room.expandedTo(control.Place.size() / 2);
-            }
-        }
-        window_->setMinimumSize((reference_ - room).expandedTo(QSize(1, 1)));
+        window_->setMinimumSize(reference_.expandedTo(QSize(1, 1)));
     }
 
     QWidget* window_;

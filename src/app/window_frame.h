@@ -17,6 +17,6 @@ void KeepOuterSize(QWidget* window);
 // Lets a window's size change reach its controls: the growing ones grow and
 // shrink with the window, every other control keeps its distance from the
 // nearer edge of the window, across and down. Called once the controls
-// stand at their places; the window then shrinks until a growing control
-// has half its size left.
+// stand at their places, at the window's drawn size: the window grows from
+// there but never gets smaller (as an outer size, once the frame is known).
 void GrowWithWindow(QWidget* window, std::initializer_list<QWidget*> growing);

@@ -129,7 +129,10 @@ private slots:
         QCOMPARE(ui_->Boxes[0].Owner, windows_->Form2.get());
         QVERIFY(windows_->Form2->isVisible());
         QTRY_COMPARE(QApplication::activeWindow(), windows_->Form2.get());
-        QCOMPARE(windows_->Form2->Picture().size(), QSize(100, 68));
+        // The window is at the broken picture, named in its caption and box.
+        QCOMPARE(windows_->Form2->windowTitle(), QStringLiteral("View - b.jpg - 2 of 2 - number 1"));
+        QVERIFY(ui_->Boxes[0].Text.startsWith(QStringLiteral("b.jpg\nNot a JPEG file")));
+        QVERIFY(windows_->Form2->Picture().isNull());
 
         // Shown again from behind the main window.
         form1_->activateWindow();

@@ -257,9 +257,41 @@ private slots:
                                                         control.Bottom ? change.height() : 0));
             }
         }
-        // It shrinks until the list has half its size left.
-        form1_->resize(100, 100);
-        QCOMPARE(form1_->ListView1->size(), QSize(537, 313) - QSize(537, 313) / 2);
+    }
+
+    void noWindowGetsSmallerThanItsDrawnSize()
+    {
+        struct Window {
+            QWidget* Widget;
+            QSize Drawn;  // outer size
+        };
+        const Window windows[] = {{form1_, QSize(568, 510)},
+                                  {windows_->Form2.get(), QSize(624, 454)},
+                                  {windows_->Form3.get(), QSize(462, 288)}};
+        for (const Window& window : windows) {
+            window.Widget->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.Widget));
+            QTRY_COMPARE(window.Widget->frameGeometry().size(), window.Drawn);
+            window.Widget->resize(300, 200);
+            QTRY_COMPARE(window.Widget->frameGeometry().size(), window.Drawn);
+            // At the smallest size every control has a place of its own.
+            const QList<QWidget*> controls =
+                window.Widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+            for (int i = 0; i < controls.size(); ++i) {
+                for (int j = i + 1; j < controls.size(); ++j) {
+                    if (controls[i]->isWindow() || controls[j]->isWindow()) {
+                        continue;
+                    }
+                    QVERIFY2(
+                        !controls[i]->geometry().intersects(controls[j]->geometry()),
+                        qPrintable(controls[i]->objectName() + QStringLiteral(" on ") + controls[j]->objectName()));
+                }
+                QVERIFY(window.Widget->rect().contains(controls[i]->geometry()) || controls[i]->isWindow());
+            }
+            // Larger it grows as before.
+            window.Widget->resize(window.Widget->size() + QSize(40, 30));
+            QTRY_COMPARE(window.Widget->frameGeometry().size(), window.Drawn + QSize(40, 30));
+        }
     }
 
     void controlsStartInTheirSettingsAndTabOrder()
@@ -394,6 +426,38 @@ private slots:
         QVERIFY(windows_->Form2->isVisible());
     }
 
+    void aClickAfterADoubleClickWhoseReleaseABoxTookActsNormally()
+    {
+        const QString a = Picture("a.jpg");
+        const QString b = Picture("b.jpg");
+        Open({a, b});
+        form1_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form1_));
+        TListView* list = form1_->ListView1;
+        // The double click opens a box; while it is up the button comes
+        // back up over the box, so the list sees press, release, press,
+        // double click, and no second release.
+        connect(list, &TListView::DoubleClicked, this,
+                [this] { ui_->ShowError(form1_, QStringLiteral("Sortiva"), QStringLiteral("a box")); });
+        const QPoint first = list->visualItemRect(list->Item(0)).center();
+        const QPoint second = list->visualItemRect(list->Item(1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
+        QCOMPARE(form1_->DoubleClicks, 1);
+        QCOMPARE(ui_->Boxes.size(), 1);
+        QCOMPARE(form1_->ClickSelections, QList<QStringList>({{a}}));
+
+        // The next click is a click.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second, 500);
+        QCOMPARE(form1_->ClickSelections, QList<QStringList>({{a}, {b}}));
+        // A double click whose release comes to the list is still one click.
+        disconnect(list, &TListView::DoubleClicked, this, nullptr);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second, 500);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, second);
+        QCOMPARE(form1_->DoubleClicks, 2);
+        QCOMPARE(form1_->ClickSelections.size(), 2);
+    }
+
     void columnSortTogglesPerColumnAndSurvivesClearAll()
     {
         const QString a = Picture("a.jpg");
@@ -484,6 +548,32 @@ private slots:
         QVERIFY(windows_->Form4->isVisible());
         QCOMPARE(windows_->Form4->pos(), QPoint(form1_->x() - 230, form1_->y()));
         QCOMPARE(Strip()->Paths(), SortedForStrip({a, b}));
+    }
+
+    void theStripComesBackNormalWhateverTheWindowManagerDid()
+    {
+        TForm4& strip = *windows_->Form4;
+        // A utility window: managers give it no minimise or maximise button.
+        QCOMPARE(strip.windowType(), Qt::Tool);
+        form1_->show();
+        QTRY_VERIFY(strip.isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        // Minimised by a window manager, then ticked off and on.
+        strip.setWindowState(Qt::WindowMinimized);
+        QTest::mouseClick(form1_->CheckBox3, Qt::LeftButton);
+        QVERIFY(!strip.isVisible());
+        QTest::mouseClick(form1_->CheckBox3, Qt::LeftButton);
+        QVERIFY(strip.isVisible());
+        QCOMPARE(strip.windowState(), Qt::WindowNoState);
+        QCOMPARE(strip.pos(), QPoint(form1_->x() - 230, form1_->y()));
+        // Minimised while ticked: "Clear selected only" brings it back where
+        // the user put it.
+        strip.move(20, 30);
+        strip.setWindowState(Qt::WindowMinimized);
+        PopupEntry(form1_->Clearselectedonly1);
+        QCOMPARE(strip.windowState(), Qt::WindowNoState);
+        QVERIFY(strip.isVisible());
+        QCOMPARE(strip.pos(), QPoint(20, 30));
     }
 
     void anEscapingErrorShowsOneBoxAndTheProgramCarriesOn()

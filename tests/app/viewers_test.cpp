@@ -290,6 +290,28 @@ private slots:
         QCOMPARE(RedArea(drawn, true), QRect(0, 0, 40, 30));
     }
 
+    void previewStandsUprightAndIsStillClippedFromTheTopLeft()
+    {
+        // Stored with the left half red; turned a quarter clockwise it is
+        // 120 x 160 with the red on top.
+        const QByteArray thumbnail = ToBytes(EncodeJpeg(RedBlue(160, 120), ScaleSettings));
+        const QString path = Write(QStringLiteral("upright.jpg"), ExifJpeg(RedBlue(64, 48), 6, thumbnail));
+        Open({path});
+        form1_->CheckBox1->setChecked(true);
+        ClickWithSelection({0});
+        QCOMPARE(Preview().size(), QSize(120, 160));
+        QVERIFY(IsRed(Preview().pixel(60, 40)));
+        QVERIFY(IsBlue(Preview().pixel(60, 120)));
+        // On screen its top-left 137 x 97 pixels: red down to row 80.
+        const QImage drawn = form1_->Image1->grab().toImage();
+        QCOMPARE(drawn.size(), QSize(137, 97));
+        const QRect red = RedArea(drawn);
+        QCOMPARE(red.topLeft(), QPoint(0, 0));
+        QCOMPARE(red.width(), 120);
+        QVERIFY2(std::abs(red.height() - 80) <= 2, qPrintable(QString::number(red.height())));  // JPEG's soft edge
+        QCOMPARE(RedArea(drawn, true), QRect(0, 0, 120, 97));
+    }
+
     void previewOfAFileThatCannotBeOpenedKeepsPreviewChecked()
     {
         const QString good = CopyOf("DSCN0010.jpg", QStringLiteral("a.jpg"));
@@ -412,7 +434,8 @@ private slots:
         } else {
             path = Write(name, content);
         }
-        // A picture shown before stays when the new one fails.
+        // A picture that fails replaces the one shown before by its name
+        // and the reason.
         const QString before = CopyOf("Canon_40D.jpg", QStringLiteral("before.jpg"));
         Open({before, path});
         const int row = form1_->ListView1->Item(0)->Caption() == before ? 0 : 1;
@@ -430,8 +453,12 @@ private slots:
             }
         } else {
             QCOMPARE(ui_->Boxes.size(), 1);
-            QVERIFY2(ui_->Boxes[0].Text.contains(error), qPrintable(ui_->Boxes[0].Text));
-            QCOMPARE(View().Picture().size(), QSize(100, 68));
+            QVERIFY2(ui_->Boxes[0].Text.startsWith(name + QLatin1Char('\n')) && ui_->Boxes[0].Text.contains(error),
+                     qPrintable(ui_->Boxes[0].Text));
+            QCOMPARE(View().Image1->text(), ui_->Boxes[0].Text);
+            QVERIFY(View().Picture().isNull());
+            QVERIFY(View().Image1->pixmap().isNull());
+            QCOMPARE(View().windowTitle(), QStringLiteral("View - %1 - %2 of 2 - number 1").arg(name).arg(2 - row));
         }
     }
 
@@ -541,6 +568,44 @@ private slots:
         QVERIFY(ui_->Boxes.isEmpty());
     }
 
+    void viewWindowKeypadNumbersWhateverNumLockSays()
+    {
+        QStringList paths;
+        for (int i = 0; i < 8; ++i) {
+            paths << Write(QStringLiteral("p%1.jpg").arg(i), ExifJpeg(RedBlue(16, 8), 1, {}));
+        }
+        Open(paths);
+        DoubleClickWithSelection({0});
+        // With Num Lock off the keypad's 1 to 6 are End, Down, Page Down,
+        // Left, Begin (Clear to Qt) and Right: each numbers the picture shown
+        // and steps on, as its digit does.
+        const Qt::Key keypad[] = {Qt::Key_End,  Qt::Key_Down,  Qt::Key_PageDown,
+                                  Qt::Key_Left, Qt::Key_Clear, Qt::Key_Right};
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(&View(), keypad[i], Qt::KeypadModifier);
+            QCOMPARE(form1_->ListView1->Item(i)->Number(), QString::number(i + 1));
+            QCOMPARE(View().ShownIndex().value_or(99), std::size_t(i + 1));
+        }
+        // The main keyboard's keys of the same names still step and number
+        // nothing.
+        struct Step {
+            Qt::Key Key;
+            std::size_t Shown;
+        };
+        for (const Step& step : {Step{Qt::Key_Left, 5}, Step{Qt::Key_Right, 6}, Step{Qt::Key_End, 7},
+                                 Step{Qt::Key_PageUp, 6}, Step{Qt::Key_Home, 0}, Step{Qt::Key_PageDown, 1}}) {
+            QTest::keyClick(&View(), step.Key);
+            QCOMPARE(View().ShownIndex().value_or(99), step.Shown);
+        }
+        QCOMPARE(Numbers(), QStringList({"1", "2", "3", "4", "5", "6", "1", "1"}));
+        // The list keeps to the keypad's digits.
+        form1_->ListView1->setFocus();
+        QTest::keyClick(form1_->ListView1, Qt::Key_End, Qt::KeypadModifier);
+        QTest::keyClick(form1_->ListView1, Qt::Key_3, Qt::KeypadModifier);
+        QCOMPARE(Numbers().last(), QStringLiteral("3"));
+        QCOMPARE(Numbers().mid(0, 7), QStringList({"1", "2", "3", "4", "5", "6", "1"}));
+    }
+
     void viewWindowSaysWhyAPictureSteppedToCannotBeShown()
     {
         const QString a = CopyOf("Canon_40D.jpg", QStringLiteral("a.jpg"));
@@ -549,9 +614,11 @@ private slots:
         DoubleClickWithSelection({0});
         QTest::keyClick(&View(), Qt::Key_Right);
         QTRY_VERIFY_WITH_TIMEOUT(!View().Loading(), 20000);
-        // Stepping on: no box, the reason stands in the picture's place.
+        // Stepping on: no box, the name and the reason stand in the
+        // picture's place.
         QVERIFY(ui_->Boxes.isEmpty());
-        QVERIFY2(View().Image1->text().contains(QStringLiteral("Not a JPEG file")), qPrintable(View().Image1->text()));
+        QVERIFY2(View().Image1->text().startsWith(QStringLiteral("b.jpg\nNot a JPEG file")),
+                 qPrintable(View().Image1->text()));
         QVERIFY(View().Picture().isNull());
         QCOMPARE(View().windowTitle(), QStringLiteral("View - b.jpg - 2 of 2 - number 1"));
         QTest::keyClick(&View(), Qt::Key_4);
@@ -646,6 +713,63 @@ private slots:
         QCOMPARE(view->size(), QSize(201, 457));
         strip.move(5, 6);
         QCOMPARE(strip.pos(), QPoint(5, 6));
+    }
+
+    void stripShowsBmpAndIcoFilesAsTheViewWindowDoes()
+    {
+        const QString bmp = SavedByQt(QStringLiteral("a.bmp"), Solid(300, 150, Qt::red), "BMP");
+        const QString ico = SavedByQt(QStringLiteral("b.ICO"), Solid(32, 32, Qt::blue), "ICO");
+        const QString notBmp = Write(QStringLiteral("c.bmp"), QByteArray("not a picture"));
+        Open({bmp, ico, notBmp});
+        TThumbView* view = windows_->Form4->JvThumbView1;
+        QTRY_COMPARE(view->Pending(), 0);
+        QCOMPARE(view->Paths(), QStringList({bmp, ico, notBmp}));
+        QCOMPARE(view->StateAt(0), TThumbView::TThumbState::Shown);
+        QCOMPARE(view->ImageAt(0).size(), QSize(200, 100));
+        QVERIFY(IsRed(view->ImageAt(0).pixel(100, 50)));
+        QCOMPARE(view->StateAt(1), TThumbView::TThumbState::Shown);
+        QCOMPARE(view->ImageAt(1).size(), QSize(32, 32));
+        QVERIFY(IsBlue(view->ImageAt(1).pixel(16, 16)));
+        QCOMPARE(view->StateAt(2), TThumbView::TThumbState::Failed);
+    }
+
+    void stripKeepsThePictureOfTheListAndOfTheViewWindowInSight()
+    {
+        QStringList paths;
+        for (int i = 0; i < 12; ++i) {
+            paths << Write(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), ExifJpeg(RedBlue(16, 8), 1, {}));
+        }
+        Open(paths);
+        TForm4& strip = *windows_->Form4;
+        TThumbView* view = strip.JvThumbView1;
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        const auto inSight = [view](int row) {
+            return view->viewport()->rect().contains(view->visualItemRect(view->item(row)));
+        };
+        QVERIFY(inSight(0) && !inSight(9));
+
+        // Selected in the list, by a click there or by the keys.
+        SelectRows({9});
+        QVERIFY(inSight(9));
+        form1_->ListView1->setFocus();
+        QTest::keyClick(form1_->ListView1, Qt::Key_Home);
+        QVERIFY(inSight(0));
+        // Several selected: the current item where it is one of them.
+        SelectRows({2, 11});
+        form1_->ListView1->setCurrentItem(form1_->ListView1->Item(11), 0, QItemSelectionModel::NoUpdate);
+        SelectRows({2, 11});
+        QVERIFY(inSight(11));
+
+        // Shown in the view window: after a double click, and step by step.
+        DoubleClickWithSelection({4, 5});
+        QVERIFY(inSight(5));
+        QTest::keyClick(&View(), Qt::Key_End);
+        QVERIFY(inSight(11));
+        QTest::keyClick(&View(), Qt::Key_Home);
+        QVERIFY(inSight(0));
+        // The strip's own selection stays as it was: none.
+        QCOMPARE(view->SelectedIndex(), -1);
     }
 
     void stripIsTiedToTheList()

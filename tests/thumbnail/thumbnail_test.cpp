@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "camera_segments.h"
+#include "jpeg_decode.h"
 #include "jpeg_encode.h"
+#include "orientation.h"
 #include "thumbnail.h"
 #include "thumbnail_expected.h"
 
@@ -57,6 +60,7 @@ struct Exif {
     bool LittleEndian = true;
     uint16_t ByteOrder = 0;              // 0: "II" or "MM" as LittleEndian says
     std::optional<uint32_t> Ifd1Offset;  // default: right after IFD0
+    uint16_t Orientation = 1;            // IFD0's
     std::vector<Entry> Ifd1 = BothTags;
     Bytes Thumbnail = SmallJpeg();  // placed right after IFD1
 };
@@ -98,7 +102,8 @@ Bytes TiffBlock(const Exif& e)
     Put16(out, 0x0112, le);  // Orientation
     Put16(out, TypeShort, le);
     Put32(out, 1, le);
-    Put32(out, 1, le);
+    Put16(out, e.Orientation, le);
+    Put16(out, 0, le);
     Put32(out, e.Ifd1Offset.value_or(ifd1), le);
     Put16(out, static_cast<uint16_t>(e.Ifd1.size()), le);
     for (Entry entry : e.Ifd1) {
@@ -481,6 +486,58 @@ TEST(LoadExifThumbnail, AgreesWithExiftoolOnTheCorpus)
         EXPECT_EQ(Crc32(bytes), it->second.Crc) << name;
     }
     EXPECT_GE(found, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// IFD0's Orientation turns the thumbnail, in either byte order; an absent
+// or unknown code leaves it as stored.
+TEST(LoadUprightThumbnailFromStream, TurnsTheThumbnailByIfd0sOrientation)
+{
+    const RgbImage stored = DecodeJpeg(SmallJpeg().data(), SmallJpeg().size());
+    for (const bool little : {true, false}) {
+        for (const uint16_t orientation : {1, 2, 3, 5, 6, 8, 0, 9}) {
+            const Bytes file = File({ExifSegment(With([&](Exif& e) {
+                                         e.LittleEndian = little;
+                                         e.Orientation = orientation;
+                                     })),
+                                     Scan});
+            const std::string what = (little ? "II, " : "MM, ") + std::to_string(orientation);
+            RgbImage picture;
+            MemoryByteStream stream(file.data(), file.size());
+            ASSERT_TRUE(LoadUprightThumbnailFromStream(stream, picture)) << what;
+            const RgbImage expected = TurnUpright(stored, orientation);
+            EXPECT_EQ(picture.Width, orientation >= 5 && orientation <= 8 ? 12 : 16) << what;
+            EXPECT_EQ(picture.Width, expected.Width) << what;
+            EXPECT_EQ(picture.Pixels, expected.Pixels) << what;
+        }
+    }
+}
+
+// On the corpus the thumbnail stands upright exactly where the copy's own
+// walk of the segments finds an orientation that turns a quarter.
+TEST(LoadUprightExifThumbnail, AgreesWithTheSegmentWalkOnTheCorpus)
+{
+    int turned = 0;
+    for (const std::string& name : CorpusFiles(Corpus)) {
+        const std::string path = Corpus + "/" + name;
+        RgbImage stored;
+        RgbImage upright;
+        const bool found = LoadExifThumbnail(path, stored);
+        ASSERT_EQ(LoadUprightExifThumbnail(path, upright), found) << name;
+        if (!found)
+            continue;
+        const Bytes bytes = ReadWholeFile(path);
+        const int orientation = ReadCameraSegments(bytes.data(), bytes.size()).Orientation;
+        EXPECT_EQ(upright.Pixels, TurnUpright(stored, orientation).Pixels) << name;
+        if (orientation >= 5 && orientation <= 8) {
+            EXPECT_EQ(upright.Width, stored.Height) << name;
+            ++turned;
+        }
+    }
+    EXPECT_GE(turned, 1);
 }
 
 }  // namespace

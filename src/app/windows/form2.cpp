@@ -5,9 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include <QBuffer>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -28,22 +26,6 @@ constexpr int kShownPriority = 2;
 constexpr int kNextPriority = 1;
 constexpr int kPreviousPriority = 0;
 
-// Qt's reader of exactly that format: bytes of another kind fail.
-QImage ReadWithQt(const QString& path, const std::vector<uint8_t>& bytes, const char* format)
-{
-    QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(false);
-    const QImage picture = reader.read();
-    if (picture.isNull()) {
-        throw std::runtime_error("Cannot load picture \"" + PathBytes(path) + "\". " +
-                                 reader.errorString().toStdString());
-    }
-    return picture;
-}
-
 QString FileName(const std::string& path)
 {
     return DisplayText(path.substr(path.rfind('/') + 1));
@@ -55,8 +37,8 @@ QImage LoadViewPicture(const QString& path, QSize cover)
 {
     PictureFile file = LoadPictureFile(PathBytes(path), cover.width(), cover.height());
     switch (file.Kind) {
-    case PictureKind::Bitmap: return ReadWithQt(path, file.Bytes, "bmp");
-    case PictureKind::Icon: return ReadWithQt(path, file.Bytes, "ico");
+    case PictureKind::Bitmap:
+    case PictureKind::Icon: return ReadPictureWithQt(path, file);
     default: return ImageFromRgb(file.Upright);
     }
 }
@@ -168,6 +150,7 @@ void TForm2::ShowIndex(std::size_t index)
     locked_note_ = false;
     UpdateCaption();
     emit Stepped(index);
+    emit ShownChanged();
     queue_.assign({Wanted{entry.Key, entry.Path, false}});
     Request(entry.Key, entry.Path, kShownPriority);
     TakeResults();
@@ -245,6 +228,16 @@ void TForm2::TakeResults()
         if (!loaded.Error.isEmpty()) {
             // Not kept: the next visit reads the file again.
             cache_.erase(held);
+            // The window is at the picture that failed, so that nobody takes
+            // the picture before it for the broken one: the caption names
+            // it, and its name and the reason stand where it would.
+            const QString message = FileName(wanted.Path) + QLatin1Char('\n') + loaded.Error;
+            current_key_ = wanted.Key;
+            UpdateCaption();
+            emit ShownChanged();
+            picture_ = QImage();
+            Image1->setPixmap(QPixmap());
+            Image1->setText(message);
             if (wanted.FromList) {
                 for (const Wanted& dropped : queue_) {
                     if (const auto ticket = loading_.find(dropped.Key); ticket != loading_.end()) {
@@ -253,18 +246,16 @@ void TForm2::TakeResults()
                     }
                 }
                 queue_.clear();
-                emit Failed(loaded.Error);
+                ReadAhead();
+                emit Failed(message);
                 return;
             }
-            // Stepping on: the reason stands where the picture would.
-            picture_ = QImage();
-            Image1->setPixmap(QPixmap());
-            Image1->setText(loaded.Error);
             continue;
         }
         if (wanted.FromList) {
             current_key_ = wanted.Key;
             UpdateCaption();
+            emit ShownChanged();
         }
         ShowImage(loaded.Picture, loaded.Cover);
     }
@@ -371,9 +362,33 @@ void TForm2::ListChanged(const PictureListChange& change)
     }
 }
 
+namespace {
+
+// The keypad's keys 1 to 6 with Num Lock off: End, Down, Page Down, Left,
+// Begin (which Qt names Clear) and Right. Here they number as with Num Lock
+// on, so that sorting never depends on a light on the keyboard.
+int KeypadDigit(const QKeyEvent* event)
+{
+    if (!(event->modifiers() & Qt::KeypadModifier)) {
+        return 0;
+    }
+    switch (event->key()) {
+    case Qt::Key_End: return Qt::Key_1;
+    case Qt::Key_Down: return Qt::Key_2;
+    case Qt::Key_PageDown: return Qt::Key_3;
+    case Qt::Key_Left: return Qt::Key_4;
+    case Qt::Key_Clear: return Qt::Key_5;
+    case Qt::Key_Right: return Qt::Key_6;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 void TForm2::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
+    const int digit = KeypadDigit(event);
+    const int key = digit != 0 ? digit : event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers != Qt::NoModifier || list_ == nullptr) {
         QWidget::keyPressEvent(event);

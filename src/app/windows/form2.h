@@ -37,7 +37,8 @@ QImage LoadViewPicture(const QString& path, QSize cover);
 // with its aspect ratio kept when larger than the picture area, at its own
 // size when not. It is also a place to sort: the keys step through the
 // list (Left, Right, Page Up, Page Down, Home, End), number the picture
-// shown (1 to 6, keypad or main keyboard) and hide the window (Escape,
+// shown (1 to 6, main keyboard or keypad, the keypad with Num Lock on or
+// off) and hide the window (Escape,
 // Enter). Pictures are decoded on worker threads, the neighbours of the
 // picture shown ahead of time. "OK" hides the window; the picture stays
 // until the next one.
@@ -59,8 +60,10 @@ public:
 
     // Shows the pictures at these indices of the list one after the other,
     // as a double click does: each replaces the one before, and one that
-    // cannot be shown stops there with Failed while the picture before it
-    // stays. Nothing changes for no index.
+    // cannot be shown stops there with Failed. Nothing changes for no index.
+    // A picture that cannot be shown, asked for here or stepped to, takes
+    // the caption, and the picture's place holds its file name and, on the
+    // next line, the reason.
     void ShowPictures(const std::vector<std::size_t>& indices);
     // Goes to the picture at index (the last one for an index past the
     // end): the caption and the list's selection (Stepped) follow at once,
@@ -80,8 +83,8 @@ public:
     // The picture at this index of the list is decoded and held, ready to
     // be shown at once.
     bool Decoded(std::size_t index) const;
-    // The picture last shown, upright and before it was fitted into Image1;
-    // null before the first one.
+    // The picture shown, upright and before it was fitted into Image1; null
+    // before the first one and where the window is at one that failed.
     QImage Picture() const { return picture_; }
 
     void Button1Click();
@@ -89,6 +92,9 @@ public:
 signals:
     // The window went to the picture at this index of the list.
     void Stepped(std::size_t index);
+    // The window is at another picture: stepped to, or shown (or failed)
+    // after a double click.
+    void ShownChanged();
     // A picture could not be shown, or a key failed; message says why.
     void Failed(const QString& message);
 

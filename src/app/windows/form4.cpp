@@ -9,8 +9,12 @@
 
 #include "window_font.h"
 #include "window_frame.h"
+#include "window_hints.h"
 
-TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+// A utility window (Qt::Tool) with its caption and no title-bar buttons:
+// managers give such a window neither minimise nor maximise; the Motif hints
+// ask for no close button either.
+TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("All picture"));
@@ -21,6 +25,7 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Window | Qt::CustomizeWind
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     setFixedSize(kWidth, kHeight);
     KeepOuterSize(this);
+    AskForNoTitleBarButtons(this);
     UseWindowFont(this);
     move(62, 140);
 
@@ -29,6 +34,15 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Window | Qt::CustomizeWind
     JvThumbView1->setGeometry(8, 16, 201, 457);
     JvThumbView1->setFixedSize(201, 457);
     JvThumbView1->installEventFilter(this);
+}
+
+void TForm4::ShowNormal()
+{
+    // Shown again, a window the manager had minimised would come back
+    // minimised: Qt maps it in the state it last knew.
+    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    show();
+    raise();
 }
 
 void TForm4::JvThumbView1Click(QObject* /*sender*/)

@@ -24,6 +24,10 @@ public:
 
     TThumbView* JvThumbView1;
 
+    // Shows the window normal (not minimised, whatever a window manager did
+    // to it) and above the others, without taking the keyboard.
+    void ShowNormal();
+
     // The pointer's vertical screen position at the last click in the strip.
     int32_t HintAnchorY = 0;
 

@@ -5,8 +5,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <stdexcept>
+
+#include <QBuffer>
+#include <QImageReader>
 #include <QRunnable>
 
+#include "picture_file.h"
 #include "text.h"
 
 namespace {
@@ -45,6 +50,22 @@ QImage ImageFromRgb(const RgbImage& rgb)
         std::memcpy(image.scanLine(y), rgb.Pixels.data() + rowBytes * static_cast<std::size_t>(y), rowBytes);
     }
     return image;
+}
+
+QImage ReadPictureWithQt(const QString& path, const PictureFile& file)
+{
+    const char* format = file.Kind == PictureKind::Icon ? "ico" : "bmp";
+    QByteArray data(reinterpret_cast<const char*>(file.Bytes.data()), static_cast<qsizetype>(file.Bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        throw std::runtime_error("Cannot load picture \"" + PathBytes(path) + "\". " +
+                                 reader.errorString().toStdString());
+    }
+    return picture;
 }
 
 TLoadTicket NewLoadTicket()

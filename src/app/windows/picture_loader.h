@@ -15,6 +15,13 @@
 // there is no memory for it or it holds no pixels.
 QImage ImageFromRgb(const RgbImage& rgb);
 
+struct PictureFile;
+
+// A bitmap or an icon as LoadPictureFile read it, decoded by Qt's reader of
+// exactly that format: bytes of another kind fail. Throws
+// std::runtime_error "Cannot load picture "PATH". REASON" when they do.
+QImage ReadPictureWithQt(const QString& path, const PictureFile& file);
+
 // What a load hands back: the picture, and where a window asked for it, the
 // picture as the window shows it (made on the worker as well, so that the
 // window's thread only puts it up).

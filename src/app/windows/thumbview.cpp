@@ -107,7 +107,11 @@ public:
 
 QImage MakeStripThumbnail(const QString& path, int maxSide)
 {
-    QImage image = ImageFromRgb(LoadUprightThumbnail(PathBytes(path), kThumbSide));
+    const std::string bytes = PathBytes(path);
+    const PictureKind kind = PictureKindOf(bytes);
+    QImage image = kind == PictureKind::Bitmap || kind == PictureKind::Icon
+                       ? ReadPictureWithQt(path, LoadPictureFile(bytes, kThumbSide, kThumbSide))
+                       : ImageFromRgb(LoadUprightThumbnail(bytes, kThumbSide));
     if (image.width() > maxSide || image.height() > maxSide) {
         image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
@@ -340,6 +344,13 @@ QImage TThumbView::ImageAt(int index) const
 {
     const QListWidgetItem* thumb = item(index);
     return thumb != nullptr ? thumb->data(ImageRole).value<QImage>() : QImage();
+}
+
+void TThumbView::ScrollToPath(const QString& path)
+{
+    if (const auto [row, held] = Find(path); held) {
+        scrollToItem(item(row));
+    }
 }
 
 std::optional<QString> TThumbView::SelectedFile() const

@@ -11,11 +11,12 @@
 // The longest side of a strip thumbnail, in pixels; also the cell size.
 inline constexpr int kThumbSide = 200;
 
-// Makes the strip's picture of a JPEG file: read once, decoded reduced in
-// libjpeg (DCT scaling to the smallest size that still covers 200 x 200),
-// turned upright by its EXIF orientation and then scaled down smoothly to
-// fit within maxSide x maxSide. Safe on any thread. Throws ImagingError when
-// the file cannot be read or decoded.
+// Makes the strip's picture of a file: a JPEG read once, decoded reduced in
+// libjpeg (DCT scaling to the smallest size that still covers 200 x 200) and
+// turned upright by its EXIF orientation; a bmp or ico file (by its
+// extension) read as the view window reads it; then scaled down smoothly to
+// fit within maxSide x maxSide. A file of any other name is tried as a JPEG.
+// Safe on any thread. Throws when the file cannot be read or decoded.
 QImage MakeStripThumbnail(const QString& path, int maxSide = kThumbSide);
 
 // The strip's thumbnail view: one column of 200 x 200 cells with a 4-pixel
@@ -54,6 +55,10 @@ public:
     // Blocks until the loads under way are over and hands on their results
     // (results of loads dropped meanwhile go nowhere).
     void WaitForLoaderIdle();
+
+    // Scrolls the thumbnail of path into sight (the selection stays as it
+    // is); nothing when the view does not hold path.
+    void ScrollToPath(const QString& path);
 
     // Path of the selected thumbnail; no value when none is selected.
     std::optional<QString> SelectedFile() const;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "jpeg_decode.h"
+#include "orientation.h"
 
 namespace {
 
@@ -14,8 +15,10 @@ constexpr uint16_t StartOfScan = 0xFFDA;
 constexpr uint16_t App1 = 0xFFE1;
 constexpr uint16_t LittleEndian = 0x4949;  // "II"
 constexpr uint16_t BigEndian = 0x4D4D;     // "MM"
+constexpr uint16_t TagOrientation = 0x0112;
 constexpr uint16_t TagThumbnailOffset = 0x0201;
 constexpr uint16_t TagThumbnailLength = 0x0202;
+constexpr uint16_t TypeShort = 3;
 constexpr uint16_t TypeLong = 4;
 constexpr uint32_t MaxIfd1Offset = 0xFFFF;
 constexpr uint64_t DirectoryEntrySize = 12;
@@ -81,7 +84,12 @@ uint32_t ReadLongLE(ByteStream& stream)
     return uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0];
 }
 
-uint32_t FindExifThumbnail(ByteStream& stream)
+namespace {
+
+// FindExifThumbnail; where orientation is given, it also takes IFD0's
+// Orientation of the segment the thumbnail is found in (1 to 8, 1 when
+// absent or out of range), read on the way to IFD1 instead of skipped.
+uint32_t FindThumbnail(ByteStream& stream, int* orientation)
 {
     // Both survive from one EXIF segment to the next: a later segment may
     // complete what an earlier one started.
@@ -139,7 +147,24 @@ uint32_t FindExifThumbnail(ByteStream& stream)
             if (!Fits(stream, end, 2))
                 return 0;
             const uint16_t ifd0Entries = readWord(stream);
-            stream.Seek(stream.Position() + DirectoryEntrySize * ifd0Entries);
+            if (orientation == nullptr) {
+                stream.Seek(stream.Position() + DirectoryEntrySize * ifd0Entries);
+            } else {
+                *orientation = 1;
+                for (uint16_t i = 0; i < ifd0Entries; ++i) {
+                    if (!Fits(stream, end, DirectoryEntrySize))
+                        return 0;
+                    const uint16_t tag = readWord(stream);
+                    const uint16_t type = readWord(stream);
+                    const uint32_t count = readLong(stream);
+                    // A single SHORT stands in the first two bytes of the
+                    // four-byte value field.
+                    const uint16_t value = readWord(stream);
+                    readWord(stream);
+                    if (tag == TagOrientation && type == TypeShort && count == 1 && value >= 1 && value <= 8)
+                        *orientation = value;
+                }
+            }
             if (!Fits(stream, end, 4))
                 return 0;
             const uint32_t ifd1Offset = readLong(stream);
@@ -188,10 +213,10 @@ uint32_t FindExifThumbnail(ByteStream& stream)
     }
 }
 
-bool ReadExifThumbnail(ByteStream& stream, std::vector<uint8_t>& bytes)
+bool ReadThumbnail(ByteStream& stream, std::vector<uint8_t>& bytes, int* orientation)
 {
     try {
-        const uint32_t length = FindExifThumbnail(stream);
+        const uint32_t length = FindThumbnail(stream, orientation);
         if (length == 0)
             return false;
         // Read in pieces, so that a length field claiming 4 GiB in a file of
@@ -212,11 +237,11 @@ bool ReadExifThumbnail(ByteStream& stream, std::vector<uint8_t>& bytes)
     }
 }
 
-bool LoadThumbnailFromStream(ByteStream& stream, RgbImage& picture)
+bool LoadThumbnail(ByteStream& stream, RgbImage& picture, int* orientation)
 {
     try {
         std::vector<uint8_t> bytes;
-        if (!ReadExifThumbnail(stream, bytes))
+        if (!ReadThumbnail(stream, bytes, orientation))
             return false;
         // A thumbnail is only shown whole: cut-off or damaged data is no
         // usable preview.
@@ -230,8 +255,45 @@ bool LoadThumbnailFromStream(ByteStream& stream, RgbImage& picture)
     }
 }
 
+}  // namespace
+
+uint32_t FindExifThumbnail(ByteStream& stream)
+{
+    return FindThumbnail(stream, nullptr);
+}
+
+bool ReadExifThumbnail(ByteStream& stream, std::vector<uint8_t>& bytes)
+{
+    return ReadThumbnail(stream, bytes, nullptr);
+}
+
+bool LoadThumbnailFromStream(ByteStream& stream, RgbImage& picture)
+{
+    return LoadThumbnail(stream, picture, nullptr);
+}
+
 bool LoadExifThumbnail(const std::string& path, RgbImage& picture)
 {
     FileByteStream stream(path);
     return LoadThumbnailFromStream(stream, picture);
+}
+
+bool LoadUprightThumbnailFromStream(ByteStream& stream, RgbImage& picture)
+{
+    try {
+        int orientation = 1;
+        RgbImage stored;
+        if (!LoadThumbnail(stream, stored, &orientation))
+            return false;
+        picture = TurnUpright(std::move(stored), orientation);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool LoadUprightExifThumbnail(const std::string& path, RgbImage& picture)
+{
+    FileByteStream stream(path);
+    return LoadUprightThumbnailFromStream(stream, picture);
 }

@@ -41,3 +41,14 @@ bool LoadThumbnailFromStream(ByteStream& stream, RgbImage& picture);
 // throws FileOpenError ("Cannot open file "<path>". <reason>"); everything
 // else answers false with picture unchanged.
 bool LoadExifThumbnail(const std::string& path, RgbImage& picture);
+
+// LoadThumbnailFromStream, the thumbnail then turned upright as its picture
+// is meant to be seen: by the Orientation (0x0112) of IFD0 in the EXIF block
+// it was found in, which cameras give for the thumbnail and the picture
+// alike (read on the walk to IFD1, no further read). Same answers and
+// failures as LoadThumbnailFromStream.
+bool LoadUprightThumbnailFromStream(ByteStream& stream, RgbImage& picture);
+
+// LoadUprightThumbnailFromStream on the file at path; fails as
+// LoadExifThumbnail does.
+bool LoadUprightExifThumbnail(const std::string& path, RgbImage& picture);
