@@ -73,5 +73,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Above this many changed numbers the rows are repainted as a whole.
+    static constexpr std::size_t kManyRows = 64;
     bool swallow_next_release_ = false;
 };
