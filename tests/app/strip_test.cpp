@@ -192,8 +192,9 @@ private slots:
             paths << dir.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
             QVERIFY(QFile::copy(CorpusPath("DSCN0010.jpg"), paths.last()));
         }
-        // Room for 15 thumbnails of 200 x 150.
-        const std::size_t budget = 15 * 90000;
+        // Room for 25 thumbnails of 200 x 150: more than the rows in and near
+        // sight, which stay whatever the budget.
+        const std::size_t budget = 25 * 90000;
         TThumbView view(nullptr, budget);
         view.setFixedSize(201, 457);
         view.show();

@@ -34,6 +34,12 @@ enum Role {
     NumberRole,
 };
 
+// Above this many rows added to an empty strip, they are laid out once.
+constexpr std::size_t kManyRows = 32;
+
+// Loads handed to the workers at a time, for each worker.
+constexpr int kLoadsPerWorker = 4;
+
 // Loads remembered for StartedLoads.
 constexpr qsizetype kStartedLoadsKept = 256;
 
@@ -372,10 +378,21 @@ TThumbItem* TThumbView::NextToLoad() const
 
 void TThumbView::FeedLoader()
 {
-    // One load more than workers, so a worker never waits for this thread.
-    while (started_ < loader_.MaxThreads() + 1) {
+    // Several loads a worker, so that a worker never waits for this thread
+    // (a small picture is made faster than this thread hands on a result
+    // when it is busy); the rows in sight go before those handed on
+    // earlier, by their priority, and are not held back by them.
+    const auto [first, last] = RowsInSight();
+    for (;;) {
         TThumbItem* thumb = NextToLoad();
         if (thumb == nullptr) {
+            return;
+        }
+        const int at = row(thumb);
+        const bool inSight = at >= first && at <= last;
+        // A row in sight is handed on at once, whatever waits: it runs as
+        // soon as a worker is free.
+        if (!inSight && started_ >= loader_.MaxThreads() * kLoadsPerWorker) {
             return;
         }
         queue_.erase(thumb);
@@ -393,7 +410,8 @@ void TThumbView::FeedLoader()
             },
             [this, bytes](const TLoadedPicture& loaded, const QString& error) {
                 OnLoaded(bytes, loaded.Picture, error);
-            });
+            },
+            inSight ? 1 : 0);
     }
 }
 
@@ -479,6 +497,26 @@ void TThumbView::ShowPaths(const std::vector<TStripPath>& paths)
                 Remove(row);
             }
         }
+    }
+    if (count() == 0 && paths.size() > kManyRows) {
+        // Into an empty strip (an Open, undo of "Clear all") the rows come in
+        // their order: appended without a signal each, then laid out once.
+        emit model()->layoutAboutToBeChanged();
+        {
+            const QSignalBlocker quiet(model());
+            for (const TStripPath& path : paths) {
+                TThumbItem* thumb = NewItem(path.Path, path.Bytes, path.Key);
+                thumb->setData(NumberRole, path.Number);
+                addItem(thumb);
+                by_path_.insert(thumb->Bytes, thumb);
+                if (thumb->State() == TThumbState::Loading) {
+                    queue_.insert(thumb);
+                    ++pending_;
+                }
+            }
+        }
+        emit model()->layoutChanged();
+        ScheduleFeed();
     }
     for (const TStripPath& path : paths) {
         TThumbItem* thumb = by_path_.value(path.Bytes);
