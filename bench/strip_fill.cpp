@@ -1,13 +1,22 @@
 // Fills the strip with 100 pictures of 12 megapixels and compares, in one
 // run, with decoding each picture at full size and scaling it down.
 //
-//   strip_fill [FOLDER]
+//   strip_fill [FOLDER] [--growth]
 //
 // The pictures are made once in FOLDER (default: $TMPDIR/sortiva-strip-bench)
 // from corpus photos: decoded, scaled up smoothly to 4000 pixels wide, encoded
 // at quality 90, with the photo's EXIF segment put back. Reported: the time to
 // fill the strip, the event loop's longest gap meanwhile, the peak memory, and
 // the time of the full-size way on as many worker threads.
+//
+// Then the strip's growth: 100, 2,000 and 10,000 pictures (links to eight
+// corpus photos under their own names, each a thumbnail of its own), each
+// filled into an empty strip and compared in the same run with the decoder
+// floor: the same thumbnails made on as many worker threads with nothing
+// else around them. Reported for each size: the fill's wall time over the
+// floor's, the longest event-loop gap, the memory the process holds once the
+// strip is full, and the growth of each from 2,000 to 10,000. With --growth
+// only these.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -137,16 +146,124 @@ double CpuMs()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-long PeakRssKiB()
+long StatusKiB(const char* field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(field, 0) == 0) {
+            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
         }
     }
     return -1;
+}
+
+long PeakRssKiB()
+{
+    return StatusKiB("VmHWM:");
+}
+
+struct FillFigures {
+    int Pictures = 0;
+    qint64 FillMs = 0;
+    qint64 FloorMs = 0;
+    qint64 GapMs = 0;
+    qint64 AddMs = 0;  // adding the rows, sort keys made
+    double RssMiB = 0;
+    double CacheMiB = 0;
+};
+
+// count links under their own names to the corpus photos, made once.
+QStringList LinkPictures(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    QStringList paths;
+    constexpr int kSourceCount = static_cast<int>(std::size(kSources));
+    for (int i = 0; i < count; ++i) {
+        // Mixed letter case, as cards and renamed folders have.
+        const QString path = QDir(folder).filePath(
+            QStringLiteral("%1_%2.jpg").arg(i % 3 == 0 ? "IMG" : "img").arg(i, 5, 10, QLatin1Char('0')));
+        if (!QFileInfo::exists(path)) {
+            QFile::link(QStringLiteral(SORTIVA_CORPUS_DIR "/") + QLatin1String(kSources[i % kSourceCount]), path);
+        }
+        paths << path;
+    }
+    return paths;
+}
+
+FillFigures FillOnce(const QStringList& paths)
+{
+    FillFigures figures;
+    figures.Pictures = static_cast<int>(paths.size());
+    {
+        TForm4 strip;
+        strip.show();
+        TThumbView& view = *strip.JvThumbView1;
+        QCoreApplication::processEvents();
+        GapMeter meter;
+        QEventLoop loop;
+        QObject::connect(&view, &TThumbView::ThumbnailsSettled, &loop, &QEventLoop::quit);
+        QElapsedTimer clock;
+        clock.start();
+        view.ShowPaths(paths);
+        figures.AddMs = clock.elapsed();
+        // The fill itself: from the rows added until the last thumbnail.
+        meter.Start();
+        if (view.Pending() > 0) {
+            loop.exec();
+        }
+        figures.FillMs = clock.elapsed();
+        figures.GapMs = meter.Stop();
+        view.WaitForLoaderIdle();
+        QCoreApplication::processEvents();
+        figures.RssMiB = static_cast<double>(StatusKiB("VmRSS:")) / 1024.0;
+        figures.CacheMiB = static_cast<double>(view.Cache().Bytes()) / (1024.0 * 1024.0);
+    }
+    // The floor: the same thumbnails on as many threads, nothing else.
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString& path : paths) {
+        pool.start([path] {
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);  // as the strip's workers
+            try {
+                MakeStripThumbnail(path);
+            } catch (const std::exception&) {
+            }
+        });
+    }
+    pool.waitForDone();
+    figures.FloorMs = clock.elapsed();
+    return figures;
+}
+
+int Growth(const QString& folder)
+{
+    std::vector<FillFigures> series;
+    for (int count : {100, 2000, 10000}) {
+        series.push_back(FillOnce(LinkPictures(folder + QStringLiteral("/links"), count)));
+        const FillFigures& f = series.back();
+        std::printf("%5d pictures: fill %6lld ms, floor %6lld ms, %.2fx the floor; longest gap %3lld ms; "
+                    "%.0f MiB held (%.0f MiB of thumbnails); rows added in %lld ms\n",
+                    f.Pictures, static_cast<long long>(f.FillMs), static_cast<long long>(f.FloorMs),
+                    f.FloorMs > 0 ? static_cast<double>(f.FillMs) / static_cast<double>(f.FloorMs) : 0.0,
+                    static_cast<long long>(f.GapMs), f.RssMiB, f.CacheMiB, static_cast<long long>(f.AddMs));
+    }
+    const FillFigures& mid = series[1];
+    const FillFigures& big = series[2];
+    const double ratio = big.FloorMs > 0 ? static_cast<double>(big.FillMs) / static_cast<double>(big.FloorMs) : 0.0;
+    std::printf("growth 2,000 -> 10,000 (5x the pictures): fill %.1fx, floor %.1fx, gap %.1fx\n",
+                mid.FillMs > 0 ? static_cast<double>(big.FillMs) / static_cast<double>(mid.FillMs) : 0.0,
+                mid.FloorMs > 0 ? static_cast<double>(big.FloorMs) / static_cast<double>(mid.FloorMs) : 0.0,
+                mid.GapMs > 0 ? static_cast<double>(big.GapMs) / static_cast<double>(mid.GapMs) : 0.0);
+    std::printf("fill of 10,000 at %.2fx the decoder floor (target <= 1.3): %s\n", ratio,
+                ratio <= 1.3 ? "met" : "MISSED");
+    std::printf("longest gap at 10,000 %lld ms (target <= 50): %s\n", static_cast<long long>(big.GapMs),
+                big.GapMs <= 50 ? "met" : "MISSED");
+    std::printf("held with 10,000 in a full strip %.0f MiB (target < 150): %s\n", big.RssMiB,
+                big.RssMiB < 150.0 ? "met" : "MISSED");
+    return 0;
 }
 
 }  // namespace
@@ -157,6 +274,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString folder =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath(QStringLiteral("sortiva-strip-bench"));
+    if (argc > 2 && std::strcmp(argv[2], "--growth") == 0) {
+        return Growth(folder);
+    }
     QStringList paths;
     if (!MakePictures(folder, paths)) {
         return 1;
@@ -236,5 +356,9 @@ int main(int argc, char** argv)
                 peak_mib < 200.0 ? "met" : "MISSED");
     std::printf("longest event-loop gap %lld ms (target <= 100): %s\n", static_cast<long long>(gap_ms),
                 gap_ms <= 100 ? "met" : "MISSED");
-    return shown == kPictures && full_ok == kPictures ? 0 : 1;
+    if (shown != kPictures || full_ok != kPictures) {
+        return 1;
+    }
+
+    return Growth(folder);
 }

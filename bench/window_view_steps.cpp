@@ -13,6 +13,13 @@
 // and painted (median and worst), the event loop's longest gap over the
 // whole run, the peak memory. Targets: 50 ms for the median and the worst
 // step, 100 ms for the gap.
+//
+// Then the window as large as a maximised one (1900 x 1040): pictures that
+// nothing has read ahead, shown by a jump, each timed until it is in the
+// window and painted, against `djpeg -scale N/8` of the same file at the
+// scale the window decoded it at (a process started for each, as a user
+// would run it, at the workers' niceness), median of five. Target: at most
+// 1.3x djpeg.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProcess>
 
 #include "camera_pictures.h"
 #include "gap_meter.h"
@@ -117,5 +125,56 @@ int main(int argc, char** argv)
     std::printf("longest event-loop gap %lld ms (target <= 100): %s\n", static_cast<long long>(gap_ms),
                 gap_ms <= 100 ? "met" : "MISSED");
     std::printf("peak memory %.0f MiB\n", peak_mib);
+
+    // Waits until the decodes under way are over: the window at index with
+    // its neighbours read ahead.
+    const auto settle = [&view, &list](std::size_t index) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000 &&
+               (view.Loading() || !view.Decoded(index) || (index > 0 && !view.Decoded(index - 1)) ||
+                (index + 1 < list.Count() && !view.Decoded(index + 1)))) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        RunFor(50);
+    };
+    view.resize(1900, 1040);
+    RunFor(400);
+    settle(view.ShownIndex().value_or(0));
+    std::vector<double> shown_ms;
+    std::vector<double> djpeg_ms;
+    int scale = 8;
+    for (int index : {2, 6, 10, 14, 18}) {
+        // Nothing read ahead: the jump's neighbours were decoded for the
+        // smaller window, if at all.
+        clock.restart();
+        view.ShowIndex(static_cast<std::size_t>(index));
+        shown_ms.push_back(UntilShown(view, clock));
+        const QImage picture = view.Picture();
+        scale =
+            std::clamp((std::max(picture.width(), picture.height()) * 8 + CameraLongSide - 1) / CameraLongSide, 1, 8);
+        clock.restart();
+        QProcess djpeg;
+        // At the niceness of the window's workers (10): on a busy machine
+        // both get the same share.
+        djpeg.start(QStringLiteral("nice"),
+                    {QStringLiteral("-n"), QStringLiteral("10"), QStringLiteral("djpeg"), QStringLiteral("-scale"),
+                     QStringLiteral("%1/8").arg(scale), QStringLiteral("-outfile"), QStringLiteral("/dev/null"),
+                     QString::fromStdString(paths[static_cast<std::size_t>(index)])});
+        if (!djpeg.waitForFinished(30000) || djpeg.exitCode() != 0) {
+            std::fprintf(stderr, "djpeg failed\n");
+            return 1;
+        }
+        djpeg_ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        settle(static_cast<std::size_t>(index));  // the read-ahead is not timed
+    }
+    std::sort(shown_ms.begin(), shown_ms.end());
+    std::sort(djpeg_ms.begin(), djpeg_ms.end());
+    const double shown_median = shown_ms[shown_ms.size() / 2];
+    const double djpeg_median = djpeg_ms[djpeg_ms.size() / 2];
+    const double ratio = djpeg_median > 0 ? shown_median / djpeg_median : 0.0;
+    std::printf("1900 x 1040 window, nothing read ahead: picture shown in %.1f ms (median of %zu), djpeg -scale %d/8 "
+                "%.1f ms: %.2fx (target <= 1.3): %s\n",
+                shown_median, shown_ms.size(), scale, djpeg_median, ratio, ratio <= 1.3 ? "met" : "MISSED");
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -628,9 +629,14 @@ void TForm1::ShowPictures(const PictureListChange& change)
     if (!change.NumbersOnly) {
         ShowStrip();
     } else if (Form4 != nullptr) {
+        std::vector<std::pair<QString, QString>> numbers;
+        numbers.reserve(change.Indices.size());
         for (std::size_t index : change.Indices) {
-            ShowStripNumber(Pictures.At(index).Path);
+            // A picture listed twice shows the number of its first item.
+            const std::string& path = Pictures.At(index).Path;
+            numbers.emplace_back(PathFromBytes(path), DisplayText(Pictures.At(*Pictures.IndexOfPath(path)).Number));
         }
+        Form4->JvThumbView1->SetNumbers(numbers);
     }
     SetCaptionNote({});
 }
@@ -640,21 +646,18 @@ void TForm1::ShowStrip()
     if (Form4 == nullptr) {
         return;
     }
-    QStringList paths;
+    // The list made each path's sort key once; the strip takes it over.
+    std::vector<TStripPath> paths;
+    paths.reserve(Pictures.StripPaths().size());
     for (const std::string& path : Pictures.StripPaths()) {
-        paths << PathFromBytes(path);
+        // A picture listed twice shows the number of its first item.
+        const std::optional<std::size_t> index = Pictures.IndexOfPath(path);
+        QString shown = PathFromBytes(path);
+        QByteArray bytes = QFile::encodeName(shown);
+        paths.push_back({std::move(shown), std::move(bytes), Pictures.SortKeyOf(path),
+                         index ? DisplayText(Pictures.At(*index).Number) : QString()});
     }
     Form4->JvThumbView1->ShowPaths(paths);
-    for (const std::string& path : Pictures.StripPaths()) {
-        ShowStripNumber(path);
-    }
-}
-
-void TForm1::ShowStripNumber(const std::string& path)
-{
-    // A picture listed twice shows the number of its first item.
-    const std::optional<std::size_t> index = Pictures.IndexOfPath(path);
-    Form4->JvThumbView1->SetNumber(PathFromBytes(path), index ? DisplayText(Pictures.At(*index).Number) : QString());
 }
 
 void TForm1::SetCaptionNote(const QString& note)

@@ -179,8 +179,6 @@ private:
     // The strip holds the pictures that Pictures gives it, each with its
     // number.
     void ShowStrip();
-    // The strip's badge of the picture at path shows its number in the list.
-    void ShowStripNumber(const std::string& path);
     // A text after the program's name in the caption, until the next change
     // of the list; empty for none.
     void SetCaptionNote(const QString& note);

@@ -1,6 +1,7 @@
 #include "listview.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QToolTip>
 
 #include "text.h"
@@ -65,12 +67,18 @@ std::vector<TListItem*> TListView::SelectedInListOrder() const
 
 std::vector<std::size_t> TListView::SelectedIndices() const
 {
+    // From the selection's ranges (Ctrl+A is one), not a question per row.
     std::vector<std::size_t> selected;
-    for (int i = 0; i < Count(); ++i) {
-        if (Item(i)->isSelected()) {
-            selected.push_back(static_cast<std::size_t>(i));
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        if (range.parent().isValid()) {
+            continue;
+        }
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            selected.push_back(static_cast<std::size_t>(row));
         }
     }
+    std::sort(selected.begin(), selected.end());
+    selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
     return selected;
 }
 
@@ -88,8 +96,17 @@ void TListView::ShowItems(const std::vector<PictureEntry>& items, const PictureL
 {
     const auto count = static_cast<std::size_t>(Count());
     if (change.NumbersOnly && count == items.size()) {
-        for (std::size_t index : change.Indices) {
-            Item(static_cast<int>(index))->Show(items[index]);
+        // Many numbers at once (Ctrl+A and a number) are one repaint, not a
+        // change signal per row.
+        const bool many = change.Indices.size() > kManyRows;
+        {
+            const QSignalBlocker quiet(many ? model() : nullptr);
+            for (std::size_t index : change.Indices) {
+                Item(static_cast<int>(index))->Show(items[index]);
+            }
+        }
+        if (many) {
+            viewport()->update();
         }
         return;
     }
@@ -112,24 +129,52 @@ void TListView::ShowItems(const std::vector<PictureEntry>& items, const PictureL
     const uint64_t currentKey = current != nullptr ? current->Key() : 0;
     const int scrolled = verticalScrollBar()->value();
 
-    clear();
+    // The rows of pictures still listed are taken out and put back in their
+    // new order (a sort moves rows, it makes none); one removal and one
+    // insertion for the whole list.
+    std::unordered_map<uint64_t, TListItem*> held;
+    const QList<QTreeWidgetItem*> taken = invisibleRootItem()->takeChildren();
+    held.reserve(static_cast<std::size_t>(taken.size()));
+    for (QTreeWidgetItem* row : taken) {
+        held.emplace(static_cast<TListItem*>(row)->Key(), static_cast<TListItem*>(row));
+    }
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(items.size()));
     for (const PictureEntry& entry : items) {
-        rows.append(new TListItem(entry));
+        const auto found = held.find(entry.Key);
+        if (found != held.end()) {
+            found->second->Show(entry);
+            rows.append(found->second);
+            held.erase(found);
+        } else {
+            rows.append(new TListItem(entry));
+        }
+    }
+    for (const auto& [key, row] : held) {
+        delete row;
     }
     addTopLevelItems(rows);
+    // Selected rows next to each other make one range.
     QItemSelection selection;
+    int runStart = -1;
+    const auto closeRun = [&](int end) {
+        if (runStart >= 0) {
+            selection.select(model()->index(runStart, 0), model()->index(end - 1, columnCount() - 1));
+            runStart = -1;
+        }
+    };
     for (int i = 0; i < Count(); ++i) {
         const uint64_t key = Item(i)->Key();
         if (selected.count(key) != 0) {
-            const QModelIndex row = indexFromItem(Item(i));
-            selection.select(row, row.siblingAtColumn(columnCount() - 1));
+            runStart = runStart < 0 ? i : runStart;
+        } else {
+            closeRun(i);
         }
         if (key == currentKey && currentKey != 0) {
             selectionModel()->setCurrentIndex(indexFromItem(Item(i)), QItemSelectionModel::NoUpdate);
         }
     }
+    closeRun(Count());
     selectionModel()->select(selection, QItemSelectionModel::Select);
     verticalScrollBar()->setValue(scrolled);
 }

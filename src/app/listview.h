@@ -74,6 +74,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Above this many changed numbers the rows are repainted as a whole.
+    static constexpr std::size_t kManyRows = 64;
     // The release that ends a double click is not a click of its own. Only
     // that one release: a press that comes first (the release went to a box
     // the double click opened) ends the wait.

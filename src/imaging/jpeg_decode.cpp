@@ -245,6 +245,20 @@ private:
     unsigned rows_ = 0;
 };
 
+// libjpeg scales by n/8 inside the inverse DCT, so a smaller n saves most of
+// the work. Takes the smallest n whose output still covers the wanted size,
+// as libjpeg itself computes that output.
+void ChooseScale(Decompressor& d, int minWidth, int minHeight)
+{
+    for (unsigned num = 1; num <= 8; ++num) {
+        if (!StepCalcOutputSize(d, num))
+            d.Fail();
+        if (num == 8 || (static_cast<int64_t>(d.Info.output_width) >= minWidth &&
+                         static_cast<int64_t>(d.Info.output_height) >= minHeight))
+            break;
+    }
+}
+
 RgbImage Decode(Decompressor& d)
 {
     RowSource rows(d);
@@ -343,16 +357,7 @@ RgbImage DecodeJpegReduced(const uint8_t* data, std::size_t size, int minWidth, 
 {
     Decompressor d(limits);
     ReadHeader(d, data, size, limits);
-    // libjpeg scales by n/8 inside the inverse DCT, so a smaller n saves most
-    // of the work. Take the smallest n whose output still covers the wanted
-    // size, as libjpeg itself computes that output.
-    for (unsigned num = 1; num <= 8; ++num) {
-        if (!StepCalcOutputSize(d, num))
-            d.Fail();
-        if (num == 8 || (static_cast<int64_t>(d.Info.output_width) >= minWidth &&
-                         static_cast<int64_t>(d.Info.output_height) >= minHeight))
-            break;
-    }
+    ChooseScale(d, minWidth, minHeight);
     return Decode(d);
 }
 
@@ -362,6 +367,45 @@ JpegSize ReadJpegSize(const uint8_t* data, std::size_t size)
     if (!StepReadHeader(d, data, size))
         d.Fail();
     return {static_cast<int>(d.Info.image_width), static_cast<int>(d.Info.image_height)};
+}
+
+// CMYK rows as 32-bit screen pixels (blue, green, red, 0xFF).
+void CmykRowToBgrx(const uint8_t* cmyk, uint8_t* bgrx, JDIMENSION width, bool inverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgrx += 4) {
+        uint8_t rgb[3];
+        CmykRowToRgb(cmyk, rgb, 1, inverted);
+        bgrx[0] = rgb[2];
+        bgrx[1] = rgb[1];
+        bgrx[2] = rgb[0];
+        bgrx[3] = 0xFF;
+    }
+}
+
+void DecodeJpegReducedInto(const uint8_t* data, std::size_t size, int minWidth, int minHeight,
+                           const std::function<PixelRows(int width, int height)>& target,
+                           const JpegDecodeLimits& limits)
+{
+    Decompressor d(limits);
+    ReadHeader(d, data, size, limits);
+    const bool cmyk = d.Info.out_color_space == JCS_CMYK;
+    // libjpeg-turbo writes the fourth byte as 0xFF.
+    if (!cmyk)
+        d.Info.out_color_space = JCS_EXT_BGRX;
+    ChooseScale(d, minWidth, minHeight);
+    if (!StepStart(d))
+        d.Fail();
+    const int width = static_cast<int>(d.Info.output_width);
+    const int height = static_cast<int>(d.Info.output_height);
+    const PixelRows rows = target(width, height);
+    std::vector<uint8_t> cmykRow(cmyk ? std::size_t{d.Info.output_width} * 4 : 0);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = rows.First + rows.Stride * static_cast<std::size_t>(y);
+        if (!StepReadRow(d, cmyk ? cmykRow.data() : row))
+            d.Fail();
+        if (cmyk)
+            CmykRowToBgrx(cmykRow.data(), row, d.Info.output_width, d.Info.saw_Adobe_marker);
+    }
 }
 
 RgbImage DecodeJpegFile(const std::string& path, const JpegDecodeLimits& limits)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -100,6 +101,23 @@ RgbImage DecodeJpegFile(const std::string& path, const JpegDecodeLimits& limits 
 // Decodes with libjpeg's DCT scaling at the smallest scale whose output still
 // covers minWidth x minHeight (full size when the picture is smaller).
 RgbImage DecodeJpegReduced(const uint8_t* data, std::size_t size, int minWidth, int minHeight,
+                           const JpegDecodeLimits& limits = {});
+
+// Where a decode writes its rows: the first row and the distance from one
+// row to the next in bytes.
+struct PixelRows {
+    uint8_t* First = nullptr;
+    std::size_t Stride = 0;
+};
+
+// Decodes straight into 32-bit pixels for the screen: blue, green, red, 0xFF
+// in memory (a little-endian 0xFFRRGGBB, as QImage::Format_RGB32 holds
+// them), at the scale DecodeJpegReduced takes for minWidth x minHeight.
+// target(width, height) gives the memory for the rows, at least width x 4
+// bytes each; nothing else is allocated for the picture and nothing copied.
+// The limits and errors are those of DecodeJpeg; target may throw.
+void DecodeJpegReducedInto(const uint8_t* data, std::size_t size, int minWidth, int minHeight,
+                           const std::function<PixelRows(int width, int height)>& target,
                            const JpegDecodeLimits& limits = {});
 
 // The number of scans in JPEG data as a decoder meets them: segments are

@@ -52,7 +52,35 @@ std::string FoldCase(const std::string& text)
     return folded;
 }
 
+// The locale's collation form of text: strcmp of two such forms orders as
+// strcoll of the texts.
+void AppendTransformed(std::string& out, const std::string& text)
+{
+    const std::size_t at = out.size();
+    std::size_t room = text.size() * 4 + 16;
+    for (;;) {
+        out.resize(at + room + 1);
+        const std::size_t needed = std::strxfrm(out.data() + at, text.c_str(), room + 1);
+        if (needed <= room) {
+            out.resize(at + needed);
+            return;
+        }
+        room = needed;
+    }
+}
+
 }  // namespace
+
+PathSortKey::PathSortKey(const std::string& path)
+{
+    AppendTransformed(key_, FoldCase(path));
+    key_.push_back('\0');
+    caption_at_ = key_.size();
+    AppendTransformed(key_, path);
+    key_.push_back('\0');
+    key_ += path;
+    key_.shrink_to_fit();
+}
 
 int CompareCaptions(const std::string& a, const std::string& b)
 {

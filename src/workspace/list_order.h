@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 // The orders of the picture list and the thumbnail strip. Paths are the
 // file-system bytes; every comparison follows the user's collation
@@ -17,6 +18,28 @@ int CompareCaptions(const std::string& a, const std::string& b);
 // sorts after "img_1.jpg"; paths equal after folding fall back to
 // CompareCaptions.
 int CompareStripPaths(const std::string& a, const std::string& b);
+
+// A path's place in both orders, worked out once: the bytes of Caption()
+// compare (as std::string_view does, unsigned) as CompareCaptions compares
+// the paths, those of Strip() as CompareStripPaths does. Strip() is the
+// locale's transformed form (strxfrm) of the case-folded path, a NUL, then
+// Caption(): the transformed path, a NUL and the path itself. A NUL sorts
+// before every other byte and none of the parts holds one, so comparing the
+// joined texts compares part by part. Made under LC_COLLATE as it is then.
+class PathSortKey {
+public:
+    PathSortKey() = default;
+    explicit PathSortKey(const std::string& path);
+
+    std::string_view Strip() const { return key_; }
+    std::string_view Caption() const { return std::string_view(key_).substr(caption_at_); }
+    // The bytes it holds, for a memory account.
+    std::size_t Bytes() const { return key_.capacity(); }
+
+private:
+    std::string key_;
+    std::size_t caption_at_ = 0;
+};
 
 // One row of the picture list as the column sort sees it: the caption
 // (column 0) and the sub-item texts (column 1 onwards).

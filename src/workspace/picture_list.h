@@ -3,18 +3,33 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "list_order.h"
 
 // One picture of the list: its path as the file system's bytes and its
 // number text, "1" to "6". Key names the picture for as long as it is listed
 // (a file opened twice is two pictures with two keys); undo and redo bring a
 // picture back under its key.
 struct PictureEntry {
+    PictureEntry() = default;
+    PictureEntry(uint64_t key, std::string path, std::string number, std::shared_ptr<const PathSortKey> order = {})
+        : Key(key), Path(std::move(path)), Number(std::move(number)), Order(std::move(order))
+    {}
+
     uint64_t Key = 0;
     std::string Path;
     std::string Number;
+    // The path's place in the list's and the strip's orders, made once when
+    // the list takes the picture in; an entry made elsewhere has none (the
+    // list makes it).
+    std::shared_ptr<const PathSortKey> Order;
 };
 
 // Everything of the list that a change can alter, and that undo brings back.
@@ -41,14 +56,24 @@ struct PictureListChange {
 
 // The picture list with its numbers, the strip's pictures and the history of
 // changes. Every change made through it is one undo step (a call that
-// changes nothing makes none); Undo and Redo step through the history, which
-// lasts as long as the object. Observers hear of every change, undo and redo
+// changes nothing makes none); Undo and Redo step through the history. A step
+// keeps only what it changed: the numbers it replaced, the order it left, the
+// pictures it added or removed, the strip it replaced. The history holds at
+// most kHistoryBudget bytes of steps; the oldest go first (the latest step
+// stays whatever its size). Observers hear of every change, undo and redo
 // included, after it is made.
+//
+// Each path's sort key is made once, as the picture comes in; lookups by
+// path and key go through hash maps made again after a change.
 class PictureList {
 public:
     using Observer = std::function<void(const PictureListChange&)>;
 
-    PictureList() = default;
+    // What the history may hold: the steps' own bytes (indices, orders,
+    // pictures and paths kept for undo and redo), 32 MiB.
+    static constexpr std::size_t kHistoryBudget = std::size_t{32} << 20;
+
+    explicit PictureList(std::size_t historyBudget = kHistoryBudget);
     PictureList(const PictureList&) = delete;
     PictureList& operator=(const PictureList&) = delete;
 
@@ -62,6 +87,9 @@ public:
     std::optional<std::size_t> IndexOfPath(const std::string& path) const;
     std::optional<std::size_t> IndexOfKey(uint64_t key) const;
     const std::vector<std::string>& StripPaths() const { return state_.Strip; }
+    // The sort key of a listed path (the one its first item carries), made
+    // anew for a path not listed.
+    std::shared_ptr<const PathSortKey> SortKeyOf(const std::string& path) const;
 
     // Open: the strip is emptied; each path is added with the number "1" and
     // the list re-sorted ascending by path after each (equal paths keep the
@@ -95,6 +123,9 @@ public:
 
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }
+    // The steps that can be taken back, and the bytes the whole history holds.
+    std::size_t UndoSteps() const { return undo_.size(); }
+    std::size_t HistoryBytes() const { return history_bytes_; }
     // Takes back the last step / makes the last step taken back again;
     // false when there is none.
     bool Undo();
@@ -105,30 +136,60 @@ public:
     void Unsubscribe(int handle);
 
 private:
-    // A step of the history: a numbering keeps only what it changed, any
-    // other step the whole state before and after.
+    // A step of the history, by difference. Going forward: the items are
+    // put in Order (new item i is old item Order[i]), then the Entries are
+    // put in at Positions (Adds) or the items at Positions removed, then the
+    // Numbers set; the strip and the sort state become the After ones. Going
+    // back does the opposite in the opposite order.
     struct Step {
-        std::vector<std::size_t> Indices;
+        std::vector<uint32_t> Order;
+        bool Adds = false;
+        std::vector<uint32_t> Positions;  // ascending, in the longer list
+        std::vector<PictureEntry> Entries;
+        std::vector<uint32_t> Numbered;
         std::vector<std::string> NumbersBefore;
         std::string NumberAfter;
-        std::optional<PictureListState> Before;
-        std::optional<PictureListState> After;
+        bool StripChanged = false;
+        std::vector<std::string> StripBefore;
+        std::vector<std::string> StripAfter;
+        bool DescendingBefore[2] = {false, false};
+        bool DescendingAfter[2] = {false, false};
+        int SortKeyBefore = 1;
+        int SortKeyAfter = 1;
+        std::size_t Bytes = 0;  // what it holds, for the history's budget
     };
 
-    // Makes state the current one as a step of the history, if it differs.
-    void Commit(PictureListState state);
+    // A step begun on the current state: the sort state before and after
+    // taken as it is now.
+    Step BeginStep() const;
+    // Makes the step, already applied to state_, the last of the history
+    // and tells the observers; a step that changed nothing is dropped.
+    void Finish(Step step, const PictureListChange& change);
     void Record(Step step);
+    // Moves the pictures a step adds or removes between the step and the list.
+    void Apply(Step& step, bool forward);
     // Takes the last step of from back (forward false) or again (true) and
     // moves it to to.
     bool Replay(std::vector<Step>& from, std::vector<Step>& to, bool forward);
     void Notify(const PictureListChange& change);
     PictureEntry NewEntry(std::string path);
+    // The strip's paths merged with paths (each once, in strip order).
+    std::vector<std::string> StripWith(const std::vector<std::string>& strip,
+                                       const std::vector<std::string>& paths) const;
+    void IndexItems() const;
 
     PictureListState state_;
     std::vector<Step> undo_;
     std::vector<Step> redo_;
+    std::size_t history_budget_;
+    std::size_t history_bytes_ = 0;
     uint64_t next_key_ = 1;
     std::vector<std::pair<int, Observer>> observers_;
     int next_handle_ = 1;
     bool frozen_ = false;
+    // Made again on the first lookup after a change.
+    mutable bool indexed_ = false;
+    // The paths are views of the items' own.
+    mutable std::unordered_map<std::string_view, std::size_t> by_path_;
+    mutable std::unordered_map<uint64_t, std::size_t> by_key_;
 };

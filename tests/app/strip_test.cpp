@@ -155,6 +155,87 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(view->Pending(), 0, 30000);
     }
 
+    void loadsStartInSightThenBelowThenAboveFromTheQueue()
+    {
+        // Paths that cannot be read fail at once; the order they were started
+        // in is the queue's.
+        TForm4 strip;
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        TThumbView* view = strip.JvThumbView1;
+        QStringList paths;
+        for (int i = 0; i < 60; ++i) {
+            paths << QStringLiteral("/nowhere/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        }
+        view->ShowPaths(paths);
+        view->doItemsLayout();
+        view->scrollToItem(view->item(25), QAbstractItemView::PositionAtTop);
+        const int first = view->indexAt(QPoint(1, 0)).row();
+        const int last = view->indexAt(QPoint(1, view->viewport()->height() - 1)).row();
+        QVERIFY2(first == 25 && last > first && last < 59, qPrintable(QStringLiteral("%1 %2").arg(first).arg(last)));
+        QTRY_COMPARE(view->Pending(), 0);
+        QStringList expected;
+        for (int row = first; row < 60; ++row) {
+            expected << paths[row];
+        }
+        for (int row = first - 1; row >= 0; --row) {
+            expected << paths[row];
+        }
+        QCOMPARE(view->StartedLoads(), expected);
+    }
+
+    void picturesOutOfSightAreDroppedBeyondTheBudgetAndComeBackInSight()
+    {
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < 40; ++i) {
+            paths << dir.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+            QVERIFY(QFile::copy(CorpusPath("DSCN0010.jpg"), paths.last()));
+        }
+        // Room for 25 thumbnails of 200 x 150: more than the rows in and near
+        // sight, which stay whatever the budget.
+        const std::size_t budget = 25 * 90000;
+        TThumbView view(nullptr, budget);
+        view.setFixedSize(201, 457);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.ShowPaths(paths);
+        QTRY_COMPARE_WITH_TIMEOUT(view.Pending(), 0, 30000);
+        view.WaitForLoaderIdle();
+        QVERIFY(view.Cache().Bytes() <= budget);
+        QVERIFY(view.Cache().Count() >= 10);
+        for (int row = 0; row < 3; ++row) {
+            QVERIFY(!view.ImageAt(row).isNull());
+        }
+        // Loaded top down: the middle rows were the oldest out of sight.
+        QCOMPARE(view.StateAt(20), TThumbView::TThumbState::Shown);
+        QVERIFY(view.ImageAt(20).isNull());
+        QCOMPARE(view.StartedLoads().size(), 40);
+
+        // Back in sight, they are decoded again.
+        view.scrollToItem(view.item(20), QAbstractItemView::PositionAtTop);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.ImageAt(20).isNull() && !view.ImageAt(21).isNull(), 20000);
+        QVERIFY(view.StartedLoads().size() > 40);
+        QCOMPARE(view.StartedLoads().count(paths[20]), 2);
+        QCOMPARE(view.Pending(), 0);
+
+        // Emptied and filled again with the same paths (undo of "Clear
+        // all"): shown at once, nothing queued; the cached rows in sight
+        // need no decode either.
+        view.Clear();
+        QSignalSpy settled(&view, &TThumbView::ThumbnailsSettled);
+        view.ShowPaths(paths);
+        QCOMPARE(view.Pending(), 0);
+        for (int row = 0; row < view.Count(); ++row) {
+            QCOMPARE(view.StateAt(row), TThumbView::TThumbState::Shown);
+        }
+        view.WaitForLoaderIdle();
+        QTest::qWait(50);
+        view.WaitForLoaderIdle();
+        QVERIFY(view.StartedLoads().size() <= 2 * TThumbView::kNearRows + 3);
+        QVERIFY(view.Cache().Bytes() <= budget);
+    }
+
     void selectionByIndexAndSelectedFile()
     {
         TForm4 strip;

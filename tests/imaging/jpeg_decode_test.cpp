@@ -13,6 +13,7 @@
 
 #include <jpeglib.h>
 
+#include "file_bytes.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
 #include "libjpeg_encode.h"
@@ -276,6 +277,61 @@ TEST(JpegDecode, ReducedTakesTheSmallestScaleThatCoversTheWantedSize)
     EXPECT_GT(small.Pixels[small.Pixels.size() - 3], 215);
     EXPECT_GT(small.Pixels[small.Pixels.size() - 2], 215);
     EXPECT_TRUE(full.Pixels == DecodeJpegReduced(jpeg.data(), jpeg.size(), 64, 48).Pixels);
+}
+
+// The 32-bit rows of a decode into memory of its own, as RGB: the padding
+// bytes past each row's pixels are left as they were set (0xAB) and checked.
+RgbImage DecodeInto(const std::vector<uint8_t>& jpeg, int minWidth, int minHeight)
+{
+    std::vector<uint8_t> memory;
+    std::size_t stride = 0;
+    int width = 0;
+    int height = 0;
+    DecodeJpegReducedInto(jpeg.data(), jpeg.size(), minWidth, minHeight, [&](int w, int h) {
+        width = w;
+        height = h;
+        stride = static_cast<std::size_t>(w) * 4 + 8;
+        memory.assign(stride * static_cast<std::size_t>(h), 0xAB);
+        return PixelRows{memory.data(), stride};
+    });
+    RgbImage rgb;
+    rgb.Width = width;
+    rgb.Height = height;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = memory.data() + stride * static_cast<std::size_t>(y);
+        for (int x = 0; x < width; ++x, row += 4) {
+            EXPECT_EQ(row[3], 0xFF);
+            rgb.Pixels.insert(rgb.Pixels.end(), {row[2], row[1], row[0]});
+        }
+        EXPECT_EQ(row[0], 0xAB);
+        EXPECT_EQ(row[7], 0xAB);
+    }
+    return rgb;
+}
+
+TEST(JpegDecode, IntoScreenPixelsGivesTheReducedDecodesPixelsAtItsScale)
+{
+    const uint8_t cmyk[4] = {255, 0, 0, 255};
+    struct Case {
+        const char* What;
+        std::vector<uint8_t> Jpeg;
+    };
+    const Case cases[] = {{"colour", GradientJpeg(64, 48)},
+                          {"progressive", GradientJpeg(64, 48, true)},
+                          {"grey", GreyJpeg()},
+                          {"cmyk", CmykJpeg(cmyk, true)},
+                          {"camera", ReadFileBytes(Corpus + "/DSCN0010.jpg")}};
+    for (const Case& c : cases) {
+        for (const auto& [w, h] : {std::pair{0, 0}, std::pair{9, 1}, std::pair{30, 20}, std::pair{10000, 1}}) {
+            const RgbImage expected = DecodeJpegReduced(c.Jpeg.data(), c.Jpeg.size(), w, h);
+            const RgbImage got = DecodeInto(c.Jpeg, w, h);
+            ASSERT_EQ(got.Width, expected.Width) << c.What << " " << w;
+            ASSERT_EQ(got.Height, expected.Height) << c.What << " " << w;
+            EXPECT_TRUE(got.Pixels == expected.Pixels) << c.What << " " << w;
+        }
+    }
+    const std::vector<uint8_t> cut(cases[0].Jpeg.begin(), cases[0].Jpeg.begin() + 20);
+    EXPECT_THROW(DecodeInto(cut, 1, 1), ImagingError);
 }
 
 TEST(JpegDecodeFile, ReportsFilesThatCannotBeRead)

@@ -1,5 +1,7 @@
 #include "picture_list.h"
 
+#include <numeric>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -228,6 +230,115 @@ TEST(PictureList, FrozenListRefusesEveryStepAndThawsAsItWas)
     list.SetFrozen(false);
     EXPECT_TRUE(list.Undo());
     EXPECT_EQ(Show(list), "/a:1 /b:1 | /a /b");
+}
+
+// The whole state as text: items with keys, strip, sort state.
+std::string Snapshot(const PictureList& list)
+{
+    std::string text = Show(list);
+    for (const PictureEntry& item : list.Items()) {
+        text += " " + std::to_string(item.Key);
+    }
+    const PictureListState& state = list.State();
+    return text + " desc" + std::to_string(state.ColumnDescending[0]) + std::to_string(state.ColumnDescending[1]) +
+           " key" + std::to_string(state.SortKey);
+}
+
+TEST(PictureList, EveryStepUndoneAndRedoneGivesTheSameListAsBefore)
+{
+    // Random sorts, numberings, opens (with and without the strip, paths
+    // listed again among them), strip refills and clears; then all undone
+    // one by one and all redone, each state compared with the one recorded.
+    std::mt19937 random(35);
+    PictureList list;
+    std::vector<std::string> states{Snapshot(list)};
+    const auto path = [&random] {
+        return "/p/" + std::string(1, "aBcDe"[random() % 5]) + std::to_string(random() % 60);
+    };
+    for (int i = 0; i < 300; ++i) {
+        const auto action = random() % 10;
+        if (action < 2) {
+            std::vector<std::string> paths;
+            for (auto n = random() % 8 + 1; n > 0; --n) {
+                paths.push_back(path());
+            }
+            list.Open(paths, random() % 2 == 0);
+        } else if (action < 5 && list.Count() > 0) {
+            std::vector<std::size_t> indices;
+            for (auto n = random() % 10 + 1; n > 0; --n) {
+                indices.push_back(random() % list.Count());
+            }
+            list.SetNumber(indices, std::to_string(random() % 6 + 1));
+        } else if (action < 8) {
+            list.SortByColumn(static_cast<int>(random() % 2));
+        } else if (action == 8) {
+            list.AddAllToStrip();
+        } else if (random() % 4 == 0) {
+            list.ClearAll();
+        }
+        if (Snapshot(list) != states.back()) {
+            states.push_back(Snapshot(list));
+        }
+        // Lookups follow every step.
+        for (std::size_t at = 0; at < list.Count(); at += 7) {
+            ASSERT_EQ(list.IndexOfKey(list.At(at).Key), at);
+            ASSERT_LE(list.IndexOfPath(list.At(at).Path).value_or(at + 1), at);
+        }
+    }
+    ASSERT_EQ(list.UndoSteps() + 1, states.size());
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+        ASSERT_TRUE(list.Undo());
+        ASSERT_EQ(Snapshot(list), states[i - 1]) << "undo to state " << i - 1;
+    }
+    EXPECT_FALSE(list.Undo());
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(list.Redo());
+        ASSERT_EQ(Snapshot(list), states[i]) << "redo to state " << i;
+    }
+}
+
+TEST(PictureList, StepsKeepWhatChangedAndTheHistoryDropsItsOldestBeyondItsBudget)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 10000; ++i) {
+        paths.push_back("/photos/card/img_" + std::to_string(i * 7919 % 10007) + ".jpg");
+    }
+    PictureList list;
+    list.Open(paths, true);
+    const std::size_t afterOpen = list.HistoryBytes();
+    list.SetNumber({5}, "3");
+    EXPECT_LT(list.HistoryBytes() - afterOpen, 1000u);
+    std::size_t before = list.HistoryBytes();
+    list.SortByColumn(0);
+    list.SortByColumn(0);  // descending: every picture moves
+    EXPECT_LE(list.HistoryBytes() - before, 2 * (10000 * 4 + 1000));
+    before = list.HistoryBytes();
+    std::vector<std::size_t> all(list.Count());
+    std::iota(all.begin(), all.end(), 0);
+    list.SetNumber(all, "2");
+    EXPECT_LE(list.HistoryBytes() - before, 10000 * (4 + sizeof(std::string)) + 1000);
+
+    // A budget of three sorts: the fourth drops the oldest step, Open first.
+    PictureList small(3 * (10000 * 4 + 1000));
+    small.Open(paths, false);
+    for (int i = 0; i < 6; ++i) {
+        small.SortByColumn(0);
+    }
+    EXPECT_LE(small.HistoryBytes(), 3u * (10000 * 4 + 1000));
+    EXPECT_EQ(small.UndoSteps(), 3u);
+    while (small.Undo()) {
+    }
+    EXPECT_EQ(small.Count(), 10000u);
+    EXPECT_EQ(small.At(0).Path, "/photos/card/img_0.jpg");
+
+    // A step larger than the budget stays as the only one.
+    PictureList tiny(100);
+    tiny.Open(paths, true);
+    tiny.ClearAll();
+    EXPECT_EQ(tiny.UndoSteps(), 1u);
+    EXPECT_TRUE(tiny.Undo());
+    EXPECT_EQ(tiny.Count(), 10000u);
+    EXPECT_EQ(tiny.StripPaths().size(), 10000u);
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ QString FileName(const std::string& path)
 
 QImage LoadViewPicture(const QString& path, QSize cover)
 {
+    if (PictureKindOf(PathBytes(path)) == PictureKind::Jpeg) {
+        return LoadUprightJpegImage(PathBytes(path), cover);
+    }
     PictureFile file = LoadPictureFile(PathBytes(path), cover.width(), cover.height());
     switch (file.Kind) {
     case PictureKind::Bitmap:

@@ -25,12 +25,13 @@ class QTimer;
 QImage FitIntoArea(const QImage& picture, QSize area);
 
 // Loads the picture file at path for the view window as picture_file.h
-// decides: a JPEG upright, decoded at a reduced scale that still covers
-// cover in both directions (the view shows nothing larger); bmp and ico by
-// Qt's reader of exactly that format. Safe on any thread. Throws
-// std::runtime_error: "Unknown picture file extension (.<ext>)" for any
-// other extension, a text that says so for the metafiles emf and wmf, and
-// the reason when the file cannot be read or decoded.
+// decides: a JPEG upright, decoded into the screen's pixel format at a
+// reduced scale that still covers cover in both directions (the view shows
+// nothing larger); bmp and ico by Qt's reader of exactly that format.
+// Safe on any thread. Throws std::runtime_error: "Unknown picture file
+// extension (.<ext>)" for any other extension, a text that says so for the
+// metafiles emf and wmf, and the reason when the file cannot be read or
+// decoded.
 QImage LoadViewPicture(const QString& path, QSize cover);
 
 // The view window "View": one picture of the list, centred, shrunk to fit

@@ -10,7 +10,11 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QRunnable>
+#include <QTransform>
 
+#include "camera_segments.h"
+#include "file_bytes.h"
+#include "jpeg_decode.h"
 #include "picture_file.h"
 #include "text.h"
 
@@ -66,6 +70,35 @@ QImage ReadPictureWithQt(const QString& path, const PictureFile& file)
                                  reader.errorString().toStdString());
     }
     return picture;
+}
+
+QImage LoadUprightJpegImage(const std::string& path, QSize area)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
+    const int orientation = ReadCameraSegments(bytes.data(), bytes.size()).Orientation;
+    // A picture turned a quarter (codes 5 to 8) covers the area turned.
+    if (orientation >= 5 && orientation <= 8) {
+        area.transpose();
+    }
+    QImage image;
+    DecodeJpegReducedInto(bytes.data(), bytes.size(), area.width(), area.height(), [&image](int width, int height) {
+        image = QImage(width, height, QImage::Format_RGB32);
+        if (image.isNull()) {
+            throw ImagingError("Out of memory for the picture");
+        }
+        return PixelRows{image.bits(), static_cast<std::size_t>(image.bytesPerLine())};
+    }, ShowJpegDecode);
+    // Qt turns 32-bit pictures by quarters in place of a pixel-by-pixel walk.
+    switch (orientation) {
+    case 2: return image.mirrored(true, false);
+    case 3: return image.mirrored(true, true);
+    case 4: return image.mirrored(false, true);
+    case 5: return image.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6: return image.transformed(QTransform().rotate(90));
+    case 7: return image.transformed(QTransform().rotate(270)).mirrored(true, false);
+    case 8: return image.transformed(QTransform().rotate(270));
+    default: return image;
+    }
 }
 
 TLoadTicket NewLoadTicket()

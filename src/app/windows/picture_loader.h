@@ -3,9 +3,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QThreadPool>
 
@@ -21,6 +23,12 @@ struct PictureFile;
 // exactly that format: bytes of another kind fail. Throws
 // std::runtime_error "Cannot load picture "PATH". REASON" when they do.
 QImage ReadPictureWithQt(const QString& path, const PictureFile& file);
+// The JPEG file at path as the view window shows it in an area: decoded by
+// libjpeg straight into a QImage::Format_RGB32 picture at the smallest DCT
+// scale that still covers area in both directions, then turned upright by its
+// EXIF orientation (no other copy of the pixels). Safe on any thread.
+// Throws ImagingError when the file cannot be read or decoded.
+QImage LoadUprightJpegImage(const std::string& path, QSize area);
 
 // What a load hands back: the picture, and where a window asked for it, the
 // picture as the window shows it (made on the worker as well, so that the

@@ -1,7 +1,6 @@
 #include "thumbview.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QThread>
 #include <QTimer>
@@ -32,8 +32,16 @@ enum Role {
     ImageRole,
     ErrorRole,
     NumberRole,
-    StartedRole,  // its load has been handed to the workers
 };
+
+// Above this many rows added to an empty strip, they are laid out once.
+constexpr std::size_t kManyRows = 32;
+
+// Loads handed to the workers at a time, for each worker.
+constexpr int kLoadsPerWorker = 4;
+
+// Loads remembered for StartedLoads.
+constexpr qsizetype kStartedLoadsKept = 256;
 
 // Draws one cell: the picture fitted into the cell above its title, with a
 // black drop shadow; a grey tile for a file that cannot be shown, an empty
@@ -105,6 +113,64 @@ public:
 
 }  // namespace
 
+// One row: its path and sort key held as members (the loading queue and the
+// search read them often), its picture in the view's cache.
+class TThumbItem : public QListWidgetItem {
+public:
+    TThumbItem(TThumbView* view, const QString& path, QByteArray bytes, std::shared_ptr<const PathSortKey> key)
+        : QListWidgetItem(QFileInfo(path).fileName()), View(view), Path(path), Bytes(std::move(bytes)),
+          Key(std::move(key))
+    {}
+
+    QVariant data(int role) const override
+    {
+        switch (role) {
+        case PathRole: return Path;
+        case PathBytesRole: return Bytes;
+        case ImageRole: return View->cache_.Find(Bytes);
+        default: return QListWidgetItem::data(role);
+        }
+    }
+
+    TThumbView::TThumbState State() const
+    {
+        return static_cast<TThumbView::TThumbState>(QListWidgetItem::data(StateRole).toInt());
+    }
+    void SetState(TThumbView::TThumbState state) { setData(StateRole, static_cast<int>(state)); }
+
+    TThumbView* View;
+    QString Path;
+    QByteArray Bytes;
+    std::shared_ptr<const PathSortKey> Key;
+    bool Started = false;  // its load is with the workers
+};
+
+QImage TThumbCache::Find(const QByteArray& path)
+{
+    const auto found = by_path_.constFind(path);
+    if (found == by_path_.constEnd()) {
+        return {};
+    }
+    entries_.splice(entries_.begin(), entries_, *found);
+    return entries_.front().Image;
+}
+
+void TThumbCache::Remove(const QByteArray& path)
+{
+    const auto found = by_path_.constFind(path);
+    if (found == by_path_.constEnd()) {
+        return;
+    }
+    bytes_ -= static_cast<std::size_t>((*found)->Image.sizeInBytes());
+    entries_.erase(*found);
+    by_path_.erase(found);
+}
+
+bool TThumbView::ByStripOrder::operator()(const TThumbItem* a, const TThumbItem* b) const
+{
+    return a->Key->Strip() < b->Key->Strip();
+}
+
 QImage MakeStripThumbnail(const QString& path, int maxSide)
 {
     const std::string bytes = PathBytes(path);
@@ -119,7 +185,8 @@ QImage MakeStripThumbnail(const QString& path, int maxSide)
 }
 
 // Leaves a core to the user-interface thread where there are several.
-TThumbView::TThumbView(QWidget* parent) : QListWidget(parent), loader_(std::clamp(QThread::idealThreadCount(), 1, 4))
+TThumbView::TThumbView(QWidget* parent, std::size_t cacheBudget)
+    : QListWidget(parent), loader_(std::clamp(QThread::idealThreadCount(), 1, 4)), cache_(cacheBudget)
 {
     setViewMode(QListView::ListMode);
     setFlow(QListView::TopToBottom);
@@ -143,10 +210,27 @@ TThumbView::TThumbView(QWidget* parent) : QListWidget(parent), loader_(std::clam
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TThumbView::ScheduleFeed);
 }
 
+TThumbView::~TThumbView()
+{
+    // The rows go before the cache their data() reads.
+    loader_.Cancel();
+    queue_.clear();
+    by_path_.clear();
+    clear();
+}
+
+TThumbItem* TThumbView::ItemAt(int row) const
+{
+    return static_cast<TThumbItem*>(item(row));
+}
+
 void TThumbView::Clear()
 {
     loader_.Cancel();
     started_ = 0;
+    queue_.clear();
+    by_path_.clear();
+    started_loads_.clear();
     clear();
     if (pending_ != 0) {
         pending_ = 0;
@@ -154,29 +238,60 @@ void TThumbView::Clear()
     }
 }
 
-std::pair<int, bool> TThumbView::Find(const QString& path) const
+int TThumbView::RowFor(const PathSortKey& key) const
 {
-    const std::string bytes = PathBytes(path);
-    const auto held = [this](int row) { return item(row)->data(PathBytesRole).toByteArray().toStdString(); };
-    const auto rows = std::views::iota(0, count());
-    const int row = *std::ranges::lower_bound(
-        rows, bytes, [](const std::string& a, const std::string& b) { return CompareStripPaths(a, b) < 0; }, held);
-    return {row, row < count() && CompareStripPaths(held(row), bytes) == 0};
+    // The rows stand in strip order: a binary search over their keys.
+    int low = 0;
+    int high = count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (ItemAt(middle)->Key->Strip() < key.Strip()) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+TThumbItem* TThumbView::NewItem(const QString& path, QByteArray bytes, std::shared_ptr<const PathSortKey> key)
+{
+    auto* thumb = new TThumbItem(this, path, std::move(bytes), std::move(key));
+    const bool known = known_.contains(thumb->Bytes);
+    thumb->SetState(known ? TThumbState::Shown : TThumbState::Loading);
+    return thumb;
+}
+
+void TThumbView::Insert(TThumbItem* thumb)
+{
+    insertItem(RowFor(*thumb->Key), thumb);
+    by_path_.insert(thumb->Bytes, thumb);
+    if (thumb->State() == TThumbState::Loading) {
+        queue_.insert(thumb);
+        ++pending_;
+    }
+    ScheduleFeed();
+}
+
+void TThumbView::Remove(int row)
+{
+    TThumbItem* thumb = ItemAt(row);
+    // A load still under way for it finds no thumbnail to fill.
+    if (thumb->State() == TThumbState::Loading && pending_ > 0) {
+        --pending_;
+    }
+    queue_.erase(thumb);
+    by_path_.remove(thumb->Bytes);
+    delete takeItem(row);
 }
 
 bool TThumbView::AddPath(const QString& path)
 {
-    const auto [row, held] = Find(path);
-    if (held) {
+    QByteArray bytes = QFile::encodeName(path);
+    if (by_path_.contains(bytes)) {
         return false;
     }
-    auto* thumb = new QListWidgetItem(QFileInfo(path).fileName());
-    thumb->setData(PathRole, path);
-    thumb->setData(PathBytesRole, QFile::encodeName(path));
-    thumb->setData(StateRole, static_cast<int>(TThumbState::Loading));
-    insertItem(row, thumb);
-    ++pending_;
-    ScheduleFeed();
+    Insert(NewItem(path, std::move(bytes), std::make_shared<const PathSortKey>(PathBytes(path))));
     return true;
 }
 
@@ -192,54 +307,115 @@ void TThumbView::ScheduleFeed()
     });
 }
 
-int TThumbView::NextToLoad() const
+std::pair<int, int> TThumbView::RowsInSight() const
 {
-    const auto waiting = [this](int row) {
-        const QListWidgetItem* thumb = item(row);
-        return static_cast<TThumbState>(thumb->data(StateRole).toInt()) == TThumbState::Loading &&
-               !thumb->data(StartedRole).toBool();
-    };
+    if (count() == 0) {
+        return {0, -1};
+    }
     const QModelIndex top = indexAt(QPoint(1, 0));
     const QModelIndex bottom = indexAt(QPoint(1, std::max(0, viewport()->height() - 1)));
     const int first = top.isValid() ? top.row() : 0;
-    const int last = bottom.isValid() ? bottom.row() : count() - 1;
-    for (int row = first; row <= last && row < count(); ++row) {
-        if (waiting(row)) {
-            return row;
+    // Before the first layout (or below the last row) as many rows as the
+    // height holds.
+    const int last =
+        bottom.isValid() ? bottom.row() : std::min(count() - 1, first + viewport()->height() / (kThumbSide + kCellGap));
+    return {first, std::max(first, last)};
+}
+
+bool TThumbView::NearSight(const QByteArray& bytes) const
+{
+    const TThumbItem* thumb = by_path_.value(bytes);
+    if (thumb == nullptr) {
+        return false;
+    }
+    const auto [first, last] = RowsInSight();
+    const int at = row(thumb);
+    return at >= first - kNearRows && at <= last + kNearRows;
+}
+
+bool TThumbView::WantsPicture(const TThumbItem* thumb) const
+{
+    if (thumb->Started) {
+        return false;
+    }
+    const TThumbState state = thumb->State();
+    return state == TThumbState::Loading ||
+           (state == TThumbState::Shown && const_cast<TThumbCache&>(cache_).Find(thumb->Bytes).isNull());
+}
+
+TThumbItem* TThumbView::NextToLoad() const
+{
+    const auto [first, last] = RowsInSight();
+    if (last < first) {
+        return nullptr;
+    }
+    // The rows in sight, then those near it: a bounded look.
+    for (int row = first; row <= last; ++row) {
+        if (WantsPicture(ItemAt(row))) {
+            return ItemAt(row);
         }
     }
-    for (int row = last + 1; row < count(); ++row) {
-        if (waiting(row)) {
-            return row;
+    for (int row = last + 1; row <= std::min(count() - 1, last + kNearRows); ++row) {
+        if (WantsPicture(ItemAt(row))) {
+            return ItemAt(row);
         }
     }
-    for (int row = std::min(first, count()) - 1; row >= 0; --row) {
-        if (waiting(row)) {
-            return row;
+    // Rows shown before and dropped since, just above the sight (those never
+    // started wait in the queue, below before above).
+    for (int row = first - 1; row >= std::max(0, first - kNearRows); --row) {
+        const TThumbItem* thumb = ItemAt(row);
+        if (thumb->State() == TThumbState::Shown && WantsPicture(thumb)) {
+            return ItemAt(row);
         }
     }
-    return -1;
+    // Then the queue: the first waiting row below the sight, else the
+    // nearest above it.
+    const auto below = queue_.lower_bound(ItemAt(last));
+    if (below != queue_.end()) {
+        return *below;
+    }
+    if (!queue_.empty()) {
+        return *std::prev(queue_.end());
+    }
+    return nullptr;
 }
 
 void TThumbView::FeedLoader()
 {
-    // One load more than workers, so a worker never waits for this thread.
-    while (started_ < loader_.MaxThreads() + 1) {
-        const int row = NextToLoad();
-        if (row < 0) {
+    // Several loads a worker, so that a worker never waits for this thread
+    // (a small picture is made faster than this thread hands on a result
+    // when it is busy); the rows in sight go before those handed on
+    // earlier, by their priority, and are not held back by them.
+    const auto [first, last] = RowsInSight();
+    for (;;) {
+        TThumbItem* thumb = NextToLoad();
+        if (thumb == nullptr) {
             return;
         }
-        QListWidgetItem* thumb = item(row);
-        thumb->setData(StartedRole, true);
+        const int at = row(thumb);
+        const bool inSight = at >= first && at <= last;
+        // A row in sight is handed on at once, whatever waits: it runs as
+        // soon as a worker is free.
+        if (!inSight && started_ >= loader_.MaxThreads() * kLoadsPerWorker) {
+            return;
+        }
+        queue_.erase(thumb);
+        thumb->Started = true;
         ++started_;
-        const QString path = thumb->data(PathRole).toString();
+        if (started_loads_.size() >= kStartedLoadsKept) {
+            started_loads_.removeFirst();
+        }
+        started_loads_ << thumb->Path;
+        const QString path = thumb->Path;
+        const QByteArray bytes = thumb->Bytes;
         loader_.Request(
             [path] {
                 return TLoadedPicture{MakeStripThumbnail(path), {}};
             },
-            [this, path](const TLoadedPicture& loaded, const QString& error) {
-                OnLoaded(path, loaded.Picture, error);
-            });
+            [this, bytes](const TLoadedPicture& loaded, const QString& error) {
+                OnLoaded(bytes, loaded.Picture, error);
+            },
+            inSight ? 1 : 0);
     }
 }
 
@@ -251,10 +427,21 @@ void TThumbView::WaitForLoaderIdle()
 
 void TThumbView::SetNumber(const QString& path, const QString& number)
 {
-    const auto [row, held] = Find(path);
-    if (held && item(row)->data(NumberRole).toString() != number) {
-        item(row)->setData(NumberRole, number);
+    TThumbItem* thumb = by_path_.value(QFile::encodeName(path));
+    if (thumb != nullptr && thumb->data(NumberRole).toString() != number) {
+        thumb->setData(NumberRole, number);
     }
+}
+
+void TThumbView::SetNumbers(const std::vector<std::pair<QString, QString>>& numbers)
+{
+    {
+        const QSignalBlocker quiet(model());
+        for (const auto& [path, number] : numbers) {
+            SetNumber(path, number);
+        }
+    }
+    viewport()->update();
 }
 
 QString TThumbView::NumberAt(int index) const
@@ -265,56 +452,124 @@ QString TThumbView::NumberAt(int index) const
 
 void TThumbView::ShowPaths(const QStringList& paths)
 {
-    if (paths.isEmpty()) {
-        Clear();
-        return;
-    }
-    QSet<QByteArray> wanted;
+    std::vector<TStripPath> keyed;
+    keyed.reserve(static_cast<std::size_t>(paths.size()));
+    QSet<QByteArray> seen;
     for (const QString& path : paths) {
-        wanted.insert(QFile::encodeName(path));
-    }
-    bool dropped = false;
-    for (int row = count() - 1; row >= 0; --row) {
-        if (wanted.contains(item(row)->data(PathBytesRole).toByteArray())) {
+        QByteArray bytes = QFile::encodeName(path);
+        if (seen.contains(bytes)) {
             continue;
         }
-        // A load still under way for it finds no thumbnail to fill.
-        if (StateAt(row) == TThumbState::Loading && pending_ > 0) {
-            --pending_;
-            dropped = true;
+        seen.insert(bytes);
+        const TThumbItem* held = by_path_.value(bytes);
+        auto key = held != nullptr ? held->Key : std::make_shared<const PathSortKey>(bytes.toStdString());
+        keyed.push_back(
+            {path, std::move(bytes), std::move(key), held != nullptr ? held->data(NumberRole).toString() : QString()});
+    }
+    std::sort(keyed.begin(), keyed.end(),
+              [](const TStripPath& a, const TStripPath& b) { return a.Key->Strip() < b.Key->Strip(); });
+    ShowPaths(keyed);
+}
+
+void TThumbView::ShowPaths(const std::vector<TStripPath>& paths)
+{
+    QSet<QByteArray> wanted;
+    wanted.reserve(static_cast<qsizetype>(paths.size()));
+    for (const TStripPath& path : paths) {
+        wanted.insert(path.Bytes);
+    }
+    const int pendingBefore = pending_;
+    bool keepsAny = false;
+    for (int row = 0; row < count() && !keepsAny; ++row) {
+        keepsAny = wanted.contains(ItemAt(row)->Bytes);
+    }
+    if (!keepsAny) {
+        // Nothing stays: one reset instead of a removal per row.
+        const bool settled = pending_ != 0;
+        loader_.Cancel();
+        started_ = 0;
+        queue_.clear();
+        by_path_.clear();
+        clear();
+        pending_ = 0;
+        if (settled && paths.empty()) {
+            emit ThumbnailsSettled();
         }
-        delete takeItem(row);
+    } else {
+        for (int row = count() - 1; row >= 0; --row) {
+            if (!wanted.contains(ItemAt(row)->Bytes)) {
+                Remove(row);
+            }
+        }
     }
-    for (const QString& path : paths) {
-        AddPath(path);
+    if (count() == 0 && paths.size() > kManyRows) {
+        // Into an empty strip (an Open, undo of "Clear all") the rows come in
+        // their order: appended without a signal each, then laid out once.
+        emit model()->layoutAboutToBeChanged();
+        {
+            const QSignalBlocker quiet(model());
+            for (const TStripPath& path : paths) {
+                TThumbItem* thumb = NewItem(path.Path, path.Bytes, path.Key);
+                thumb->setData(NumberRole, path.Number);
+                addItem(thumb);
+                by_path_.insert(thumb->Bytes, thumb);
+                if (thumb->State() == TThumbState::Loading) {
+                    queue_.insert(thumb);
+                    ++pending_;
+                }
+            }
+        }
+        emit model()->layoutChanged();
+        ScheduleFeed();
     }
-    if (dropped && pending_ == 0) {
+    for (const TStripPath& path : paths) {
+        TThumbItem* thumb = by_path_.value(path.Bytes);
+        if (thumb == nullptr) {
+            thumb = NewItem(path.Path, path.Bytes, path.Key);
+            Insert(thumb);
+        }
+        if (thumb->data(NumberRole).toString() != path.Number) {
+            thumb->setData(NumberRole, path.Number);
+        }
+    }
+    if (pending_ == 0 && pendingBefore != 0 && !paths.empty()) {
         emit ThumbnailsSettled();
     }
 }
 
-void TThumbView::OnLoaded(const QString& path, const QImage& image, const QString& error)
+void TThumbView::OnLoaded(const QByteArray& bytes, const QImage& image, const QString& error)
 {
     if (started_ > 0) {
         --started_;
     }
     ScheduleFeed();
-    const auto [row, held] = Find(path);
-    if (!held) {
+    TThumbItem* thumb = by_path_.value(bytes);
+    if (thumb != nullptr) {
+        thumb->Started = false;
+    }
+    if (!image.isNull()) {
+        known_.insert(bytes);
+        cache_.Insert(bytes, image, [this](const QByteArray& path) { return NearSight(path); });
+    } else {
+        known_.remove(bytes);
+        cache_.Remove(bytes);
+    }
+    if (thumb == nullptr) {
         return;
     }
-    QListWidgetItem* thumb = item(row);
-    if (static_cast<TThumbState>(thumb->data(StateRole).toInt()) != TThumbState::Loading) {
-        return;
-    }
+    const TThumbState state = thumb->State();
     if (image.isNull()) {
         thumb->setData(ErrorRole, error);
-        thumb->setData(StateRole, static_cast<int>(TThumbState::Failed));
+        if (state != TThumbState::Failed) {
+            thumb->SetState(TThumbState::Failed);
+        }
+    } else if (state == TThumbState::Loading) {
+        thumb->SetState(TThumbState::Shown);
     } else {
-        thumb->setData(ImageRole, image);
-        thumb->setData(StateRole, static_cast<int>(TThumbState::Shown));
+        // Decoded again after it had been dropped: only the picture is new.
+        update(indexFromItem(thumb));
     }
-    if (pending_ > 0 && --pending_ == 0) {
+    if (state == TThumbState::Loading && pending_ > 0 && --pending_ == 0) {
         emit ThumbnailsSettled();
     }
 }

@@ -1,10 +1,21 @@
 #pragma once
 
+#include <cstddef>
+#include <iterator>
+#include <list>
+#include <memory>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
+#include <QHash>
 #include <QImage>
 #include <QListWidget>
+#include <QSet>
 #include <QString>
+
+#include "list_order.h"
 
 #include "picture_loader.h"
 
@@ -19,17 +30,94 @@ inline constexpr int kThumbSide = 200;
 // Safe on any thread. Throws when the file cannot be read or decoded.
 QImage MakeStripThumbnail(const QString& path, int maxSide = kThumbSide);
 
+// Decoded thumbnails by path, the least recently used dropped first once
+// their pixels pass a budget; a path that the caller pins stays.
+class TThumbCache {
+public:
+    explicit TThumbCache(std::size_t budget) : budget_(budget) {}
+
+    // The picture of path, marked as used now; null when not held.
+    QImage Find(const QByteArray& path);
+    // Holds image for path and drops the least recently used pictures
+    // beyond the budget, except those for which pinned answers true.
+    template <class Pinned>
+    void Insert(const QByteArray& path, const QImage& image, const Pinned& pinned);
+    void Remove(const QByteArray& path);
+    std::size_t Bytes() const { return bytes_; }
+    std::size_t Budget() const { return budget_; }
+    int Count() const { return static_cast<int>(entries_.size()); }
+
+private:
+    struct Entry {
+        QByteArray Path;
+        QImage Image;
+    };
+    std::size_t budget_;
+    std::size_t bytes_ = 0;
+    std::list<Entry> entries_;  // the most recently used first
+    QHash<QByteArray, std::list<Entry>::iterator> by_path_;
+};
+
+template <class Pinned>
+void TThumbCache::Insert(const QByteArray& path, const QImage& image, const Pinned& pinned)
+{
+    Remove(path);
+    entries_.push_front({path, image});
+    by_path_.insert(path, entries_.begin());
+    bytes_ += static_cast<std::size_t>(image.sizeInBytes());
+    // Pinned pictures go to the front as they are met; each is met at most
+    // once, so the walk ends.
+    std::size_t looked = 0;
+    const std::size_t count = entries_.size();
+    while (bytes_ > budget_ && looked++ < count && entries_.size() > 1) {
+        Entry& last = entries_.back();
+        if (pinned(last.Path)) {
+            entries_.splice(entries_.begin(), entries_, std::prev(entries_.end()));
+            continue;
+        }
+        bytes_ -= static_cast<std::size_t>(last.Image.sizeInBytes());
+        by_path_.remove(last.Path);
+        entries_.pop_back();
+    }
+}
+
+// A picture the strip is to show: its path, the path's bytes and sort key
+// (made once by the list), and the number for its badge.
+struct TStripPath {
+    QString Path;
+    QByteArray Bytes;
+    std::shared_ptr<const PathSortKey> Key;
+    QString Number;
+};
+
+class TThumbItem;
+
 // The strip's thumbnail view: one column of 200 x 200 cells with a 4-pixel
 // gap, each titled with its file name, kept sorted by path without regard to
 // letter case and holding each path once. Thumbnails appear as their worker
 // finishes them, those in sight first; a file that cannot be shown gets a
 // placeholder tile. A thumbnail may carry a number, drawn in a corner badge.
+//
+// The next thumbnail to load comes from a queue ordered as the rows are,
+// never from a walk over all rows. Decoded pictures live in a TThumbCache of
+// kThumbCacheBudget bytes: those of the rows in and near sight always, the
+// others as the budget allows; a row that comes back into sight without its
+// picture has it decoded again. A path once shown is remembered, so that a
+// row added for it again (undo of "Clear all") is shown from the cache or
+// decoded when it comes into sight, not queued with every other.
 class TThumbView : public QListWidget {
     Q_OBJECT
 public:
     enum class TThumbState { Loading, Shown, Failed };
 
-    explicit TThumbView(QWidget* parent = nullptr);
+    // The pixels the strip keeps of the thumbnails out of sight: 64 MiB.
+    static constexpr std::size_t kThumbCacheBudget = std::size_t{64} << 20;
+    // Rows above and below those in sight whose pictures are kept and
+    // decoded again when they come near.
+    static constexpr int kNearRows = 8;
+
+    explicit TThumbView(QWidget* parent = nullptr, std::size_t cacheBudget = kThumbCacheBudget);
+    ~TThumbView() override;
 
     // Removes every thumbnail; loads under way are dropped.
     void Clear();
@@ -40,16 +128,26 @@ public:
     // Holds exactly these paths: thumbnails of paths it holds already stay
     // as they are, the others go, the new ones are added in their places.
     void ShowPaths(const QStringList& paths);
+    // The same with the sort keys made already, each picture with its badge's
+    // number; paths must be in the strip's order and each once.
+    void ShowPaths(const std::vector<TStripPath>& paths);
 
     // The badge of the thumbnail of path: its number text, empty for none.
     void SetNumber(const QString& path, const QString& number);
     QString NumberAt(int index) const;
+    // The badges of many thumbnails (path, number), repainted once.
+    void SetNumbers(const std::vector<std::pair<QString, QString>>& numbers);
 
     int Count() const { return count(); }
     QString PathAt(int index) const;
     QStringList Paths() const;
     TThumbState StateAt(int index) const;
+    // The thumbnail of the row, null while it is not decoded or held.
     QImage ImageAt(int index) const;
+    const TThumbCache& Cache() const { return cache_; }
+    // The paths of the loads started so far, oldest first (for tests of the
+    // loading order); Clear empties it.
+    const QStringList& StartedLoads() const { return started_loads_; }
     // Thumbnails still being made.
     int Pending() const { return pending_; }
     // Blocks until the loads under way are over and hands on their results
@@ -87,18 +185,42 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    void OnLoaded(const QString& path, const QImage& image, const QString& error);
-    // The row where path is held or would go, and whether it is held.
-    std::pair<int, bool> Find(const QString& path) const;
+    friend class TThumbItem;
+
+    TThumbItem* ItemAt(int row) const;
+    TThumbItem* NewItem(const QString& path, QByteArray bytes, std::shared_ptr<const PathSortKey> key);
+    // Puts the item in its sorted place and into the loading queue.
+    void Insert(TThumbItem* thumb);
+    void Remove(int row);
+    void OnLoaded(const QByteArray& bytes, const QImage& image, const QString& error);
+    // The row where the key is held or would go.
+    int RowFor(const PathSortKey& key) const;
     // Starts loads until the workers are busy: thumbnails in sight first,
     // then those below them, then those above. Called once the event loop
     // runs again after adds, after each result and after a scroll.
     void FeedLoader();
     void ScheduleFeed();
-    // The next thumbnail to start; -1 when every one is started.
-    int NextToLoad() const;
+    // The next thumbnail to start; null when none waits.
+    TThumbItem* NextToLoad() const;
+    // A row whose picture is to be made: never started, or shown before and
+    // no longer held.
+    bool WantsPicture(const TThumbItem* thumb) const;
+    // The rows in sight, first and last; (0, -1) for none.
+    std::pair<int, int> RowsInSight() const;
+    bool NearSight(const QByteArray& bytes) const;
+
+    struct ByStripOrder {
+        bool operator()(const TThumbItem* a, const TThumbItem* b) const;
+    };
 
     TPictureLoader loader_;
+    TThumbCache cache_;
+    QHash<QByteArray, TThumbItem*> by_path_;
+    // Rows never started, in row order.
+    std::set<TThumbItem*, ByStripOrder> queue_;
+    // Paths whose thumbnail was made once.
+    QSet<QByteArray> known_;
+    QStringList started_loads_;
     int pending_ = 0;
     // Loads handed to the workers and not yet reported back.
     int started_ = 0;
