@@ -603,8 +603,8 @@ QImage TThumbView::ImageAt(int index) const
 
 void TThumbView::ScrollToPath(const QString& path)
 {
-    if (const auto [row, held] = Find(path); held) {
-        scrollToItem(item(row));
+    if (TThumbItem* thumb = by_path_.value(QFile::encodeName(path))) {
+        scrollToItem(thumb);
     }
 }
 
