@@ -20,6 +20,8 @@ expected=$(sort <<EOF2
 usr/bin/sortiva
 usr/bin/sortiva-cli
 usr/share/applications/$id.desktop
+usr/share/doc/sortiva/changelog.gz
+usr/share/doc/sortiva/copyright
 usr/share/icons/hicolor/256x256/apps/$id.png
 usr/share/icons/hicolor/48x48/apps/$id.png
 usr/share/icons/hicolor/scalable/apps/$id.svg
