@@ -89,12 +89,13 @@ int WriteThroughRename(const std::string& out, const std::vector<uint8_t>& bytes
     return 0;
 }
 
-int RunThumbnail(const std::vector<std::string>& args)
+int RunThumbnail(const CliArguments& args)
 {
-    if (args.size() != 2)
-        return CliUsage();
-    const std::string& file = args[0];
-    const std::string& out = args[1];
+    if (args.Operands.size() != 2)
+        return CommandUsage(ThumbnailCommand,
+                            args.Operands.size() < 2 ? "FILE and OUT are needed" : "only FILE and OUT are taken");
+    const std::string& file = args.Operands[0];
+    const std::string& out = args.Operands[1];
 
     std::vector<uint8_t> bytes;
     struct stat input {};
@@ -125,4 +126,4 @@ constexpr char kHelp[] = "The JPEG thumbnail embedded in a file's EXIF data, as 
 
 }  // namespace
 
-const CliCommand ThumbnailCommand{"thumbnail", "thumbnail FILE OUT", RunThumbnail, kHelp};
+const CliCommand ThumbnailCommand{"thumbnail", "thumbnail FILE OUT", {}, RunThumbnail, kHelp};
