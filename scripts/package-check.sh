@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package and checks it as a user would get it: its fields,
 # its files, and, as root, that `apt-get install ./sortiva_*.deb` gives a
 # working sortiva-cli on PATH and a menu entry; the package is removed again.

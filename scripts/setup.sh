@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what Sortiva needs to build, test and run; sourced by ./test and ./run.
 # As root the Debian packages are installed with apt-get; otherwise the exact
 # command is printed and the script stops.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sortiva-cli copy --target DIR [--compress] [--height N --width N] [--jobs N] NUMBER:FILE...
 // sortiva-cli copy --target DIR [...] --list [FILE]
 // The numbered copy without windows, of the pictures given or of a list the

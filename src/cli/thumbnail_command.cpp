@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sortiva-cli thumbnail FILE OUT: writes the JPEG thumbnail embedded in the
 // EXIF block of FILE to OUT, byte for byte; exit 1 when FILE has none.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What sortiva-cli prints of hostile names and texts, and how info and report
 // take inputs that are no readable files.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch folder as a package would (prefix /usr)
 # and checks what lands there: exactly the expected files, a desktop entry
 # and AppStream data that their validators accept, manual pages that render
