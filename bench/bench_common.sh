@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the benchmark scripts, from the repository's top folder: the
 # corpus files, the checks for the tools, and timing a command.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The numbered copy against the tools a user would otherwise script:
 //   1. 20 pictures of 12 megapixels copied and recompressed by one worker per
 //      core, against "djpeg -ppm | cjpeg -progressive -quality 47" run on each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worst case over the hostile files of the malformed-file tests: time per
 // file of the reader (one reading, everything decoded) and of the thumbnail
 // extractor (search, copy, decode), each the fastest of several rounds so

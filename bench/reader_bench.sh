@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reading metadata: whole-process times over the corpus JPEGs taken PASSES
 # times (default 8, that is 320 files), all in one run, the tools taking turns:
 #   sortiva-cli info FILE...      the info text of every file

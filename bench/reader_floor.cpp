@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of reading JPEG metadata: opens each file given, reads its
 // segments (marker, length, payload) up to the start of scan and closes it,
 // interpreting nothing. Prints the number of files and segments read, so

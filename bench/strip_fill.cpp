@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fills the strip with 100 pictures of 12 megapixels and compares, in one
 // run, with decoding each picture at full size and scaling it down.
 //

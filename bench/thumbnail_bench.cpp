@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The EXIF thumbnail extractor over the corpus JPEGs.
 //
 //   thumbnail_bench [benchmark flags]

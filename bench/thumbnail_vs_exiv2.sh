@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Extracting the EXIF thumbnail: Sortiva against exiv2 -et, in one run, over
 # the corpus JPEGs taken PASSES times (default 8, that is 320 files):
 #   1. one process for all files:  thumbnail_bench --write-to DIR FILE...

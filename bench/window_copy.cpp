@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window during a numbered copy with "Compress JPG after copy" of
 // 20 pictures of 12 megapixels: the longest time its event loop went without
 // running (target: 100 ms), with the run's wall time beside it. The run works

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Steps forward through 21 pictures of 12 megapixels in the view window, as
 // a photographer sorting with the Right key does, and compares in one run
 // with the first picture, which nothing has read ahead.

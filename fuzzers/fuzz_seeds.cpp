@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the hostile JPEG files of the decoder tests into a folder, as seeds
 // for the recompression harness: fuzz_seeds FOLDER PICTURE (PICTURE is the
 // real picture to cut in half).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JPEG decoding of any bytes, at full size with damaged data tolerated and
 // reduced with damaged data refused. Every failure must be an ImagingError;
 // a picture that comes back must hold exactly its pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The metadata reader on the bytes of a JPEG file: the segment walk, the EXIF
 // directories, maker notes, IPTC and the comment, then the info text and the
 // full report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a recompressed and scaled copy does with any bytes: the strict
 // decode, the progressive encode at quality 47, the stretch to a scaled size
 // and the baseline encode at quality 90. The decode may refuse with an

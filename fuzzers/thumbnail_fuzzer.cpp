@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The EXIF thumbnail extractor on any bytes: the search, the copy of the
 // thumbnail's bytes, its decoding and its upright turn. None of them may
 // read outside the bytes, and only the search may throw, with the stream's

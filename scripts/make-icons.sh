@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the icon's PNGs from its SVG (needs rsvg-convert: apt-get install librsvg2-bin).
 set -euo pipefail
 cd "$(dirname "$0")/../data/icons"

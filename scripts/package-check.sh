@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package and checks it as a user would get it: its fields,
 # its files, and, as root, that `apt-get install ./sortiva_*.deb` gives a
 # working sortiva-cli on PATH and a menu entry; the package is removed again.
@@ -18,15 +19,42 @@ for lib in libc6 libstdc++6 libjpeg62-turbo libqt6widgets6; do
   grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb --field "$deb" Description | wc -l)" -gt 3 ] || fail "the description is short"
+grep -qE '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(dpkg-deb --field "$deb" Maintainer)" || fail "the maintainer has no address"
+grep -q '\bxdg-utils\b' <<<"$(dpkg-deb --field "$deb" Recommends)" || fail "Recommends lacks xdg-utils"
 
 id=org.sortiva.Sortiva
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
 for file in ./usr/bin/sortiva ./usr/bin/sortiva-cli ./usr/share/applications/$id.desktop \
             ./usr/share/metainfo/$id.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/$id.svg \
             ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/icons/hicolor/256x256/apps/$id.png \
-            ./usr/share/man/man1/sortiva.1.gz ./usr/share/man/man1/sortiva-cli.1.gz; do
+            ./usr/share/man/man1/sortiva.1.gz ./usr/share/man/man1/sortiva-cli.1.gz \
+            ./usr/share/doc/sortiva/copyright ./usr/share/doc/sortiva/changelog.gz; do
   grep -qx "$file" <<<"$contents" || fail "the package lacks $file"
 done
+
+# Both programs as packed carry Debian's hardening (stack protector,
+# FORTIFY, RELRO, BIND_NOW, PIE). Control-flow protection is not among the
+# flags Debian 12 builds its packages with (dpkg-buildflags, hardening=+all),
+# so it is not asked for here; stack clash protection, also not among them,
+# shows as "unknown", which passes.
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+for program in sortiva sortiva-cli; do
+  hardening-check --nocfprotection "$unpacked/usr/bin/$program" >/dev/null ||
+    { hardening-check "$unpacked/usr/bin/$program" >&2; fail "$program is not hardened"; }
+done
+
+# lintian: no error and no warning. What it still says is information only:
+# binary-has-unneeded-section .comment (CPack strips the programs with plain
+# `strip`, which keeps the compiler's note) and spelling-error-in-binary for
+# "Comression", "Reponse", "surpressed" and "mor", texts the windows and the
+# reports show exactly as written.
+echo "== lintian"
+lintian_status=0
+tags=$(lintian --display-info --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
+grep -v 'running with root privileges' <<<"$tags" || true
+[ "$lintian_status" -eq 0 ] || fail "lintian reports errors or warnings"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIPPED installing the package: not root"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Remakes docs/report-window.png: the report window under Xvfb with the full
 # report of a Canon corpus picture, as "More Exif Infos" leaves it.
 set -euo pipefail

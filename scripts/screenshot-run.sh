@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the screenshot scripts, from the repository's top folder:
 # builds one of the README's screenshot programs and runs it on a virtual
 # screen.

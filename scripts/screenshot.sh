@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Remakes docs/main-window.png: the real windows under Xvfb with a few corpus
 # pictures opened, the strip beside the main window.
 set -euo pipefail

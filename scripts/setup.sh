@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what Sortiva needs to build, test and run; sourced by ./test and ./run.
 # As root the Debian packages are installed with apt-get; otherwise the exact
 # command is printed and the script stops.
@@ -12,6 +13,10 @@ SORTIVA_PACKAGES=(
   fonts-dejavu-core
   clang libclang-rt-14-dev
   desktop-file-utils appstream man-db
+  # The package check: lintian, and hardening-check from devscripts.
+  lintian devscripts
+  # sortiva-cli's JSON output, and the readers its tests check it with.
+  nlohmann-json3-dev jq
 )
 # A locale with a decimal comma, for the number-format tests.
 SORTIVA_COMMA_LOCALE=de_DE.UTF-8

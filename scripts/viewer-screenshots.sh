@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Remakes docs/preview-and-strip.png and docs/view-window.png: the real
 # windows under Xvfb with a few corpus pictures opened, one previewed, one
 # thumbnail of the strip clicked, one picture in the view window reached by

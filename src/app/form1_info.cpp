@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's camera data: the info text as the list's and the strip's
 // tooltip or in message boxes, and the full report appended to the report
 // window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and folders given to the main window from outside: on the command
 // line at start, or dropped on the picture list or the strip.
 #include "form1.h"

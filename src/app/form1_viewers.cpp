@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's picture viewers: the preview of the thumbnail embedded
 // in the EXIF block, the view window, the strip of thumbnails and the
 // desktop's own viewer.

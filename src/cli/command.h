@@ -1,17 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
-// A sortiva-cli command: its name, its usage line, what runs it, and its
-// help: a one-line summary, then (after a blank line) what it does and its
+#include "options.h"
+
+// A sortiva-cli command: its name, its usage line, the options it takes
+// (besides --help and --version, which every command has), what runs it, and
+// its help: a one-line summary, then (after a blank line) what it does and its
 // options, as `sortiva-cli COMMAND --help` prints them.
-// Run gets the arguments after the command name and returns the exit code:
-// 0 success, 1 the job failed, 2 bad arguments (after printing the usage).
+// Run gets the options and operands read from the arguments after the
+// command's name and returns the exit code: 0 success, 1 the job failed,
+// 2 bad arguments (after printing the usage with CommandUsage).
 struct CliCommand {
     const char* Name;
     const char* Usage;
-    int (*Run)(const std::vector<std::string>& args);
+    std::span<const CliOption> Options;
+    int (*Run)(const CliArguments& args);
     const char* Help;
 };
 
@@ -23,3 +30,7 @@ extern const CliCommand ThumbnailCommand;
 
 // Prints the usage of every command to standard error and returns 2.
 int CliUsage();
+
+// Prints "sortiva-cli COMMAND: WHY" and the command's usage to standard
+// error and returns 2.
+int CommandUsage(const CliCommand& command, const std::string& why);

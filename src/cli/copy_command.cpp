@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sortiva-cli copy --target DIR [--compress] [--height N --width N] [--jobs N] NUMBER:FILE...
 // sortiva-cli copy --target DIR [...] --list [FILE]
 // The numbered copy without windows, of the pictures given or of a list the
@@ -44,10 +45,9 @@ bool ParseSize(const std::string& text, int32_t& value)
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
-int Usage(const char* why)
+int Usage(const std::string& why)
 {
-    std::fprintf(stderr, "sortiva-cli copy: %s\n", why);
-    return CliUsage();
+    return CommandUsage(CopyCommand, why);
 }
 
 // The closing message's lines after its heading, one per note.
@@ -57,53 +57,56 @@ void PrintNotes(std::FILE* out, const std::vector<CopyNote>& notes)
         std::fprintf(out, "%s: %s\n", TerminalSafe(note.Path).c_str(), TerminalSafe(note.Text).c_str());
 }
 
-int RunCopy(const std::vector<std::string>& args)
+int RunCopy(const CliArguments& args)
 {
     std::string target;
     CopyControls controls;
     bool sizeGiven = false;
     int32_t jobs = 0;
     std::vector<CopyItem> items;
-    bool fromList = false;
+    const bool fromList = args.Has("list");
     std::string listFile;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--target" && hasValue) {
-            target = args[++i];
-        } else if (arg == "--jobs" && hasValue) {
-            if (!ParseSize(args[++i], jobs) || jobs < 1)
+    for (const CliArguments::Given& option : args.Options) {
+        if (option.Name == "target") {
+            target = option.Value;
+        } else if (option.Name == "jobs") {
+            if (!ParseSize(option.Value, jobs) || jobs < 1)
                 return Usage("--jobs needs a whole number of at least 1");
-        } else if (arg == "--list") {
-            fromList = true;
-            // FILE is optional: an option after --list is no file.
-            if (hasValue && args[i + 1].rfind("--", 0) != 0)
-                listFile = args[++i];
-        } else if (arg == "--compress") {
+        } else if (option.Name == "list") {
+            if (option.HasValue)
+                listFile = option.Value;
+        } else if (option.Name == "compress") {
             controls.Compress = true;
-        } else if (arg == "--height" && hasValue) {
-            if (!ParseSize(args[++i], controls.LongSide))
+        } else if (option.Name == "height") {
+            if (!ParseSize(option.Value, controls.LongSide))
                 return Usage("--height needs a whole number");
             sizeGiven = true;
-        } else if (arg == "--width" && hasValue) {
-            if (!ParseSize(args[++i], controls.ShortSide))
+        } else if (option.Name == "width") {
+            if (!ParseSize(option.Value, controls.ShortSide))
                 return Usage("--width needs a whole number");
             sizeGiven = true;
-        } else {
-            // NUMBER:FILE with a number from 1 to 6; the file may contain ':'.
-            const std::size_t colon = arg.find(':');
-            if (colon != 1 || arg[0] < '1' || arg[0] > '6' || arg.size() == 2)
-                return Usage(("not NUMBER:FILE with a number from 1 to 6: " + arg).c_str());
-            items.push_back({arg.substr(2), arg.substr(0, 1)});
         }
+    }
+    if (fromList) {
+        // --list FILE: the list file is the one operand (--list=FILE names it
+        // with the option).
+        if (args.Operands.size() == 1 && listFile.empty() && args.Operands[0].find(':') != 1)
+            listFile = args.Operands[0];
+        else if (!args.Operands.empty())
+            return Usage("--list and NUMBER:FILE do not go together");
+    }
+    for (const std::string& arg : fromList ? std::vector<std::string>() : args.Operands) {
+        // NUMBER:FILE with a number from 1 to 6; the file may contain ':'.
+        const std::size_t colon = arg.find(':');
+        if (colon != 1 || arg[0] < '1' || arg[0] > '6' || arg.size() == 2)
+            return Usage("not NUMBER:FILE with a number from 1 to 6: " + arg);
+        items.push_back({arg.substr(2), arg.substr(0, 1)});
     }
     // As in the window, the size fields take effect only with compression.
     if (target.empty())
         return Usage("--target DIR is missing");
     if (sizeGiven && !controls.Compress)
         return Usage("--height and --width take effect only with --compress");
-    if (fromList && !items.empty())
-        return Usage("--list and NUMBER:FILE do not go together");
     if (fromList) {
         if (listFile.empty())
             listFile = DefaultListFilePath();
@@ -163,8 +166,14 @@ constexpr char kHelp[] = "The numbered copy: each FILE into the subfolder DIR/NU
                          "                 Sortiva kept (without FILE, the one it remembers in\n"
                          "                 $XDG_STATE_HOME/sortiva/list)";
 
+constexpr CliOption kOptions[] = {
+    {"target", CliOption::Takes::Value, "DIR"}, {"compress", CliOption::Takes::Nothing, ""},
+    {"height", CliOption::Takes::Value, "N"},   {"width", CliOption::Takes::Value, "N"},
+    {"jobs", CliOption::Takes::Value, "N"},     {"list", CliOption::Takes::OptionalValue, "FILE"},
+};
+
 }  // namespace
 
 const CliCommand CopyCommand{
-    "copy", "copy --target DIR [--compress] [--height N --width N] [--jobs N] NUMBER:FILE... | --list [FILE]", RunCopy,
-    kHelp};
+    "copy", "copy --target DIR [--compress] [--height N --width N] [--jobs N] NUMBER:FILE... | --list [FILE]", kOptions,
+    RunCopy, kHelp};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "file_loop.h"
 
 #include <malloc.h>
@@ -37,12 +38,16 @@ int ForEachFile(const std::vector<std::string>& files, const char* between,
         } catch (const std::exception& e) {
             // As in the windows: the error ends the request, the files after
             // it are not read.
-            std::fflush(stdout);
+            FlushStandardOutput();
             PrintCliError(files[i] + ": " + e.what());
             return 1;
         }
+        // Each file's text reaches the output before the next is read (and
+        // before a message about it on standard error); output that cannot
+        // be written ends the run.
+        if (!FlushStandardOutput())
+            return 1;
         if (outcome == FileRead::Unreadable) {
-            std::fflush(stdout);
             PrintCliError("cannot read " + files[i]);
             status = 1;
         }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <functional>
@@ -15,8 +16,9 @@ enum class FileRead { Done, Unreadable };
 // is named on standard error and fails the run (1) while the files after it
 // still go.
 // An exception ends the run at that file: its message on standard error,
-// the files after it not read, 1. between goes to standard output between
-// two files.
+// the files after it not read, 1. So does standard output that cannot be
+// written (a full disk): it is flushed after each file. between goes to
+// standard output between two files.
 int ForEachFile(const std::vector<std::string>& files, const char* between,
                 const std::function<FileRead(const std::string& file)>& read);
 

@@ -1,10 +1,14 @@
-// sortiva-cli info FILE...: the info text of each file, a blank line between.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// sortiva-cli info [--json] FILE...: the info text of each file, a blank line
+// between, or one JSON array of the camera values by name.
+#include <clocale>
 #include <string>
 #include <vector>
 
 #include "camera_summary.h"
 #include "command.h"
 #include "file_loop.h"
+#include "json_output.h"
 
 namespace {
 
@@ -17,17 +21,61 @@ FileRead PrintInfo(const std::string& file)
     return summary.Readable ? FileRead::Done : FileRead::Unreadable;
 }
 
-int RunInfo(const std::vector<std::string>& files)
+// The fourteen values under the names of CameraSummary's fields.
+nlohmann::ordered_json SummaryJson(const std::string& file, const CameraSummary& s)
 {
-    return ForEachFile(files, "\n", PrintInfo);
+    nlohmann::ordered_json object;
+    object["file"] = JsonText(file);
+    object["readable"] = s.Readable;
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"Make", &s.Make},
+        {"Model", &s.Model},
+        {"DateTimeOriginal", &s.DateTimeOriginal},
+        {"ExposureTime", &s.ExposureTime},
+        {"FNumber", &s.FNumber},
+        {"FocalLength", &s.FocalLength},
+        {"Flash", &s.Flash},
+        {"ExposureBias", &s.ExposureBias},
+        {"MeteringMode", &s.MeteringMode},
+        {"ImageSize", &s.ImageSize},
+        {"CompressionRate", &s.CompressionRate},
+        {"ColorSpace", &s.ColorSpace},
+        {"XResolution", &s.XResolution},
+        {"YResolution", &s.YResolution},
+    };
+    for (const auto& [name, value] : fields)
+        object[name] = JsonText(*value);
+    return object;
+}
+
+int RunInfo(const CliArguments& args)
+{
+    if (!args.Has("json"))
+        return ForEachFile(args.Operands, "\n", PrintInfo);
+    if (args.Operands.empty())
+        return CommandUsage(InfoCommand, "no FILE given");
+    // Numbers in JSON have a decimal point whatever the locale.
+    std::setlocale(LC_NUMERIC, "C");
+    JsonArrayWriter array;
+    return ForEachFile(args.Operands, "", [&array](const std::string& file) {
+        const CameraSummary summary = ReadCameraSummary(file);
+        array.Add(SummaryJson(file, summary));
+        return summary.Readable ? FileRead::Done : FileRead::Unreadable;
+    });
 }
 
 constexpr char kHelp[] = "The camera data of each file, a blank line between.\n"
                          "\n"
                          "Prints the text that the picture list shows as its tooltip: make, model,\n"
                          "date, exposure, aperture, focal length, flash, size, compression and more.\n"
-                         "A file that cannot be read prints the empty text and fails the run (exit 1).";
+                         "A file that cannot be read prints the empty text and fails the run (exit 1).\n"
+                         "\n"
+                         "  --json   one JSON array instead, an object per file: \"file\", \"readable\"\n"
+                         "           and the values by name (\"Make\", \"FNumber\", ...), numbers\n"
+                         "           with a decimal point";
+
+constexpr CliOption kOptions[] = {{"json", CliOption::Takes::Nothing, ""}};
 
 }  // namespace
 
-const CliCommand InfoCommand{"info", "info FILE...", RunInfo, kHelp};
+const CliCommand InfoCommand{"info", "info [--json] FILE...", kOptions, RunInfo, kHelp};

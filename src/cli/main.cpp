@@ -1,10 +1,11 @@
-#include <algorithm>
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "command.h"
+#include "options.h"
 #include "sortiva_version.h"
 #include "terminal_text.h"
 
@@ -31,13 +32,16 @@ int PrintHelp()
 {
     std::puts("sortiva-cli: Sortiva's work without windows: the camera data and full\n"
               "reports of photographs, their embedded thumbnails, and the numbered copy.\n");
-    std::puts("usage: sortiva-cli COMMAND ARGUMENT...\n"
+    std::puts("usage: sortiva-cli COMMAND [OPTION]... ARGUMENT...\n"
               "       sortiva-cli COMMAND --help\n"
               "       sortiva-cli --help | --version\n\n"
               "commands:");
     for (const CliCommand* c : kCommands)
         std::printf("  %-10s %s\n", c->Name, Summary(*c).c_str());
-    std::puts("\nExit status: 0 success, 1 the job failed, 2 bad arguments.\n"
+    std::puts("\nOptions go before the file names: --name=VALUE or --name VALUE; `--` ends\n"
+              "them. -h, --help and -V, --version work with every command.\n"
+              "\n"
+              "Exit status: 0 success, 1 the job failed, 2 bad arguments.\n"
               "`man sortiva-cli` describes every command and option.");
     return 0;
 }
@@ -45,6 +49,12 @@ int PrintHelp()
 int PrintCommandHelp(const CliCommand& c)
 {
     std::printf("usage: sortiva-cli %s\n\n%s\n", c.Usage, c.Help);
+    return 0;
+}
+
+int PrintVersion()
+{
+    std::printf("sortiva-cli %s\n", SORTIVA_VERSION);
     return 0;
 }
 
@@ -57,27 +67,63 @@ int CliUsage()
     return 2;
 }
 
-int main(int argc, char** argv)
+int CommandUsage(const CliCommand& command, const std::string& why)
 {
-    // Numbers and dates follow the user's locale, as in the windows.
-    std::setlocale(LC_ALL, "");
-    if (argc < 2)
+    std::fprintf(stderr, "sortiva-cli %s: %s\nusage: sortiva-cli %s\n`sortiva-cli %s --help` says more.\n",
+                 command.Name, TerminalSafe(why).c_str(), command.Usage, command.Name);
+    return 2;
+}
+
+namespace {
+
+int Dispatch(int argc, char** argv)
+{
+    CliArguments top;
+    try {
+        top = ParseCliArguments(std::vector<std::string>(argv + 1, argv + argc), {});
+    } catch (const CliArgumentError& e) {
+        PrintCliError(e.Message);
         return CliUsage();
-    const std::string name = argv[1];
-    if (name == "--help" || name == "-h")
-        return PrintHelp();
-    if (name == "--version") {
-        std::printf("sortiva-cli %s\n", SORTIVA_VERSION);
-        return 0;
     }
+    if (top.Help)
+        return PrintHelp();
+    if (top.Version)
+        return PrintVersion();
+    if (top.Operands.empty())
+        return CliUsage();
+    const std::string& name = top.Operands.front();
     for (const CliCommand* c : kCommands) {
         if (name != c->Name)
             continue;
-        const std::vector<std::string> args(argv + 2, argv + argc);
-        if (std::find(args.begin(), args.end(), "--help") != args.end())
+        CliArguments args;
+        try {
+            args =
+                ParseCliArguments(std::vector<std::string>(top.Operands.begin() + 1, top.Operands.end()), c->Options);
+        } catch (const CliArgumentError& e) {
+            return CommandUsage(*c, e.Message);
+        }
+        if (args.Help)
             return PrintCommandHelp(*c);
+        if (args.Version)
+            return PrintVersion();
         return c->Run(args);
     }
     PrintCliError("unknown command \"" + name + "\"");
     return CliUsage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Numbers and dates follow the user's locale, as in the windows.
+    std::setlocale(LC_ALL, "");
+    // A write error anywhere fails the run, also when the command's own work
+    // succeeded. A closed pipe ends the program by SIGPIPE (status 141 in the
+    // shell, quietly, as other tools end) unless the caller ignores that
+    // signal; then it is a write error like a full disk.
+    const int code = Dispatch(argc, argv);
+    if (!FlushStandardOutput())
+        return code == 0 ? 1 : code;
+    return code;
 }

@@ -1,10 +1,15 @@
-// sortiva-cli report FILE...: for each file the additions that "More Exif
-// Infos" appends, one per line.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// sortiva-cli report [--json] FILE...: for each file the additions that "More
+// Exif Infos" appends, one per line, or one JSON array with the additions and
+// the decoded tags of each file.
+#include <clocale>
 #include <string>
 #include <vector>
 
 #include "command.h"
+#include "exif/imgdata.h"
 #include "file_loop.h"
+#include "json_output.h"
 #include "report.h"
 
 namespace {
@@ -15,9 +20,55 @@ FileRead PrintReport(const std::string& file)
     return ReportPicture(file, PrintLines) ? FileRead::Done : FileRead::Unreadable;
 }
 
-int RunReport(const std::vector<std::string>& files)
+void AddTag(nlohmann::ordered_json& tags, const char* group, const TTagEntry& tag)
 {
-    return ForEachFile(files, "", PrintReport);
+    tags.push_back({{"group", group}, {"name", JsonText(tag.Name)}, {"id", tag.Tag}, {"value", JsonText(tag.Value)}});
+}
+
+// The report's additions as the text report has them, then every tag in the
+// order of the report: the EXIF directories', the maker note's, the
+// thumbnail directory's.
+nlohmann::ordered_json ReportJson(const std::string& file, bool& readable)
+{
+    nlohmann::ordered_json additions = nlohmann::ordered_json::array();
+    const auto add = [&additions](const std::string& addition) { additions.push_back(JsonText(addition)); };
+    add("Filename: " + file);
+    TimgData reading(DecodeAll);
+    reading.ReadFile(file);
+    readable = reading.Readable;
+    ReportReading(reading, add);
+
+    nlohmann::ordered_json tags = nlohmann::ordered_json::array();
+    if (reading.ContainsExif() && reading.ExifInfo) {
+        TImageInfo& info = *reading.ExifInfo;
+        TTagEntry tag;
+        for (const auto& [group, name] : {std::pair{GroupExif, "EXIF"}, std::pair{GroupMakerNote, "MakerNote"}}) {
+            info.ResetTagCursor();
+            while (info.NextTag(group, tag))
+                AddTag(tags, name, tag);
+        }
+        // ReportReading decoded the thumbnail directory where there is one.
+        info.ResetThumbTagCursor();
+        while (info.NextThumbTag(GroupExif, tag))
+            AddTag(tags, "Thumbnail", tag);
+    }
+    return {{"file", JsonText(file)}, {"readable", readable}, {"additions", additions}, {"tags", tags}};
+}
+
+int RunReport(const CliArguments& args)
+{
+    if (!args.Has("json"))
+        return ForEachFile(args.Operands, "", PrintReport);
+    if (args.Operands.empty())
+        return CommandUsage(ReportCommand, "no FILE given");
+    // Numbers in JSON have a decimal point whatever the locale.
+    std::setlocale(LC_NUMERIC, "C");
+    JsonArrayWriter array;
+    return ForEachFile(args.Operands, "", [&array](const std::string& file) {
+        bool readable = false;
+        array.Add(ReportJson(file, readable));
+        return readable ? FileRead::Done : FileRead::Unreadable;
+    });
 }
 
 constexpr char kHelp[] = "The full report of each file, as \"More Exif Infos\" shows it.\n"
@@ -25,8 +76,15 @@ constexpr char kHelp[] = "The full report of each file, as \"More Exif Infos\" s
                          "Prints \"Filename: \" and the path, then every EXIF tag, every maker tag, the\n"
                          "thumbnail directory, the comment, the IPTC records and two summaries.\n"
                          "A file that cannot be read fails the run (exit 1); the files after it are\n"
-                         "still read.";
+                         "still read.\n"
+                         "\n"
+                         "  --json   one JSON array instead, an object per file: \"file\", \"readable\",\n"
+                         "           \"additions\" (the report's texts) and \"tags\" (each with\n"
+                         "           \"group\", \"name\", \"id\" and \"value\"), numbers with a decimal\n"
+                         "           point";
+
+constexpr CliOption kOptions[] = {{"json", CliOption::Takes::Nothing, ""}};
 
 }  // namespace
 
-const CliCommand ReportCommand{"report", "report FILE...", RunReport, kHelp};
+const CliCommand ReportCommand{"report", "report [--json] FILE...", kOptions, RunReport, kHelp};

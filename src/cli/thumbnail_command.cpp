@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sortiva-cli thumbnail FILE OUT: writes the JPEG thumbnail embedded in the
 // EXIF block of FILE to OUT, byte for byte; exit 1 when FILE has none.
 #include <fcntl.h>
@@ -89,12 +90,13 @@ int WriteThroughRename(const std::string& out, const std::vector<uint8_t>& bytes
     return 0;
 }
 
-int RunThumbnail(const std::vector<std::string>& args)
+int RunThumbnail(const CliArguments& args)
 {
-    if (args.size() != 2)
-        return CliUsage();
-    const std::string& file = args[0];
-    const std::string& out = args[1];
+    if (args.Operands.size() != 2)
+        return CommandUsage(ThumbnailCommand,
+                            args.Operands.size() < 2 ? "FILE and OUT are needed" : "only FILE and OUT are taken");
+    const std::string& file = args.Operands[0];
+    const std::string& out = args.Operands[1];
 
     std::vector<uint8_t> bytes;
     struct stat input {};
@@ -125,4 +127,4 @@ constexpr char kHelp[] = "The JPEG thumbnail embedded in a file's EXIF data, as 
 
 }  // namespace
 
-const CliCommand ThumbnailCommand{"thumbnail", "thumbnail FILE OUT", RunThumbnail, kHelp};
+const CliCommand ThumbnailCommand{"thumbnail", "thumbnail FILE OUT", {}, RunThumbnail, kHelp};

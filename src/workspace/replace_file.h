@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing a file's contents so that a crash, a full disk or a failed write
 // leaves either the former file or the complete new one, never a part.
 #pragma once

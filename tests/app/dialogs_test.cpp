@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the windows ask of the desktop, through the real windows offscreen:
 // message boxes and tooltips with their text as it stands, the view window in
 // front after an error, the desktop's viewer that fails, the folder picker's

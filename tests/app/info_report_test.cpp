@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report window: "More Exif Infos" appends each selected picture's report
 // as sortiva-cli report prints it, scrolls to the first line where the report
 // reaches its summary, keeps its text when hidden and drops the oldest whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The info text on screen: the list's tooltip after clicks and arrow keys,
 // the "EXIF-Info" message boxes, the strip's tooltip. The expected texts come
 // from sortiva-cli info, the same reading without windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and folders from outside the dialog: names given at start and drops
 // on the picture list or the strip add pictures exactly as "Open" does.
 #include <QCheckBox>

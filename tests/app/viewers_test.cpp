@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture viewers through the real windows, offscreen, with scripted
 // dialogs: the preview of the embedded thumbnail, the view window, the
 // strip's click tooltip and keys, and the desktop's viewer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <sys/wait.h>
@@ -18,10 +19,13 @@ struct CliResult {
 
 // Runs sortiva-cli with the arguments through the shell, each argument
 // single-quoted (test-made paths, none holding a quote); its standard output
-// and error go to files in folder and are read back.
-inline CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& folder)
+// and error go to files in folder and are read back. shell goes before the
+// command as it stands: variables (`LC_ALL=C `) or a change of folder
+// (`cd DIR && `).
+inline CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                        const std::string& shell = "")
 {
-    std::string command = std::string("'") + SORTIVA_CLI + "'";
+    std::string command = shell + "'" + SORTIVA_CLI + "'";
     for (const std::string& a : args)
         command += " '" + a + "'";
     command += " >'" + (folder / "out").string() + "' 2>'" + (folder / "err").string() + "'";

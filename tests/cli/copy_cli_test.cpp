@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -129,7 +130,7 @@ TEST_F(CopyCli, CopiesTheListThatTheWindowsKept)
     const std::string list = "sortiva-list 1\nsort number ascending\n2\t" + (Root / "tab\\there.jpg").string() +
                              "\n6\t" + (Root / "back\\\\slash.jpg").string() + "\n";
     const std::string file = Folder.Write("my list", list);
-    CliResult r = Copy({"--list", file, "--target", Target.string()});
+    CliResult r = Copy({"--target", Target.string(), "--list", file});
     EXPECT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out, "Copy finish\n");
     EXPECT_EQ(ReadAll(Target / "2" / "tab\there.jpg"), ReadAll(tabbed));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <string>
 #include <vector>
 
@@ -41,8 +42,7 @@ TEST(CliHelp, EachCommandDescribesItselfWithoutDoingItsJob)
         {"info", "--help"},
         {"report", "--help"},
         {"thumbnail", "--help"},
-        {"thumbnail", "in.jpg", "--help"},
-        {"copy", "--target", target, "1:" + std::string(SORTIVA_CORPUS_DIR) + "/Canon_40D.jpg", "--help"},
+        {"copy", "--help", "--target", target, "1:" + std::string(SORTIVA_CORPUS_DIR) + "/Canon_40D.jpg"},
     };
     for (const std::vector<std::string>& args : runs) {
         const CliResult r = RunCli(args, folder.Path());

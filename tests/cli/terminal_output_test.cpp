@@ -1,8 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What sortiva-cli prints of hostile names and texts, and how info and report
 // take inputs that are no readable files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -107,3 +111,79 @@ TEST_F(CliOutput, InfoAndReportFailAlikeForInputsThatAreNoFiles)
 }
 
 }  // namespace
+
+// C1 controls (0x80 to 0x9F; 0x9B is CSI, as ESC [ is) in a Make: written as
+// \xNN in every locale. In a UTF-8 locale a character whose second byte lies
+// in that range ("Û" is C3 9B) stays as it is and U+009B (C2 9B) is escaped;
+// in the C locale an 8-bit terminal would read every such byte as a control.
+TEST_F(CliOutput, C1ControlsArePrintedAsHexEscapesInEveryLocale)
+{
+    std::string bytes = ReadAll(Corpus + "/Nikon_D70.jpg");
+    const std::string make = "NIKON CORPORATION";
+    const std::string hostile = "\x9b"
+                                "2J\xc2\x9b"
+                                "2J \xc3\x9b \x85\xe2\x82\xac x";
+    ASSERT_EQ(hostile.size(), make.size());
+    const std::size_t at = bytes.find(make);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, make.size(), hostile);
+    const fs::path file = Dir / "c1\xc2\x9b.jpg";
+    WriteAll(file, bytes);
+
+    const struct {
+        const char* Locale;
+        std::string Make, Name;
+    } locales[] = {
+        {"C.UTF-8", "\\x9b2J\\xc2\\x9b2J \xc3\x9b \\x85\xe2\x82\xac", "c1\\xc2\\x9b.jpg"},
+        {"C", "\\x9b2J\xc2\\x9b2J \xc3\\x9b \\x85\xe2\\x82\xac", "c1\xc2\\x9b.jpg"},
+    };
+    for (const auto& l : locales) {
+        SCOPED_TRACE(l.Locale);
+        const std::string shell = std::string("LC_ALL=") + l.Locale + " ";
+        const CliResult info = RunCli({"info", file.string()}, Dir, shell);
+        EXPECT_EQ(info.Exit, 0);
+        EXPECT_NE(info.Out.find("Make / Model : " + l.Make), std::string::npos) << info.Out;
+        const CliResult missing = RunCli({"info", (Dir / "gone\xc2\x9b.jpg").string()}, Dir, shell);
+        EXPECT_NE(missing.Err.find("gone" + l.Name.substr(2)), std::string::npos) << missing.Err;
+        fs::create_directory(Dir / l.Locale);
+        const CliResult copy =
+            RunCli({"copy", "--target", (Dir / l.Locale).string(), "1:" + file.string()}, Dir, shell);
+        EXPECT_EQ(copy.Exit, 0);
+        EXPECT_NE(copy.Err.find(l.Name + " -> "), std::string::npos) << copy.Err;
+    }
+}
+
+// Output that cannot be written fails the run with a message: a full disk
+// (/dev/full), and a closed pipe when SIGPIPE is ignored. With SIGPIPE as it
+// usually is, a closed pipe ends sortiva-cli by the signal, as it ends cat.
+TEST_F(CliOutput, WriteErrorsFailTheRun)
+{
+    const std::string picture = Corpus + "/Canon_40D.jpg";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"report", picture}, {"info", picture}, {"info", "--json", picture}, {"--help"}}) {
+        SCOPED_TRACE(args[0]);
+        // The message in English whatever the machine's locale.
+        std::string command = std::string("LC_ALL=C '") + SORTIVA_CLI + "'";
+        for (const std::string& a : args)
+            command += " '" + a + "'";
+        const std::string err = (Dir / "err").string();
+        const int status = std::system((command + " >/dev/full 2>'" + err + "'").c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(ReadAll(err), "sortiva-cli: cannot write to standard output: No space left on device\n");
+    }
+
+    // Far more than a pipe holds, so the writer meets the closed pipe.
+    std::string files;
+    for (int i = 0; i < 100; ++i)
+        files += " '" + picture + "'";
+    const std::string script = (Dir / "pipe.sh").string();
+    WriteAll(script, std::string("LC_ALL=C '") + SORTIVA_CLI + "' report" + files + " 2>'" + (Dir / "err").string() +
+                         "' | head -c 1 >/dev/null; echo \"${PIPESTATUS[0]}\"\n");
+    const std::string status = (Dir / "status").string();
+    ASSERT_EQ(std::system(("bash '" + script + "' >'" + status + "'").c_str()), 0);
+    EXPECT_EQ(ReadAll(status), "141\n");
+    EXPECT_EQ(ReadAll(Dir / "err"), "");
+    ASSERT_EQ(std::system(("bash -c \"trap '' PIPE; . '" + script + "'\" >'" + status + "'").c_str()), 0);
+    EXPECT_EQ(ReadAll(status), "1\n");
+    EXPECT_EQ(ReadAll(Dir / "err"), "sortiva-cli: cannot write to standard output: Broken pipe\n");
+}

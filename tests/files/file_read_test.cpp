@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way files are read: the owning descriptor and the whole file up to
 // a limit.
 #include <gtest/gtest.h>

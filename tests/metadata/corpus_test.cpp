@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every corpus file against exiftool: the values both readers find must
 // agree. corpus_expected.tsv holds exiftool's readings (made by
 // make_corpus_expected.py); the values exiftool finds and this reader

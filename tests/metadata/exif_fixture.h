@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Builds JPEG and TIFF bytes for reader tests: segments, an APP1 EXIF block

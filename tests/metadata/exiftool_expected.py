@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the make_*_expected.py scripts share: the corpus, exiftool's JSON
 output for it, and the .tsv files' escaping and header line."""
 import json

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The EXIF directory walk of TImageInfo.
 #include <gtest/gtest.h>
 

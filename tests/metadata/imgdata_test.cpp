@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The segment walk of TimgData: outcomes, the segment rules, TIFF reading.
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes corpus_expected.tsv: what exiftool reads from each corpus file.
 
 One line per value: file name, key, value, separated by tabs. Bytes below

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes makernote_expected.tsv: maker-note values as exiftool reads them.
 
 One line per value: file name, the maker table's tag name, exiftool's value

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list helpers and the Canon formatters, which split an array value into
 // named settings and add them as text items of the picture being walked.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Maker notes of real camera files against exiftool (makernote_expected.tsv,
 // written by make_makernote_expected.py).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The maker-note reader on notes built byte by byte: the choice of the maker
 // layout, the directory walk with its three offset rules, and its failures.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tag store of TImageInfo: adding, lookups, cursors and summaries.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch folder as a package would (prefix /usr)
 # and checks what lands there: exactly the expected files, a desktop entry
 # and AppStream data that their validators accept, manual pages that render
@@ -20,6 +21,8 @@ expected=$(sort <<EOF2
 usr/bin/sortiva
 usr/bin/sortiva-cli
 usr/share/applications/$id.desktop
+usr/share/doc/sortiva/changelog.gz
+usr/share/doc/sortiva/copyright
 usr/share/icons/hicolor/256x256/apps/$id.png
 usr/share/icons/hicolor/48x48/apps/$id.png
 usr/share/icons/hicolor/scalable/apps/$id.svg

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes thumbnail_expected.tsv: the JPEG thumbnail exiftool finds in each
 corpus file (its ThumbnailImage).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The info text: ReadCameraSummary and FormatCameraSummary.
 #include <gtest/gtest.h>
 

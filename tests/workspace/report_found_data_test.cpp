@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report and the info text show the camera data a file holds: an EXIF
 // block after an XMP segment, the entries after one that cannot be
 // formatted, and a line where the walk's budget stopped it.

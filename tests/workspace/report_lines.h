@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The report and the info text as the tests and the benches look at them:
 // collected into a list, and made from a file's bytes in memory (the hostile

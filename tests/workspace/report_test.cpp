@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The full report of one picture.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the README's picture of the report window: the real windows, one
 // picture opened through "Open" and reported through "More Exif Infos",
 // the report window grabbed as it shows. Run under Xvfb

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the README's picture of the main window with its strip: the real
 // windows, a few pictures opened through the real "Open" handler, grabbed
 // from the screen. Run under Xvfb (scripts/screenshot.sh).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the README's pictures of the viewers: the preview of the embedded
 // thumbnail with the strip and its info tooltip, and the view window. The
 // real windows and handlers; only "Open" answers with the given pictures.

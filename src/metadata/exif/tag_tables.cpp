@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in tag vocabulary: constant rows, used as they stand.
 #include <iterator>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Canon maker table and the formatters of its array entries.
 #include <cstdint>
 #include <iterator>

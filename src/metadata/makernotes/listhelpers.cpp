@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "makernotes/listhelpers.h"
 
 std::string TextBefore(const std::string& text, const std::string& separator)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk over one maker directory: a 16-bit entry count and 12-byte
 // entries (tag id, format code, item count, value or value offset), read in
 // the maker's byte order from the maker-note bytes. No link to a further

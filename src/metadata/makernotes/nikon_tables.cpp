@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two Nikon maker tables: the older notes with the "Nikon" signature
 // (Nikon1Table) and the TIFF-style notes of the later cameras (Nikon2Table).
 #include "makernotes/msinfo.h"

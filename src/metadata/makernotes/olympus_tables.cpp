@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Olympus family of maker tables: Olympus and the Seiko and Sanyo notes,
 // which follow the Olympus numbering (0x02xx camera settings).
 #include "makernotes/msinfo.h"

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "json_output.h"
+
+#include <cstdio>
+
+#include "utf8.h"
+
+namespace {
+
+void Write(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+}  // namespace
+
+nlohmann::ordered_json JsonText(std::string_view bytes)
+{
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (const std::size_t length = Utf8Length(bytes.substr(i)); length > 0) {
+            text.append(bytes.substr(i, length));
+            i += length;
+        } else {
+            // U+0080 to U+00FF in UTF-8: two bytes.
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            text += static_cast<char>(0xC0 | (byte >> 6));
+            text += static_cast<char>(0x80 | (byte & 0x3F));
+            ++i;
+        }
+    }
+    return text;
+}
+
+JsonArrayWriter::JsonArrayWriter()
+{
+    Write("[");
+}
+
+JsonArrayWriter::~JsonArrayWriter()
+{
+    Write(first_ ? "]\n" : "\n]\n");
+}
+
+void JsonArrayWriter::Add(const nlohmann::ordered_json& element)
+{
+    Write(first_ ? "\n" : ",\n");
+    first_ = false;
+    Write(element.dump(-1, ' ', true));
+}
