@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keypad on a list of 10,000 pictures that the program remembers: how
 // long the window's thread spends on each press (numbering, the list, the
 // strip's badge and handing the list to the keeper's thread) and the longest

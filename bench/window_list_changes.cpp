@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Changes of the whole list in the main window at 100, 2,000 and 10,000
 // pictures, and how their cost grows.
 //

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the strip under a real window manager (openbox by default, or the
 # one named as the first argument): starts Sortiva on a virtual screen with
 # two corpus pictures, prints what the strip asks of the manager and what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One program per user session: later starts hand their names to the first
 // over a local socket, and the program ends on a signal with its list
 // written.
