@@ -41,16 +41,13 @@
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
 #include "text.h"
+#include "window_bench.h"
 #include "windows/form4.h"
 
 namespace {
 
 constexpr int kPictures = 100;
 constexpr int kWidth = 4000;
-constexpr const char* kSources[] = {
-    "DSCN0010.jpg",     "canon-ixus.jpg",    "fujifilm-dx10.jpg",  "kodak-dc210.jpg",
-    "olympus-c960.jpg", "sanyo-vpcg250.jpg", "sony-cybershot.jpg", "Konica_Minolta_DiMAGE_Z3.jpg"};
-
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
@@ -105,14 +102,14 @@ RgbImage ToRgb(const QImage& source)
 bool MakePictures(const QString& folder, QStringList& paths)
 {
     QDir().mkpath(folder);
-    constexpr int kSourceCount = static_cast<int>(std::size(kSources));
+    constexpr int kSourceCount = static_cast<int>(std::size(kLinkSources));
     for (int i = 0; i < kPictures; ++i) {
         const QString path = QDir(folder).filePath(QStringLiteral("photo_%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
         paths << path;
         if (QFile::exists(path)) {
             continue;
         }
-        const QString source = QStringLiteral(SORTIVA_CORPUS_DIR "/") + QLatin1String(kSources[i % kSourceCount]);
+        const QString source = QStringLiteral(SORTIVA_CORPUS_DIR "/") + QLatin1String(kLinkSources[i % kSourceCount]);
         const QByteArray original = ReadAll(source);
         QImage picture = ToQImage(DecodeJpeg(reinterpret_cast<const uint8_t*>(original.constData()),
                                              static_cast<std::size_t>(original.size())));
@@ -147,18 +144,6 @@ double CpuMs()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-long StatusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-        }
-    }
-    return -1;
-}
-
 long PeakRssKiB()
 {
     return StatusKiB("VmHWM:");
@@ -173,24 +158,6 @@ struct FillFigures {
     double RssMiB = 0;
     double CacheMiB = 0;
 };
-
-// count links under their own names to the corpus photos, made once.
-QStringList LinkPictures(const QString& folder, int count)
-{
-    QDir().mkpath(folder);
-    QStringList paths;
-    constexpr int kSourceCount = static_cast<int>(std::size(kSources));
-    for (int i = 0; i < count; ++i) {
-        // Mixed letter case, as cards and renamed folders have.
-        const QString path = QDir(folder).filePath(
-            QStringLiteral("%1_%2.jpg").arg(i % 3 == 0 ? "IMG" : "img").arg(i, 5, 10, QLatin1Char('0')));
-        if (!QFileInfo::exists(path)) {
-            QFile::link(QStringLiteral(SORTIVA_CORPUS_DIR "/") + QLatin1String(kSources[i % kSourceCount]), path);
-        }
-        paths << path;
-    }
-    return paths;
-}
 
 FillFigures FillOnce(const QStringList& paths)
 {
@@ -243,7 +210,7 @@ int Growth(const QString& folder)
 {
     std::vector<FillFigures> series;
     for (int count : {100, 2000, 10000}) {
-        series.push_back(FillOnce(LinkPictures(folder + QStringLiteral("/links"), count)));
+        series.push_back(FillOnce(LinkCorpusPictures(folder + QStringLiteral("/links"), count)));
         const FillFigures& f = series.back();
         std::printf("%5d pictures: fill %6lld ms, floor %6lld ms, %.2fx the floor; longest gap %3lld ms; "
                     "%.0f MiB held (%.0f MiB of thumbnails); rows added in %lld ms\n",

@@ -36,63 +36,27 @@
 #include "camera_pictures.h"
 #include "gap_meter.h"
 #include "qt_ui_services.h"
+#include "window_bench.h"
 
 namespace {
 
-constexpr const char* kSources[] = {
-    "DSCN0010.jpg",     "canon-ixus.jpg",    "fujifilm-dx10.jpg",  "kodak-dc210.jpg",
-    "olympus-c960.jpg", "sanyo-vpcg250.jpg", "sony-cybershot.jpg", "Konica_Minolta_DiMAGE_Z3.jpg"};
-
+// As a folder listing gives them, not sorted.
 QStringList LinkPictures(const QString& folder, int count)
 {
-    QDir().mkpath(folder);
-    QStringList paths;
-    constexpr int kSourceCount = static_cast<int>(std::size(kSources));
-    for (int i = 0; i < count; ++i) {
-        // Mixed letter case, as cards and renamed folders have.
-        const QString path = QDir(folder).filePath(
-            QStringLiteral("%1_%2.jpg").arg(i % 3 == 0 ? "IMG" : "img").arg(i, 5, 10, QLatin1Char('0')));
-        if (!QFileInfo::exists(path)) {
-            QFile::link(QStringLiteral(SORTIVA_CORPUS_DIR "/") + QLatin1String(kSources[i % kSourceCount]), path);
-        }
-        paths << path;
-    }
-    // As a folder listing gives them, not sorted.
+    QStringList paths = LinkCorpusPictures(folder, count);
     std::reverse(paths.begin(), paths.end());
     return paths;
-}
-
-long StatusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-        }
-    }
-    return -1;
-}
-
-// Runs the event loop for ms milliseconds.
-void RunFor(qint64 ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
 }
 
 // The longest gap of the event loop while change runs from it and the
 // windows paint what it did.
 qint64 GapOf(const std::function<void()>& change)
 {
-    RunFor(50);
+    RunEventsFor(50);
     GapMeter meter;
     meter.Start();
     QTimer::singleShot(2, change);
-    RunFor(300);
+    RunEventsFor(300);
     return meter.Stop();
 }
 
@@ -117,7 +81,7 @@ int main(int argc, char** argv)
         TForm1& main = *windows.Form1;
         main.show();
         windows.Form4->show();
-        RunFor(100);
+        RunEventsFor(100);
         std::vector<qint64>& row = gaps[size];
         row.push_back(GapOf([&] { main.AddPictures(paths); }));
         // The strip filled before the changes are timed.
@@ -139,7 +103,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the list of %d pictures did not come back whole\n", size);
             return 1;
         }
-        RunFor(200);
+        RunEventsFor(200);
         held[size] = static_cast<double>(StatusKiB("VmRSS:")) / 1024.0;
         std::printf("%5d pictures:", size);
         for (std::size_t i = 0; i < row.size(); ++i) {

@@ -37,21 +37,12 @@
 #include "camera_pictures.h"
 #include "gap_meter.h"
 #include "picture_list.h"
+#include "window_bench.h"
 #include "windows/form2.h"
 
 namespace {
 
 constexpr int kPictures = 21;
-
-// Runs the event loop for ms milliseconds.
-void RunFor(qint64 ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
 
 // Runs the event loop until the window holds the picture it is at, and
 // paints it; the milliseconds since clock started.
@@ -82,7 +73,7 @@ int main(int argc, char** argv)
     TForm2 view;
     view.SetList(&list);
     view.show();
-    RunFor(200);
+    RunEventsFor(200);
 
     GapMeter meter;
     meter.Start();
@@ -94,7 +85,7 @@ int main(int argc, char** argv)
     std::vector<double> steps;
     int ready = 0;  // steps whose picture the read-ahead had decoded
     for (int step = 1; step < kPictures; ++step) {
-        RunFor(static_cast<qint64>(first_ms) + 1);
+        RunEventsFor(static_cast<qint64>(first_ms) + 1);
         ready += view.Decoded(static_cast<std::size_t>(step)) ? 1 : 0;
         QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
         clock.restart();
@@ -137,10 +128,10 @@ int main(int argc, char** argv)
                 (index + 1 < list.Count() && !view.Decoded(index + 1)))) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        RunFor(50);
+        RunEventsFor(50);
     };
     view.resize(1900, 1040);
-    RunFor(400);
+    RunEventsFor(400);
     settle(view.ShownIndex().value_or(0));
     std::vector<double> shown_ms;
     std::vector<double> djpeg_ms;
