@@ -30,7 +30,7 @@ struct Key {
 std::map<Key, std::vector<std::string>> LoadExpected()
 {
     std::map<Key, std::vector<std::string>> expected;
-    std::ifstream in(fs::path(__FILE__).parent_path() / "corpus_expected.tsv");
+    std::ifstream in(SORTIVA_TESTS_DIR "/metadata/corpus_expected.tsv");
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')

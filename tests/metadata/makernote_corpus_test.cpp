@@ -51,7 +51,7 @@ std::string Unescape(const std::string& text)
 
 std::vector<TExpected> ReadExpected()
 {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "makernote_expected.tsv");
+    std::ifstream in(SORTIVA_TESTS_DIR "/metadata/makernote_expected.tsv");
     std::vector<TExpected> rows;
     std::string line;
     while (std::getline(in, line)) {

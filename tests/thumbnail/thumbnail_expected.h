@@ -68,7 +68,7 @@ inline uint32_t Crc32(const std::vector<uint8_t>& bytes)
 inline std::map<std::string, ExpectedThumbnail> ExpectedThumbnails()
 {
     std::map<std::string, ExpectedThumbnail> result;
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "thumbnail_expected.tsv");
+    std::ifstream in(SORTIVA_TESTS_DIR "/thumbnail/thumbnail_expected.tsv");
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
