@@ -240,6 +240,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    if (argc > 1 && argv[1][0] == '-') {  // a folder named like an option is never made
+        std::fprintf(stderr, "usage: strip_fill [FOLDER [--growth]]\n");
+        return 2;
+    }
     const QString folder =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath(QStringLiteral("sortiva-strip-bench"));
     if (argc > 2 && std::strcmp(argv[2], "--growth") == 0) {
