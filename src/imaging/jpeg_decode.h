@@ -95,7 +95,7 @@ struct JpegSize {
 };
 JpegSize ReadJpegSize(const uint8_t* data, std::size_t size);
 
-// The same for a file; a file that cannot be read throws ImagingError with the
+// The same for a file; a file that cannot be read throws FileReadError with the
 // system's reason.
 RgbImage DecodeJpegFile(const std::string& path, const JpegDecodeLimits& limits = {});
 

@@ -411,6 +411,18 @@ std::vector<uint8_t> ReadBack(const PendingFile& file)
 // MaxPixels).
 constexpr uint64_t MaxTurnedPixels = 100'000'000;
 
+// The source's camera segments in the order they go into an encoded copy:
+// the EXIF block, then the ICC profile's pieces.
+std::vector<JpegMarker> CopyMarkers(const CameraSegments& camera)
+{
+    std::vector<JpegMarker> markers;
+    if (!camera.Exif.empty())
+        markers.push_back({0xE1, camera.Exif});
+    for (const std::vector<uint8_t>& chunk : camera.Icc)
+        markers.push_back({0xE2, chunk});
+    return markers;
+}
+
 void RefuseLargeTurn(const std::vector<uint8_t>& bytes)
 {
     const JpegSize size = ReadJpegSize(bytes.data(), bytes.size());
@@ -448,7 +460,7 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
                 // Row by row from the decoder to the encoder: no whole
                 // picture is held.
                 JpegRowReader rows(bytes.data(), bytes.size(), limits);
-                markers = camera.Markers();
+                markers = CopyMarkers(camera);
                 encoded = EncodeJpegRows(
                     rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, RecompressSettings, markers, stop);
             } else {
@@ -456,7 +468,7 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
                 const RgbImage picture =
                     TurnUpright(DecodeJpeg(bytes.data(), bytes.size(), limits), camera.Orientation);
                 camera.MarkUpright();
-                markers = camera.Markers();
+                markers = CopyMarkers(camera);
                 encoded = EncodeJpeg(picture, RecompressSettings, markers, stop);
             }
         } catch (const JpegDamagedError&) {

@@ -341,14 +341,14 @@ TEST(JpegDecodeFile, ReportsFilesThatCannotBeRead)
     try {
         DecodeJpegFile(missing);
         FAIL() << "missing file decoded";
-    } catch (const ImagingError& e) {
+    } catch (const FileReadError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + missing + "\". No such file or directory");
     }
     const std::string folder = std::filesystem::temp_directory_path().string();
     try {
         DecodeJpegFile(folder);
         FAIL() << "folder decoded";
-    } catch (const ImagingError& e) {
+    } catch (const FileReadError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + folder + "\". Is a directory");
     }
 }

@@ -56,7 +56,7 @@ TEST(PictureFile, RefusesWhatNoReaderShowsBeforeReadingIt)
               "Cannot show the Windows metafile \"/nowhere/a.WMF\": this system has no reader for .WMF pictures");
     EXPECT_EQ(message("/nowhere/a.jpg").rfind("Cannot open file \"/nowhere/a.jpg\". ", 0), 0u)
         << message("/nowhere/a.jpg");
-    EXPECT_THROW(LoadUprightThumbnail("/nowhere/a.jpg", 200), ImagingError);
+    EXPECT_THROW(LoadUprightThumbnail("/nowhere/a.jpg", 200), FileReadError);
 }
 
 TEST(PictureFile, BitmapsAndIconsComeAsTheFilesBytes)

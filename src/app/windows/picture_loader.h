@@ -28,7 +28,8 @@ QImage ReadPictureWithQt(const QString& path, const PictureFile& file);
 // libjpeg straight into a QImage::Format_RGB32 picture at the smallest DCT
 // scale that still covers area in both directions, then turned upright by its
 // EXIF orientation (no other copy of the pixels). Safe on any thread.
-// Throws ImagingError when the file cannot be read or decoded.
+// Throws FileReadError when the file cannot be read, ImagingError when it
+// cannot be decoded.
 QImage LoadUprightJpegImage(const std::string& path, QSize area);
 
 // What a load hands back: the picture, and where a window asked for it, the

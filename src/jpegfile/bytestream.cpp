@@ -8,16 +8,27 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 void MemoryByteStream::Read(uint8_t* buffer, std::size_t count)
 {
     if (count == 0)
         return;
     // Pos may lie anywhere after a seek; compare without forming Pos + count.
-    if (Pos > Size || count > Size - Pos)
+    if (Pos > DataSize || count > DataSize - Pos)
         throw StreamReadError();
     std::memcpy(buffer, Data + Pos, count);
     Pos += count;
+}
+
+std::size_t MemoryByteStream::ReadUpTo(uint8_t* buffer, std::size_t count)
+{
+    if (Pos >= DataSize || count == 0)
+        return 0;
+    const std::size_t n = std::min<uint64_t>(count, DataSize - Pos);
+    std::memcpy(buffer, Data + Pos, n);
+    Pos += n;
+    return n;
 }
 
 namespace {
@@ -37,6 +48,12 @@ FileByteStream::FileByteStream(const std::string& path) : Fd(OpenForReading(path
     struct stat info {};
     if (::fstat(Fd.Get(), &info) == 0 && S_ISDIR(info.st_mode))
         throw OpenError(path, EISDIR);
+    FileSize = SizeUpTo(Fd.Get(), SIZE_MAX);
+}
+
+FileByteStream::FileByteStream(FileDescriptor fd) : Fd(std::move(fd))
+{
+    FileSize = SizeUpTo(Fd.Get(), SIZE_MAX);
 }
 
 // Reads up to count bytes at the file offset; fewer only at the end of the file.
@@ -88,4 +105,19 @@ void FileByteStream::Read(uint8_t* buffer, std::size_t count)
         }
     }
     Pos += count;
+}
+
+std::size_t FileByteStream::ReadUpTo(uint8_t* buffer, std::size_t count)
+{
+    // What the block already holds at the position, then the file itself.
+    std::size_t done = 0;
+    if (Pos >= BlockStart && Pos - BlockStart < BlockFill) {
+        const std::size_t offset = static_cast<std::size_t>(Pos - BlockStart);
+        done = std::min(count, BlockFill - offset);
+        std::memcpy(buffer, Block + offset, done);
+    }
+    if (done < count)
+        done += Fetch(Pos + done, buffer + done, count - done);
+    Pos += done;
+    return done;
 }
