@@ -21,6 +21,29 @@ void MemoryByteStream::Read(uint8_t* buffer, std::size_t count)
     Pos += count;
 }
 
+void ByteStream::SkipToByte(uint8_t value)
+{
+    uint8_t chunk[4096];
+    for (;;) {
+        const uint64_t at = Pos;
+        const std::size_t got = ReadUpTo(chunk, sizeof chunk);
+        if (got == 0)
+            return;
+        if (const void* found = std::memchr(chunk, value, got)) {
+            Pos = at + static_cast<std::size_t>(static_cast<const uint8_t*>(found) - chunk);
+            return;
+        }
+    }
+}
+
+void MemoryByteStream::SkipToByte(uint8_t value)
+{
+    if (Pos >= DataSize)
+        return;
+    const void* found = std::memchr(Data + Pos, value, DataSize - Pos);
+    Pos = found ? static_cast<std::size_t>(static_cast<const uint8_t*>(found) - Data) : DataSize;
+}
+
 std::size_t MemoryByteStream::ReadUpTo(uint8_t* buffer, std::size_t count)
 {
     if (Pos >= DataSize || count == 0)

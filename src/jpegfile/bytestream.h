@@ -36,6 +36,10 @@ public:
     virtual std::size_t ReadUpTo(uint8_t* buffer, std::size_t count) = 0;
     // How many bytes the data holds (a file: its size when it was opened).
     virtual uint64_t Size() const = 0;
+    // Moves the position to the next byte equal to value at or after it, or
+    // to the end of the data when there is none. Throws StreamReadError only
+    // when the system fails to read.
+    virtual void SkipToByte(uint8_t value);
 
     uint64_t Position() const { return Pos; }
     void Seek(uint64_t position) { Pos = position; }
@@ -57,6 +61,7 @@ public:
     void Read(uint8_t* buffer, std::size_t count) override;
     std::size_t ReadUpTo(uint8_t* buffer, std::size_t count) override;
     uint64_t Size() const override { return DataSize; }
+    void SkipToByte(uint8_t value) override;
 
 private:
     const uint8_t* Data;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jpeg_segments.h"
 
+#include <algorithm>
 #include <cstring>
 
 JpegSegmentWalker::JpegSegmentWalker(ByteStream& stream, JpegWalkRules rules) : stream_(stream), rules_(rules) {}
@@ -40,21 +41,12 @@ std::optional<uint8_t> JpegSegmentWalker::ReadMarkerCode()
     }
     case MarkerPrefix::Resync: break;
     }
-    std::optional<uint8_t> b = ReadByte();
-    for (;;) {
-        if (!b)
-            return std::nullopt;
-        if (*b != 0xFF) {
-            b = ReadByte();  // a stray byte
-            continue;
-        }
-        const std::optional<uint8_t> code = ReadByte();
-        if (code && *code == 0xFF) {
-            b = code;  // a fill byte; the next 0xFF may start the marker
-            continue;
-        }
-        return code;
-    }
+    // Stray bytes up to the next 0xFF, then any 0xFF fill bytes.
+    stream_.SkipToByte(0xFF);
+    std::optional<uint8_t> code = ReadByte();
+    while (code && *code == 0xFF)
+        code = ReadByte();
+    return code;
 }
 
 std::optional<JpegSegment> JpegSegmentWalker::Next()
@@ -80,13 +72,16 @@ std::optional<JpegSegment> JpegSegmentWalker::Next()
         const std::optional<uint8_t> code = ReadMarkerCode();
         if (!code)
             return Finish(ended_ == WalkEnd::StrayByte ? WalkEnd::StrayByte : WalkEnd::EndOfData);
-        const bool standard = rules_.Lengths == MarkerLengths::Standard;
+        const bool throughScans = rules_.Lengths == MarkerLengths::ThroughScans;
+        const bool standard = rules_.Lengths == MarkerLengths::Standard || throughScans;
         if (*code == MarkerEndOfImage && rules_.Lengths != MarkerLengths::EveryMarker)
             return Finish(WalkEnd::EndOfImage);
-        if (standard && *code == MarkerStartOfScan)
+        if (rules_.Lengths == MarkerLengths::Standard && *code == MarkerStartOfScan)
             return Finish(WalkEnd::StartOfScan);
         if (standard && (*code == 0x01 || (*code >= 0xD0 && *code <= 0xD7)))
             continue;  // no length
+        if (throughScans && (*code == 0x00 || *code == MarkerStartOfImage))
+            continue;  // a stuffed zero, a start of image
 
         JpegSegment segment;
         segment.Marker = *code;
@@ -95,13 +90,13 @@ std::optional<JpegSegment> JpegSegmentWalker::Next()
         if (stream_.ReadUpTo(length, 2) != 2)
             return Finish(WalkEnd::EndOfData);
         const unsigned value = length[0] * 256u + length[1];
-        if (value < 2)
+        if (value < 2 && rules_.Short == ShortLengths::EndWalk)
             return Finish(WalkEnd::LengthTooShort);
-        segment.Length = static_cast<uint16_t>(value);
+        segment.Length = static_cast<uint16_t>(std::max(value, 2u));
         if (rules_.CutShort == CutShortSegments::EndWalk && segment.End() > stream_.Size())
             return Finish(WalkEnd::SegmentCutShort);
         next_ = segment.End();
-        if (*code == MarkerStartOfScan || *code == MarkerEndOfImage) {
+        if (!throughScans && (*code == MarkerStartOfScan || *code == MarkerEndOfImage)) {
             if (rules_.Lengths == MarkerLengths::AllButEndOfImage)
                 return Finish(WalkEnd::StartOfScan);
             endAfterThis_ = true;  // EveryMarker: delivered, then the end
@@ -109,6 +104,23 @@ std::optional<JpegSegment> JpegSegmentWalker::Next()
         }
         return segment;
     }
+}
+
+int CountJpegScans(const uint8_t* data, std::size_t size, int stopAfter)
+{
+    // A decoder's way through the whole file: stray bytes are passed over, so
+    // is the entropy-coded data after each start of scan, and a segment is
+    // skipped by its length whatever that says.
+    constexpr JpegWalkRules Rules{MarkerPrefix::Resync, MarkerLengths::ThroughScans, CutShortSegments::Deliver,
+                                  ShortLengths::TakenAsEmpty};
+    MemoryByteStream stream(data, size);
+    JpegSegmentWalker walker(stream, Rules);
+    int scans = 0;
+    while (const std::optional<JpegSegment> segment = walker.Next()) {
+        if (segment->Marker == MarkerStartOfScan && ++scans > stopAfter)
+            break;
+    }
+    return scans;
 }
 
 bool IsExifPayload(const uint8_t* payload, std::size_t size, ExifIdentifier rule)

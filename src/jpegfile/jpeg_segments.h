@@ -45,6 +45,17 @@ enum class MarkerLengths {
     // As the JPEG standard has it: TEM (0x01) and RST0..7 carry no length
     // and are passed over; start of scan and end of image end the walk.
     Standard,
+    // As Standard, but the walk goes on through the picture data: a start of
+    // scan is delivered and the next marker is looked for after it (with
+    // MarkerPrefix::Resync, past the entropy-coded data); a stuffed 0x00 and
+    // a start of image carry no length either. The end of image ends it.
+    ThroughScans,
+};
+
+// A length below 2, which cannot count itself.
+enum class ShortLengths {
+    EndWalk,       // ends the walk (WalkEnd::LengthTooShort)
+    TakenAsEmpty,  // a segment of length 2: nothing but its length bytes
 };
 
 // A segment whose length reaches past the end of the data.
@@ -60,6 +71,7 @@ struct JpegWalkRules {
     MarkerPrefix Prefix = MarkerPrefix::Resync;
     MarkerLengths Lengths = MarkerLengths::Standard;
     CutShortSegments CutShort = CutShortSegments::EndWalk;
+    ShortLengths Short = ShortLengths::EndWalk;
 };
 
 // Why a walk ended.
@@ -111,6 +123,13 @@ private:
     bool endAfterThis_ = false;
     WalkEnd endAfter_ = WalkEnd::Walking;
 };
+
+// The number of scans in JPEG data as a decoder meets them: segments are
+// skipped by their lengths (an embedded thumbnail's markers are not counted),
+// entropy-coded data is passed over to its next marker, counting stops at
+// the end of image or once it exceeds stopAfter. Data that does not start
+// with a start of image counts 0.
+int CountJpegScans(const uint8_t* data, std::size_t size, int stopAfter);
 
 // Whether an APP1 payload starts with the EXIF identifier.
 enum class ExifIdentifier {

@@ -17,6 +17,7 @@
 #include "file_bytes.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
+#include "jpeg_segments.h"
 #include "libjpeg_encode.h"
 
 namespace {

@@ -14,6 +14,9 @@ using Bytes = std::vector<uint8_t>;
 constexpr JpegWalkRules Metadata{MarkerPrefix::Lenient, MarkerLengths::EveryMarker, CutShortSegments::Deliver};
 constexpr JpegWalkRules Thumbnail{MarkerPrefix::Strict, MarkerLengths::AllButEndOfImage, CutShortSegments::Deliver};
 constexpr JpegWalkRules Camera{MarkerPrefix::Resync, MarkerLengths::Standard, CutShortSegments::EndWalk};
+// And the scan count's, through the whole file.
+constexpr JpegWalkRules Scans{MarkerPrefix::Resync, MarkerLengths::ThroughScans, CutShortSegments::Deliver,
+                              ShortLengths::TakenAsEmpty};
 
 struct WalkCase {
     const char* Name;
@@ -41,6 +44,9 @@ std::vector<WalkCase> WalkCases()
     const Bytes endOfImage{0xFF, 0xD8, 0xFF, 0xD9, 0x00, 0x02, 0xFF, 0xE1, 0x00, 0x02};
     const Bytes shortLength{0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x01, 0xFF, 0xE2, 0x00, 0x02};
     const Bytes cutShort{0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x10, 0xAA};
+    // Two scans, the first with a stuffed zero and a restart marker in its data.
+    const Bytes twoScans{0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56,
+                         0xFF, 0xDA, 0x00, 0x03, 0x77, 0x78, 0xFF, 0xD9, 0xFF, 0xDA, 0x00, 0x02};
     // clang-format off
     return {
         {"segments_up_to_the_scan_metadata", app0, Metadata, {{0xE0, 4}, {0xDA, 2}}, WalkEnd::StartOfScan},
@@ -60,6 +66,9 @@ std::vector<WalkCase> WalkCases()
         {"end_of_image_before_its_length", endOfImage, Thumbnail, {}, WalkEnd::EndOfImage},
         {"length_below_two", shortLength, Metadata, {}, WalkEnd::LengthTooShort},
         {"length_below_two_camera", shortLength, Camera, {}, WalkEnd::LengthTooShort},
+        {"length_below_two_taken_as_empty", shortLength, Scans, {{0xE1, 2}, {0xE2, 2}}, WalkEnd::EndOfData},
+        {"through_the_scans", twoScans, Scans, {{0xDA, 2}, {0xDA, 3}}, WalkEnd::EndOfImage},
+        {"through_the_scans_standard_stops", twoScans, Camera, {}, WalkEnd::StartOfScan},
         {"cut_short_delivered", cutShort, Thumbnail, {{0xE1, 16}}, WalkEnd::EndOfData},
         {"cut_short_ends_the_walk", cutShort, Camera, {}, WalkEnd::SegmentCutShort},
         {"no_start_of_image", Bytes{0xFF, 0xD9, 0xFF, 0xE1, 0x00, 0x02}, Metadata, {}, WalkEnd::NoStartOfImage},
@@ -102,6 +111,18 @@ TEST(JpegSegmentWalker, GoesOnAfterTheSegmentWhereverThePayloadWasReadTo)
     ASSERT_TRUE(second);
     EXPECT_EQ(second->Marker, 0xE2);
     EXPECT_EQ(second->LengthAt, 11u);
+}
+
+TEST(CountJpegScans, CountsToTheEndOfImageOrOnePastTheLimit)
+{
+    std::vector<uint8_t> data{0xFF, 0xD8};
+    for (int i = 0; i < 5; ++i)
+        data.insert(data.end(), {0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0x00, 0x22});
+    EXPECT_EQ(CountJpegScans(data.data(), data.size(), 100), 5);
+    EXPECT_EQ(CountJpegScans(data.data(), data.size(), 2), 3);
+    data.insert(data.begin() + 2 + 8, {0xFF, 0xD9});
+    EXPECT_EQ(CountJpegScans(data.data(), data.size(), 100), 1);
+    EXPECT_EQ(CountJpegScans(data.data() + 1, data.size() - 1, 100), 0);
 }
 
 TEST(SegmentIdentifiers, ExifExactOrInAnyCaseAndIcc)

@@ -10,6 +10,7 @@
 
 #include "../common/temp_folder.h"
 #include "../imaging/malformed_jpegs.h"
+#include "file_bytes.h"
 #include "jpeg_decode.h"
 #include "orientation.h"
 
