@@ -164,22 +164,6 @@ bool Unchanged(const struct stat& before, const struct stat& after)
 
 constexpr const char* ChangedWhileCopied = "the file changed while it was copied";
 
-// Writes all of buffer[0, size); returns 0 or the error number.
-int WriteAll(int fd, const uint8_t* buffer, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, buffer, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        buffer += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 // Reads all of [offset, offset + size) of fd; returns 0 or the error number
 // (EIO when the file is shorter).
 int ReadAt(int fd, uint8_t* buffer, std::size_t size, off_t offset)
@@ -267,7 +251,8 @@ PlainCopy CopyInChunks(const std::string& source, int folderFd, const std::strin
             n = ReadSome(in.Get(), buffer.data(), want);
             if (n < 0)
                 return PlainCopy::Failed("cannot read: " + SystemText(errno));
-            if (const int error = WriteAll(out, buffer.data(), static_cast<std::size_t>(n)))
+            if (const int error =
+                    WriteAllBytes(out, {reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n)}))
                 return PlainCopy::Failed("cannot write: " + SystemText(error));
         }
         if (n == 0)
@@ -570,7 +555,8 @@ bool CopyOneFile(const CopyItem& item, const NumberedFolder& target, const std::
                 const_cast<FileTurn*>(&turn)};
             const std::vector<uint8_t> bytes = Recompress(*plain.File, controls, stop, scaleNote);
             auto encoded = std::make_unique<PendingFile>(folder, name, plain.Source.st_mode & 0777);
-            if (const int error = WriteAll(encoded->Fd(), bytes.data(), bytes.size()))
+            if (const int error =
+                    WriteAllBytes(encoded->Fd(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
                 throw std::system_error(error, std::system_category());
             KeepTimes(encoded->Fd(), plain.Source);
             result = std::move(encoded);
