@@ -55,5 +55,7 @@ PictureFile LoadPictureFile(const std::string& path, int coverWidth, int coverHe
 // A strip thumbnail's picture: the JPEG at path read once, decoded at the
 // smallest scale that still covers side x side and turned upright. Throws
 // FileReadError when the file cannot be read, ImagingError when it cannot be
-// decoded.
-RgbImage LoadUprightThumbnail(const std::string& path, int side);
+// decoded. Where camera is given, it receives the file's camera segments
+// (for the colours the picture is meant in).
+struct CameraSegments;
+RgbImage LoadUprightThumbnail(const std::string& path, int side, CameraSegments* camera = nullptr);

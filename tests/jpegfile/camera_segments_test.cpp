@@ -60,4 +60,26 @@ TEST(CameraSegments, StopsAtDataThatDoesNotFit)
     }
 }
 
+// ColorSpace uncalibrated with the interoperability index "R03" is the EXIF
+// way of saying Adobe RGB; either alone is not.
+TEST(CameraSegments, AdobeRgbMarkedByColorSpaceAndInteroperabilityIndex)
+{
+    const auto marked = [](bool big, uint32_t colorSpace, const char* index) {
+        fixture::Tiff tiff(big);
+        const uint32_t ifd0 = tiff.Directory({tiff.Long(0x8769, 0)});
+        const uint32_t exif = tiff.Directory({tiff.Short(0xA001, {colorSpace}), tiff.Long(0xA005, 0)});
+        const uint32_t interop = tiff.Directory({tiff.Raw(0x0001, fixture::ASCII, 4, std::string(index, 4))});
+        tiff.Patch32(fixture::Tiff::ValueField(ifd0, 0), exif);
+        tiff.Patch32(fixture::Tiff::ValueField(exif, 1), interop);
+        const std::vector<uint8_t>& data = Bytes(fixture::Jpeg({fixture::App1Exif(tiff.Bytes())}));
+        return ReadCameraSegments(data.data(), data.size()).AdobeRgb;
+    };
+    EXPECT_TRUE(marked(false, 0xFFFF, "R03"));
+    EXPECT_TRUE(marked(true, 0xFFFF, "R03"));
+    EXPECT_FALSE(marked(false, 1, "R03"));
+    EXPECT_FALSE(marked(false, 0xFFFF, "R98"));
+    const std::vector<uint8_t>& plain = Bytes(fixture::Jpeg({fixture::App0}));
+    EXPECT_FALSE(ReadCameraSegments(plain.data(), plain.size()).AdobeRgb);
+}
+
 }  // namespace
