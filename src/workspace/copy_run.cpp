@@ -164,23 +164,6 @@ bool Unchanged(const struct stat& before, const struct stat& after)
 
 constexpr const char* ChangedWhileCopied = "the file changed while it was copied";
 
-// Reads all of [offset, offset + size) of fd; returns 0 or the error number
-// (EIO when the file is shorter).
-int ReadAt(int fd, uint8_t* buffer, std::size_t size, off_t offset)
-{
-    while (size > 0) {
-        const ssize_t n = ReadSomeAt(fd, buffer, size, static_cast<uint64_t>(offset));
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        buffer += n;
-        size -= static_cast<std::size_t>(n);
-        offset += n;
-    }
-    return 0;
-}
-
 // The plain copy of a source, not yet named, or why there is none.
 struct PlainCopy {
     std::unique_ptr<PendingFile> File;
@@ -317,7 +300,8 @@ bool SameContent(int fd, int folderFd, const std::string& name)
     for (off_t offset = 0; offset < a.st_size;) {
         const std::size_t n =
             static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(mine.size()), a.st_size - offset));
-        if (ReadAt(fd, mine.data(), n, offset) != 0 || ReadAt(other.Get(), theirs.data(), n, offset) != 0 ||
+        if (ReadExactlyAt(fd, mine.data(), n, static_cast<uint64_t>(offset)) != 0 ||
+            ReadExactlyAt(other.Get(), theirs.data(), n, static_cast<uint64_t>(offset)) != 0 ||
             std::memcmp(mine.data(), theirs.data(), n) != 0)
             return false;
         offset += static_cast<off_t>(n);
@@ -385,7 +369,7 @@ std::vector<uint8_t> ReadBack(const PendingFile& file)
     if (::fstat(file.Fd(), &st) != 0)
         throw std::system_error(errno, std::system_category());
     std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    if (const int error = ReadAt(file.Fd(), bytes.data(), bytes.size(), 0))
+    if (const int error = ReadExactlyAt(file.Fd(), bytes.data(), bytes.size(), 0))
         throw std::system_error(error, std::system_category());
     return bytes;
 }
