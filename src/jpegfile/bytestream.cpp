@@ -101,8 +101,17 @@ std::size_t FileByteStream::Fetch(uint64_t at, uint8_t* buffer, std::size_t coun
 
 void FileByteStream::Read(uint8_t* buffer, std::size_t count)
 {
+    const uint64_t start = Pos;
+    if (ReadUpTo(buffer, count) < count) {
+        Pos = start;
+        throw StreamReadError();
+    }
+}
+
+std::size_t FileByteStream::ReadUpTo(uint8_t* buffer, std::size_t count)
+{
     if (count == 0)
-        return;
+        return 0;
     // What the block already holds at the position.
     std::size_t done = 0;
     if (Pos >= BlockStart && Pos - BlockStart < BlockFill) {
@@ -120,27 +129,13 @@ void FileByteStream::Read(uint8_t* buffer, std::size_t count)
             const std::size_t got = Fetch(at, Block, want);
             BlockStart = at;
             BlockFill = got;
-            if (got < rest)
-                throw StreamReadError();
-            std::memcpy(buffer + done, Block, rest);
-        } else if (Fetch(at, buffer + done, rest) < rest) {
-            throw StreamReadError();
+            const std::size_t n = std::min(rest, got);
+            std::memcpy(buffer + done, Block, n);
+            done += n;
+        } else {
+            done += Fetch(at, buffer + done, rest);
         }
     }
-    Pos += count;
-}
-
-std::size_t FileByteStream::ReadUpTo(uint8_t* buffer, std::size_t count)
-{
-    // What the block already holds at the position, then the file itself.
-    std::size_t done = 0;
-    if (Pos >= BlockStart && Pos - BlockStart < BlockFill) {
-        const std::size_t offset = static_cast<std::size_t>(Pos - BlockStart);
-        done = std::min(count, BlockFill - offset);
-        std::memcpy(buffer, Block + offset, done);
-    }
-    if (done < count)
-        done += Fetch(Pos + done, buffer + done, count - done);
     Pos += done;
     return done;
 }
