@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "camera_segments.h"
+#include "jpeg_segments.h"
 #include "file_read.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
@@ -386,9 +387,9 @@ std::vector<JpegMarker> CopyMarkers(const CameraSegments& camera)
 {
     std::vector<JpegMarker> markers;
     if (!camera.Exif.empty())
-        markers.push_back({0xE1, camera.Exif});
+        markers.push_back({MarkerApp1, camera.Exif});
     for (const std::vector<uint8_t>& chunk : camera.Icc)
-        markers.push_back({0xE2, chunk});
+        markers.push_back({MarkerApp2, chunk});
     return markers;
 }
 
