@@ -9,6 +9,7 @@
 #include <QPixmap>
 
 #include "app_info.h"
+#include "camera_segments.h"
 #include "rgbimage.h"
 #include "text.h"
 #include "thumbnail.h"
@@ -34,7 +35,9 @@ void TForm1::ListView1Click(QObject* sender)
         }
         // At its own size from the top-left corner; the label clips it. Each
         // replaces the one before, and nothing else ever clears it.
-        Image1->setPixmap(QPixmap::fromImage(ImageFromRgb(thumbnail)));
+        QImage shown = ImageFromRgb(thumbnail);
+        ConvertToScreenColours(shown, ReadFileCameraSegments(item->CaptionBytes()));
+        Image1->setPixmap(QPixmap::fromImage(shown));
     }
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "command.h"
-#include "replace_file.h"
+#include "pending_file.h"
 #include "terminal_text.h"
 #include "thumbnail.h"
 
@@ -66,9 +66,6 @@ int WriteThroughRename(const std::string& out, const std::vector<uint8_t>& bytes
             return Fail("Cannot create file \"" + out + "\". " + SystemReason(errno));
         target = resolved;
     }
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     // OUT keeps the permissions of the file it replaces, a new one gets the
     // usual ones.
     struct stat former {};
@@ -81,7 +78,7 @@ int WriteThroughRename(const std::string& out, const std::vector<uint8_t>& bytes
         mode = 0666 & ~mask;
     }
     try {
-        ReplaceFile(target, folder + "." + name + ".sortiva-XXXXXX", AsText(bytes), mode);
+        ReplaceFile(target, AsText(bytes), mode);
     } catch (const ReplaceFileError& e) {
         const char* what =
             e.FailedStep == ReplaceFileError::Step::Create ? "Cannot create file \"" : "Cannot write file \"";

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <limits>
 
 void FileDescriptor::Reset(int fd)
@@ -50,4 +51,20 @@ ssize_t ReadSomeAt(int fd, void* buffer, std::size_t count, uint64_t offset)
         if (got >= 0 || errno != EINTR)
             return got;
     }
+}
+
+int ReadExactlyAt(int fd, void* buffer, std::size_t size, uint64_t offset)
+{
+    auto* at = static_cast<uint8_t*>(buffer);
+    while (size > 0) {
+        const ssize_t n = ReadSomeAt(fd, at, size, offset);
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        at += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+    return 0;
 }

@@ -53,6 +53,10 @@ FileDescriptor OpenForReading(const std::string& path);
 ssize_t ReadSome(int fd, void* buffer, std::size_t count);
 ssize_t ReadSomeAt(int fd, void* buffer, std::size_t count, uint64_t offset);
 
+// All of [offset, offset + size) of fd into buffer: 0, or the errno of a
+// failed read (EIO when the file ends before).
+int ReadExactlyAt(int fd, void* buffer, std::size_t size, uint64_t offset);
+
 // The size of the regular file fd, at most limit; 0 for anything else.
 std::size_t SizeUpTo(int fd, std::size_t limit);
 

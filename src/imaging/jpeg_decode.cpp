@@ -15,6 +15,7 @@
 #include <jerror.h>
 
 #include "file_bytes.h"
+#include "jpeg_segments.h"
 
 namespace {
 
@@ -278,43 +279,6 @@ RgbImage Decode(Decompressor& d)
 }
 
 }  // namespace
-
-int CountJpegScans(const uint8_t* data, std::size_t size, int stopAfter)
-{
-    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8)
-        return 0;
-    int scans = 0;
-    std::size_t at = 2;
-    while (at < size) {
-        // A marker is 0xFF, any number of 0xFF fill bytes, then its code;
-        // stray bytes before it are skipped, as the decoder does.
-        const void* ff = std::memchr(data + at, 0xFF, size - at);
-        if (!ff)
-            break;
-        at = static_cast<std::size_t>(static_cast<const uint8_t*>(ff) - data);
-        while (at < size && data[at] == 0xFF)
-            ++at;
-        if (at >= size)
-            break;
-        const uint8_t code = data[at++];
-        if (code == 0xD9)  // end of image
-            break;
-        // Codes without a length: stuffed 0x00 (only inside entropy data),
-        // TEM, start of image and the restart markers.
-        if (code == 0x00 || code == 0x01 || (code >= 0xD0 && code <= 0xD8))
-            continue;
-        if (size - at < 2)
-            break;
-        const std::size_t length = std::size_t{data[at]} << 8 | data[at + 1];
-        if (code == 0xDA && ++scans > stopAfter)
-            break;
-        // The segment's payload is skipped; after a start of scan the
-        // entropy-coded data follows, passed over by the search for the next
-        // 0xFF that is not stuffed or a restart.
-        at += std::max<std::size_t>(length, 2);
-    }
-    return scans;
-}
 
 struct JpegRowReader::Impl {
     explicit Impl(const JpegDecodeLimits& limits) : D(limits) {}

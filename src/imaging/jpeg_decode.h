@@ -95,7 +95,7 @@ struct JpegSize {
 };
 JpegSize ReadJpegSize(const uint8_t* data, std::size_t size);
 
-// The same for a file; a file that cannot be read throws ImagingError with the
+// The same for a file; a file that cannot be read throws FileReadError with the
 // system's reason.
 RgbImage DecodeJpegFile(const std::string& path, const JpegDecodeLimits& limits = {});
 
@@ -120,10 +120,3 @@ struct PixelRows {
 void DecodeJpegReducedInto(const uint8_t* data, std::size_t size, int minWidth, int minHeight,
                            const std::function<PixelRows(int width, int height)>& target,
                            const JpegDecodeLimits& limits = {});
-
-// The number of scans in JPEG data as a decoder meets them: segments are
-// skipped by their lengths (an embedded thumbnail's markers are not counted),
-// entropy-coded data is passed over to its next marker, counting stops at
-// the end of image or once it exceeds stopAfter. Data that does not start
-// with a start of image counts 0.
-int CountJpegScans(const uint8_t* data, std::size_t size, int stopAfter);

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "camera_segments.h"
+#include "jpeg_segments.h"
 #include "file_read.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
@@ -164,39 +165,6 @@ bool Unchanged(const struct stat& before, const struct stat& after)
 
 constexpr const char* ChangedWhileCopied = "the file changed while it was copied";
 
-// Writes all of buffer[0, size); returns 0 or the error number.
-int WriteAll(int fd, const uint8_t* buffer, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, buffer, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        buffer += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-// Reads all of [offset, offset + size) of fd; returns 0 or the error number
-// (EIO when the file is shorter).
-int ReadAt(int fd, uint8_t* buffer, std::size_t size, off_t offset)
-{
-    while (size > 0) {
-        const ssize_t n = ReadSomeAt(fd, buffer, size, static_cast<uint64_t>(offset));
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        buffer += n;
-        size -= static_cast<std::size_t>(n);
-        offset += n;
-    }
-    return 0;
-}
-
 // The plain copy of a source, not yet named, or why there is none.
 struct PlainCopy {
     std::unique_ptr<PendingFile> File;
@@ -267,7 +235,8 @@ PlainCopy CopyInChunks(const std::string& source, int folderFd, const std::strin
             n = ReadSome(in.Get(), buffer.data(), want);
             if (n < 0)
                 return PlainCopy::Failed("cannot read: " + SystemText(errno));
-            if (const int error = WriteAll(out, buffer.data(), static_cast<std::size_t>(n)))
+            if (const int error =
+                    WriteAllBytes(out, {reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n)}))
                 return PlainCopy::Failed("cannot write: " + SystemText(error));
         }
         if (n == 0)
@@ -332,7 +301,8 @@ bool SameContent(int fd, int folderFd, const std::string& name)
     for (off_t offset = 0; offset < a.st_size;) {
         const std::size_t n =
             static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(mine.size()), a.st_size - offset));
-        if (ReadAt(fd, mine.data(), n, offset) != 0 || ReadAt(other.Get(), theirs.data(), n, offset) != 0 ||
+        if (ReadExactlyAt(fd, mine.data(), n, static_cast<uint64_t>(offset)) != 0 ||
+            ReadExactlyAt(other.Get(), theirs.data(), n, static_cast<uint64_t>(offset)) != 0 ||
             std::memcmp(mine.data(), theirs.data(), n) != 0)
             return false;
         offset += static_cast<off_t>(n);
@@ -400,7 +370,7 @@ std::vector<uint8_t> ReadBack(const PendingFile& file)
     if (::fstat(file.Fd(), &st) != 0)
         throw std::system_error(errno, std::system_category());
     std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    if (const int error = ReadAt(file.Fd(), bytes.data(), bytes.size(), 0))
+    if (const int error = ReadExactlyAt(file.Fd(), bytes.data(), bytes.size(), 0))
         throw std::system_error(error, std::system_category());
     return bytes;
 }
@@ -410,6 +380,18 @@ std::vector<uint8_t> ReadBack(const PendingFile& file)
 // worker within what the largest upright one takes (3 bytes per pixel of
 // MaxPixels).
 constexpr uint64_t MaxTurnedPixels = 100'000'000;
+
+// The source's camera segments in the order they go into an encoded copy:
+// the EXIF block, then the ICC profile's pieces.
+std::vector<JpegMarker> CopyMarkers(const CameraSegments& camera)
+{
+    std::vector<JpegMarker> markers;
+    if (!camera.Exif.empty())
+        markers.push_back({MarkerApp1, camera.Exif});
+    for (const std::vector<uint8_t>& chunk : camera.Icc)
+        markers.push_back({MarkerApp2, chunk});
+    return markers;
+}
 
 void RefuseLargeTurn(const std::vector<uint8_t>& bytes)
 {
@@ -448,7 +430,7 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
                 // Row by row from the decoder to the encoder: no whole
                 // picture is held.
                 JpegRowReader rows(bytes.data(), bytes.size(), limits);
-                markers = camera.Markers();
+                markers = CopyMarkers(camera);
                 encoded = EncodeJpegRows(
                     rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, RecompressSettings, markers, stop);
             } else {
@@ -456,7 +438,7 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
                 const RgbImage picture =
                     TurnUpright(DecodeJpeg(bytes.data(), bytes.size(), limits), camera.Orientation);
                 camera.MarkUpright();
-                markers = camera.Markers();
+                markers = CopyMarkers(camera);
                 encoded = EncodeJpeg(picture, RecompressSettings, markers, stop);
             }
         } catch (const JpegDamagedError&) {
@@ -558,7 +540,8 @@ bool CopyOneFile(const CopyItem& item, const NumberedFolder& target, const std::
                 const_cast<FileTurn*>(&turn)};
             const std::vector<uint8_t> bytes = Recompress(*plain.File, controls, stop, scaleNote);
             auto encoded = std::make_unique<PendingFile>(folder, name, plain.Source.st_mode & 0777);
-            if (const int error = WriteAll(encoded->Fd(), bytes.data(), bytes.size()))
+            if (const int error =
+                    WriteAllBytes(encoded->Fd(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
                 throw std::system_error(error, std::system_category());
             KeepTimes(encoded->Fd(), plain.Source);
             result = std::move(encoded);

@@ -17,7 +17,7 @@
 
 #include "file_read.h"
 #include "list_order.h"
-#include "replace_file.h"
+#include "pending_file.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ void WriteListText(const std::string& path, std::string_view text,
                    const std::function<void(const std::string& tempPath)>& beforeRename)
 {
     // Readable and writable by the user only.
-    ReplaceFile(path, path + ".XXXXXX", text, 0600, beforeRename);
+    ReplaceFile(path, text, 0600, beforeRename);
 }
 
 }  // namespace

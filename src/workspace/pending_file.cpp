@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -128,9 +129,9 @@ bool IsPendingFileName(const std::string& name)
     return std::all_of(letters.begin(), letters.end(), InAlphabet);
 }
 
-PendingFile::PendingFile(int folderFd, const std::string& name, mode_t mode) : folderFd_(folderFd)
+PendingFile::PendingFile(int folderFd, const std::string& name, mode_t mode, Form form) : folderFd_(folderFd)
 {
-    if (seams.UnnamedFiles) {
+    if (seams.UnnamedFiles && form == Form::Unnamed) {
         fd_.Reset(::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
         if (fd_.IsOpen())
             return;
@@ -212,6 +213,68 @@ bool PendingFile::PublishAs(const std::string& name)
     }
     tempName_.clear();
     return true;
+}
+
+void PendingFile::ReplaceAs(const std::string& name)
+{
+    if (tempName_.empty())
+        ThrowErrno(EINVAL);
+    if (const int error = Flush(fd_.Get()))
+        ThrowErrno(error);
+    if (::renameat(folderFd_, tempName_.c_str(), folderFd_, name.c_str()) != 0)
+        ThrowErrno(errno);
+    tempName_.clear();
+    // The rename itself reaches the disk with the folder.
+    ::fsync(folderFd_);
+}
+
+int WriteAllBytes(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode,
+                 const std::function<void(const std::string& tempPath)>& beforeRename)
+{
+    const std::string folder = FolderOf(path);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd.IsOpen())
+        throw ReplaceFileError(errno, ReplaceFileError::Step::Create);
+    std::optional<PendingFile> file;
+    try {
+        file.emplace(folderFd.Get(), name, mode, PendingFile::Form::Hidden);
+    } catch (const std::system_error& e) {
+        throw ReplaceFileError(e.code().value(), ReplaceFileError::Step::Create);
+    }
+    const auto fail = [](int error) { throw ReplaceFileError(error, ReplaceFileError::Step::Write); };
+    if (::fchmod(file->Fd(), mode) != 0)
+        fail(errno);
+    if (const int error = WriteAllBytes(file->Fd(), bytes))
+        fail(error);
+    if (beforeRename)
+        beforeRename((folder == "/" ? "" : folder) + "/" + file->TempName());
+    try {
+        file->ReplaceAs(name);
+    } catch (const std::system_error& e) {
+        fail(e.code().value());
+    }
 }
 
 void RemoveLeftoverTempFiles(int folderFd)

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "file_read.h"
 
@@ -23,12 +25,15 @@
 // RemoveLeftoverTempFiles.
 class PendingFile {
 public:
+    // Without a name where the file system allows, or always the hidden name.
+    enum class Form { Unnamed, Hidden };
+
     // Creates the file in the folder open as folderFd (which must stay open
     // while this object lives) for a destination named name, with the
     // permission bits mode (less the umask). A long name is shortened in the
     // hidden name so that it stays within 255 bytes.
     // Throws std::system_error when no file can be created there.
-    PendingFile(int folderFd, const std::string& name, mode_t mode);
+    PendingFile(int folderFd, const std::string& name, mode_t mode, Form form = Form::Unnamed);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
@@ -50,11 +55,43 @@ public:
     // both.
     bool PublishAs(const std::string& name);
 
+    // Flushes the file's bytes to the disk, then renames it over name inside
+    // the folder, replacing what is there, and flushes the folder so that the
+    // rename is on the disk too. Only for Form::Hidden. Throws
+    // std::system_error; the file then keeps its hidden name.
+    void ReplaceAs(const std::string& name);
+
 private:
     int folderFd_;
     std::string tempName_;
     FileDescriptor fd_;
 };
+
+// Writes all of bytes to fd, going on after interrupted writes; 0, or the
+// system's error code (EIO when the system writes nothing).
+int WriteAllBytes(int fd, std::string_view bytes);
+
+// The folder that holds path: "." for a bare name, "/" for a name in the root.
+std::string FolderOf(const std::string& path);
+
+// Why a file could not be replaced: its temporary file could not be made
+// (Step::Create) or written, flushed and renamed (Step::Write).
+class ReplaceFileError : public std::system_error {
+public:
+    enum class Step { Create, Write };
+    ReplaceFileError(int error, Step step) : std::system_error(error, std::system_category()), FailedStep(step) {}
+    Step FailedStep;
+};
+
+// Replaces the contents of the file at path so that a crash, a full disk or
+// a failed write leaves either the former file or the complete new one,
+// never a part: bytes go to a PendingFile of the hidden form beside path,
+// which gets exactly the permission bits mode and is renamed over path.
+// beforeRename, when set, sees the pending file's path once it is complete.
+// The pending file is removed on every way out but the rename. Throws
+// ReplaceFileError.
+void ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode,
+                 const std::function<void(const std::string& tempPath)>& beforeRename = {});
 
 // The hidden name of a pending file for a destination named name: "." NAME
 // ".sortiva-" six letters or digits ".tmp", NAME shortened (at a character's

@@ -15,9 +15,12 @@ namespace {
 
 // Decoded at a scale that covers width x height once upright: a picture
 // turned a quarter (codes 5 to 8) must cover the area turned as well.
-RgbImage UprightJpeg(const std::vector<uint8_t>& bytes, int width, int height)
+RgbImage UprightJpeg(const std::vector<uint8_t>& bytes, int width, int height, CameraSegments* segments = nullptr)
 {
-    const int orientation = ReadCameraSegments(bytes.data(), bytes.size()).Orientation;
+    CameraSegments camera = ReadCameraSegments(bytes.data(), bytes.size());
+    const int orientation = camera.Orientation;
+    if (segments != nullptr)
+        *segments = std::move(camera);
     if (orientation >= 5 && orientation <= 8)
         std::swap(width, height);
     // A picture that would keep a window's worker busy for many seconds or
@@ -70,7 +73,7 @@ PictureFile LoadPictureFile(const std::string& path, int coverWidth, int coverHe
     return picture;
 }
 
-RgbImage LoadUprightThumbnail(const std::string& path, int side)
+RgbImage LoadUprightThumbnail(const std::string& path, int side, CameraSegments* camera)
 {
-    return UprightJpeg(ReadFileBytes(path, kMaxPictureFileBytes), side, side);
+    return UprightJpeg(ReadFileBytes(path, kMaxPictureFileBytes), side, side, camera);
 }

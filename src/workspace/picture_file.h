@@ -46,13 +46,16 @@ inline constexpr uint64_t kMaxPictureFileBytes = 256ull * 1024 * 1024;
 // Loads the file at path for the view window, which shows nothing larger
 // than coverWidth x coverHeight. Throws std::runtime_error
 // "Unknown picture file extension (.EXT)" for an extension without a
-// reader, a text that says so for the metafiles, and ImagingError when the
-// file cannot be read or decoded (JpegTooCostlyError, "The picture is too
+// reader, a text that says so for the metafiles, FileReadError when the file
+// cannot be read and ImagingError when it cannot be decoded (JpegTooCostlyError, "The picture is too
 // costly to show: ...", for a JPEG whose decode would take too long or too
 // much memory).
 PictureFile LoadPictureFile(const std::string& path, int coverWidth, int coverHeight);
 
 // A strip thumbnail's picture: the JPEG at path read once, decoded at the
 // smallest scale that still covers side x side and turned upright. Throws
-// ImagingError when the file cannot be read or decoded.
-RgbImage LoadUprightThumbnail(const std::string& path, int side);
+// FileReadError when the file cannot be read, ImagingError when it cannot be
+// decoded. Where camera is given, it receives the file's camera segments
+// (for the colours the picture is meant in).
+struct CameraSegments;
+RgbImage LoadUprightThumbnail(const std::string& path, int side, CameraSegments* camera = nullptr);

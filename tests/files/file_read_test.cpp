@@ -89,4 +89,18 @@ TEST(ReadSomeAt, ReadsAtTheOffsetAndRefusesOffsetsPastTheLargestFileOffset)
     EXPECT_EQ(errno, EOVERFLOW);
 }
 
+TEST(ReadExactlyAt, ReadsTheWholeRangeOrSaysWhy)
+{
+    const TempFolder folder("sortiva-file-read");
+    const FileDescriptor fd = OpenForReading(folder.Write("a.txt", "0123456789"));
+    char buffer[10] = {};
+    EXPECT_EQ(ReadExactlyAt(fd.Get(), buffer, 10, 0), 0);
+    EXPECT_EQ(std::string(buffer, 10), "0123456789");
+    EXPECT_EQ(ReadExactlyAt(fd.Get(), buffer, 3, 7), 0);
+    EXPECT_EQ(std::string(buffer, 3), "789");
+    EXPECT_EQ(ReadExactlyAt(fd.Get(), buffer, 4, 7), EIO);  // the file ends first
+    EXPECT_EQ(ReadExactlyAt(fd.Get(), buffer, 0, 20), 0);
+    EXPECT_EQ(ReadExactlyAt(-1, buffer, 1, 0), EBADF);
+}
+
 }  // namespace

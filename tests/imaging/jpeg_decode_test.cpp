@@ -17,6 +17,7 @@
 #include "file_bytes.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
+#include "jpeg_segments.h"
 #include "libjpeg_encode.h"
 
 namespace {
@@ -341,14 +342,14 @@ TEST(JpegDecodeFile, ReportsFilesThatCannotBeRead)
     try {
         DecodeJpegFile(missing);
         FAIL() << "missing file decoded";
-    } catch (const ImagingError& e) {
+    } catch (const FileReadError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + missing + "\". No such file or directory");
     }
     const std::string folder = std::filesystem::temp_directory_path().string();
     try {
         DecodeJpegFile(folder);
         FAIL() << "folder decoded";
-    } catch (const ImagingError& e) {
+    } catch (const FileReadError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + folder + "\". Is a directory");
     }
 }

@@ -9,6 +9,7 @@
 
 #include "../common/child_cost.h"
 #include "jpeg_decode.h"
+#include "jpeg_segments.h"
 #include "libjpeg_encode.h"
 #include "malformed_jpegs.h"
 

@@ -14,6 +14,7 @@
 
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
+#include "jpeg_segments.h"
 
 namespace malformed_jpeg {
 

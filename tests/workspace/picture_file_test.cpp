@@ -10,6 +10,7 @@
 
 #include "../common/temp_folder.h"
 #include "../imaging/malformed_jpegs.h"
+#include "file_bytes.h"
 #include "jpeg_decode.h"
 #include "orientation.h"
 
@@ -56,7 +57,7 @@ TEST(PictureFile, RefusesWhatNoReaderShowsBeforeReadingIt)
               "Cannot show the Windows metafile \"/nowhere/a.WMF\": this system has no reader for .WMF pictures");
     EXPECT_EQ(message("/nowhere/a.jpg").rfind("Cannot open file \"/nowhere/a.jpg\". ", 0), 0u)
         << message("/nowhere/a.jpg");
-    EXPECT_THROW(LoadUprightThumbnail("/nowhere/a.jpg", 200), ImagingError);
+    EXPECT_THROW(LoadUprightThumbnail("/nowhere/a.jpg", 200), FileReadError);
 }
 
 TEST(PictureFile, BitmapsAndIconsComeAsTheFilesBytes)

@@ -9,10 +9,12 @@
 #include <stdexcept>
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QRunnable>
 #include <QTransform>
 
+#include "bytestream.h"
 #include "camera_segments.h"
 #include "file_bytes.h"
 #include "jpeg_decode.h"
@@ -57,6 +59,34 @@ QImage ImageFromRgb(const RgbImage& rgb)
     return image;
 }
 
+void ConvertToScreenColours(QImage& image, const CameraSegments& camera)
+{
+    QColorSpace space;
+    const std::vector<uint8_t> profile = camera.IccProfile();
+    if (!profile.empty()) {
+        space = QColorSpace::fromIccProfile(
+            QByteArray(reinterpret_cast<const char*>(profile.data()), static_cast<qsizetype>(profile.size())));
+    }
+    if (!space.isValid() && camera.AdobeRgb) {
+        space = QColorSpace(QColorSpace::AdobeRgb);
+    }
+    if (!space.isValid() || space == QColorSpace(QColorSpace::SRgb) || image.isNull()) {
+        return;
+    }
+    image.setColorSpace(space);
+    image.convertToColorSpace(QColorSpace::SRgb);
+}
+
+CameraSegments ReadFileCameraSegments(const std::string& path)
+{
+    try {
+        FileByteStream stream(path);
+        return ReadCameraSegments(stream);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 QImage ReadPictureWithQt(const QString& path, const PictureFile& file)
 {
     const char* format = file.Kind == PictureKind::Icon ? "ico" : "bmp";
@@ -76,7 +106,8 @@ QImage ReadPictureWithQt(const QString& path, const PictureFile& file)
 QImage LoadUprightJpegImage(const std::string& path, QSize area)
 {
     const std::vector<uint8_t> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
-    const int orientation = ReadCameraSegments(bytes.data(), bytes.size()).Orientation;
+    const CameraSegments camera = ReadCameraSegments(bytes.data(), bytes.size());
+    const int orientation = camera.Orientation;
     // A picture turned a quarter (codes 5 to 8) covers the area turned.
     if (orientation >= 5 && orientation <= 8) {
         area.transpose();
@@ -89,6 +120,7 @@ QImage LoadUprightJpegImage(const std::string& path, QSize area)
         }
         return PixelRows{image.bits(), static_cast<std::size_t>(image.bytesPerLine())};
     }, ShowJpegDecode);
+    ConvertToScreenColours(image, camera);
     // Qt turns 32-bit pictures by quarters in place of a pixel-by-pixel walk.
     switch (orientation) {
     case 2: return image.mirrored(true, false);

@@ -19,6 +19,16 @@
 QImage ImageFromRgb(const RgbImage& rgb);
 
 struct PictureFile;
+struct CameraSegments;
+
+// The picture in the colours an sRGB screen shows: converted from the ICC
+// profile embedded in its file, or from Adobe RGB where the file's EXIF data
+// marks it so. A picture without either, or with a profile Qt cannot use,
+// stays as it is. Safe on any thread.
+void ConvertToScreenColours(QImage& image, const CameraSegments& camera);
+// The camera segments of the JPEG file at path, read from its head; none
+// when the file cannot be read.
+CameraSegments ReadFileCameraSegments(const std::string& path);
 
 // A bitmap or an icon as LoadPictureFile read it, decoded by Qt's reader of
 // exactly that format: bytes of another kind fail. Throws
@@ -27,8 +37,9 @@ QImage ReadPictureWithQt(const QString& path, const PictureFile& file);
 // The JPEG file at path as the view window shows it in an area: decoded by
 // libjpeg straight into a QImage::Format_RGB32 picture at the smallest DCT
 // scale that still covers area in both directions, then turned upright by its
-// EXIF orientation (no other copy of the pixels). Safe on any thread.
-// Throws ImagingError when the file cannot be read or decoded.
+// EXIF orientation (no other copy of the pixels), in screen colours
+// (ConvertToScreenColours). Safe on any thread. Throws FileReadError when the file cannot be read, ImagingError when it
+// cannot be decoded.
 QImage LoadUprightJpegImage(const std::string& path, QSize area);
 
 // What a load hands back: the picture, and where a window asked for it, the

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "camera_segments.h"
 #include "list_order.h"
 #include "picture_file.h"
 #include "text.h"
@@ -176,9 +177,14 @@ QImage MakeStripThumbnail(const QString& path, int maxSide)
 {
     const std::string bytes = PathBytes(path);
     const PictureKind kind = PictureKindOf(bytes);
-    QImage image = kind == PictureKind::Bitmap || kind == PictureKind::Icon
-                       ? ReadPictureWithQt(path, LoadPictureFile(bytes, kThumbSide, kThumbSide))
-                       : ImageFromRgb(LoadUprightThumbnail(bytes, kThumbSide));
+    QImage image;
+    if (kind == PictureKind::Bitmap || kind == PictureKind::Icon) {
+        image = ReadPictureWithQt(path, LoadPictureFile(bytes, kThumbSide, kThumbSide));
+    } else {
+        CameraSegments camera;
+        image = ImageFromRgb(LoadUprightThumbnail(bytes, kThumbSide, &camera));
+        ConvertToScreenColours(image, camera);
+    }
     if (image.width() > maxSide || image.height() > maxSide) {
         image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }

@@ -9,18 +9,18 @@
 #include <string_view>
 
 #include "exif/ascii.h"
-#include "exif/bytesource.h"
 #include "exif/filedate.h"
 #include "exif/formatting.h"
 #include "exif/numbers.h"
+#include "jpeg_segments.h"
 
 namespace {
 
-constexpr int MarkerEndOfImage = 0xD9;
-constexpr int MarkerStartOfScan = 0xDA;
-constexpr int MarkerApp1 = 0xE1;
-constexpr int MarkerApp13 = 0xED;
-constexpr int MarkerComment = 0xFE;
+// The reader's rules for the segments: 0xFF bytes before a marker code are
+// passed over but not required, every code is read with a length (start of
+// scan and end of image too), and a segment cut short by the end of the file
+// is kept with its declared size, the missing bytes zero.
+constexpr JpegWalkRules MetadataRules{MarkerPrefix::Lenient, MarkerLengths::EveryMarker, CutShortSegments::Deliver};
 
 // Only segments 1 to 4 decide whether the walk goes on past the fifth, and
 // an APP1 segment is taken as the EXIF block only up to the fifth place.
@@ -106,7 +106,7 @@ bool TimgData::ReadFile(const std::string& fileName)
         return false;
     }
     try {
-        TFileSource source(std::move(fd));
+        FileByteStream source(std::move(fd));
         return ReadFrom(source, kind);
     } catch (const std::exception&) {
         ErrorText = "Illegal Exif construction";
@@ -125,11 +125,11 @@ bool TimgData::ReadData(const std::string& fileName, const std::string& bytes)
     const FileKind kind = KindOf(fileName);
     if (kind == FileKind::None)
         return false;
-    TMemorySource source(bytes);
+    MemoryByteStream source(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return ReadFrom(source, kind);
 }
 
-bool TimgData::ReadFrom(TByteSource& source, FileKind kind)
+bool TimgData::ReadFrom(ByteStream& source, FileKind kind)
 {
     bool ok = false;
     if (kind == FileKind::Jpeg) {
@@ -153,28 +153,19 @@ bool TimgData::ReadFrom(TByteSource& source, FileKind kind)
     return ok;
 }
 
-bool TimgData::ReadJpegSections(TByteSource& source)
+bool TimgData::ReadJpegSections(ByteStream& source)
 {
-    unsigned char b1 = 0, b2 = 0;
-    if (!source.ReadByte(b1) || !source.ReadByte(b2) || b1 != 0xFF || b2 != 0xD8)
-        return false;
+    JpegSegmentWalker walker(source, MetadataRules);
     SectionCount = 0;
     while (SectionCount < MaxSections) {
-        // Any number of 0xFF fill bytes may stand before the marker code; the
-        // end of the file ends the walk as an end-of-image marker would.
-        unsigned char marker = 0xFF;
-        do {
-            if (!source.ReadByte(marker))
-                return ContainsMetadata();
-        } while (marker == 0xFF);
-
-        // Every marker is read as if a length field followed it.
-        unsigned char length[2];
-        if (source.Read(reinterpret_cast<char*>(length), 2) != 2)
-            return ContainsMetadata();
-        const int32_t size = length[0] * 256 + length[1];
-        if (size < 2)
-            return false;  // cannot hold its own length field
+        // The end of the file ends the walk as an end-of-image marker would;
+        // no start of image, or a length that cannot count itself, fails it.
+        const std::optional<JpegSegment> segment = walker.Next();
+        if (!segment)
+            return walker.Ended() != WalkEnd::NoStartOfImage && walker.Ended() != WalkEnd::LengthTooShort &&
+                   ContainsMetadata();
+        const int32_t size = segment->Length;
+        const unsigned char marker = segment->Marker;
 
         ++SectionCount;
         tSection& section = Sections[static_cast<std::size_t>(SectionCount)];
@@ -183,11 +174,11 @@ bool TimgData::ReadJpegSections(TByteSource& source)
         // A segment cut short by the end of the file keeps its declared size,
         // the missing bytes zero.
         section.Data.assign(static_cast<std::size_t>(size), '\0');
-        section.Data[0] = static_cast<char>(length[0]);
-        section.Data[1] = static_cast<char>(length[1]);
+        section.Data[0] = static_cast<char>(size >> 8);
+        section.Data[1] = static_cast<char>(size & 0xFF);
         try {
-            source.Read(section.Data.data() + 2, static_cast<std::size_t>(size) - 2);
-        } catch (const DecodeFailure&) {
+            source.ReadUpTo(reinterpret_cast<uint8_t*>(section.Data.data()) + 2, static_cast<std::size_t>(size) - 2);
+        } catch (const StreamReadError&) {
             continue;  // an unreadable segment is kept but not classified
         }
 
@@ -247,16 +238,19 @@ void TimgData::DecodeExifSection()
     ExifInfo->Derive35mmFocalLength();
 }
 
-bool TimgData::ReadTiffData(TByteSource& source)
+bool TimgData::ReadTiffData(ByteStream& source)
 {
     char header[TiffHeaderSize] = {};
-    if (source.Read(header, 2) != 2)
+    const auto read = [&source](char* out, std::size_t count) {
+        return source.ReadUpTo(reinterpret_cast<uint8_t*>(out), count);
+    };
+    if (read(header, 2) != 2)
         return false;
     const std::string_view order(header, 2);
     if (order != "II" && order != "MM")
         return false;
     // The magic number is not checked; bytes 4 to 7 give the first directory.
-    if (source.Read(header + 2, 6) != 6)
+    if (read(header + 2, 6) != 6)
         return false;
     BigEndian = order == "MM";
     const int32_t firstOffset = BytesToInteger(std::string_view(header + 4, 4), BigEndian);
@@ -268,7 +262,7 @@ bool TimgData::ReadTiffData(TByteSource& source)
     char chunk[16384];
     for (;;) {
         const std::size_t want = std::min(sizeof chunk, static_cast<std::size_t>(TiffDataSize) - section.Data.size());
-        const std::size_t got = want == 0 ? 0 : source.Read(chunk, want);
+        const std::size_t got = want == 0 ? 0 : read(chunk, want);
         section.Data.append(chunk, got);
         if (got < want || got == 0)
             break;

@@ -10,7 +10,7 @@
 #include "exif/imageinfo.h"
 #include "iptc/iptcdata.h"
 
-class TByteSource;
+class ByteStream;
 
 // One JPEG segment as read: Data holds the two length bytes first, then the
 // payload, Size bytes in all (zero-filled where the file ended early). The
@@ -78,8 +78,8 @@ private:
     static FileKind KindOf(const std::string& fileName);
 
     void ClearData();
-    bool ReadFrom(TByteSource& source, FileKind kind);
-    bool ReadJpegSections(TByteSource& source);
+    bool ReadFrom(ByteStream& source, FileKind kind);
+    bool ReadJpegSections(ByteStream& source);
     void DecodeExifSection();
-    bool ReadTiffData(TByteSource& source);
+    bool ReadTiffData(ByteStream& source);
 };

@@ -8,16 +8,50 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 void MemoryByteStream::Read(uint8_t* buffer, std::size_t count)
 {
     if (count == 0)
         return;
     // Pos may lie anywhere after a seek; compare without forming Pos + count.
-    if (Pos > Size || count > Size - Pos)
+    if (Pos > DataSize || count > DataSize - Pos)
         throw StreamReadError();
     std::memcpy(buffer, Data + Pos, count);
     Pos += count;
+}
+
+void ByteStream::SkipToByte(uint8_t value)
+{
+    uint8_t chunk[4096];
+    for (;;) {
+        const uint64_t at = Pos;
+        const std::size_t got = ReadUpTo(chunk, sizeof chunk);
+        if (got == 0)
+            return;
+        if (const void* found = std::memchr(chunk, value, got)) {
+            Pos = at + static_cast<std::size_t>(static_cast<const uint8_t*>(found) - chunk);
+            return;
+        }
+    }
+}
+
+void MemoryByteStream::SkipToByte(uint8_t value)
+{
+    if (Pos >= DataSize)
+        return;
+    const void* found = std::memchr(Data + Pos, value, DataSize - Pos);
+    Pos = found ? static_cast<std::size_t>(static_cast<const uint8_t*>(found) - Data) : DataSize;
+}
+
+std::size_t MemoryByteStream::ReadUpTo(uint8_t* buffer, std::size_t count)
+{
+    if (Pos >= DataSize || count == 0)
+        return 0;
+    const std::size_t n = std::min<uint64_t>(count, DataSize - Pos);
+    std::memcpy(buffer, Data + Pos, n);
+    Pos += n;
+    return n;
 }
 
 namespace {
@@ -37,6 +71,12 @@ FileByteStream::FileByteStream(const std::string& path) : Fd(OpenForReading(path
     struct stat info {};
     if (::fstat(Fd.Get(), &info) == 0 && S_ISDIR(info.st_mode))
         throw OpenError(path, EISDIR);
+    FileSize = SizeUpTo(Fd.Get(), SIZE_MAX);
+}
+
+FileByteStream::FileByteStream(FileDescriptor fd) : Fd(std::move(fd))
+{
+    FileSize = SizeUpTo(Fd.Get(), SIZE_MAX);
 }
 
 // Reads up to count bytes at the file offset; fewer only at the end of the file.
@@ -61,8 +101,17 @@ std::size_t FileByteStream::Fetch(uint64_t at, uint8_t* buffer, std::size_t coun
 
 void FileByteStream::Read(uint8_t* buffer, std::size_t count)
 {
+    const uint64_t start = Pos;
+    if (ReadUpTo(buffer, count) < count) {
+        Pos = start;
+        throw StreamReadError();
+    }
+}
+
+std::size_t FileByteStream::ReadUpTo(uint8_t* buffer, std::size_t count)
+{
     if (count == 0)
-        return;
+        return 0;
     // What the block already holds at the position.
     std::size_t done = 0;
     if (Pos >= BlockStart && Pos - BlockStart < BlockFill) {
@@ -80,12 +129,13 @@ void FileByteStream::Read(uint8_t* buffer, std::size_t count)
             const std::size_t got = Fetch(at, Block, want);
             BlockStart = at;
             BlockFill = got;
-            if (got < rest)
-                throw StreamReadError();
-            std::memcpy(buffer + done, Block, rest);
-        } else if (Fetch(at, buffer + done, rest) < rest) {
-            throw StreamReadError();
+            const std::size_t n = std::min(rest, got);
+            std::memcpy(buffer + done, Block, n);
+            done += n;
+        } else {
+            done += Fetch(at, buffer + done, rest);
         }
     }
-    Pos += count;
+    Pos += done;
+    return done;
 }

@@ -2,11 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+// A file that cannot be read whole: the message names the file and the
+// system's reason.
+class FileReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The whole file at path, read in one go from one open (non-blocking, so a
-// named pipe cannot hang the caller). Throws ImagingError with the system's
+// named pipe cannot hang the caller). Throws FileReadError with the system's
 // reason when the file cannot be opened or read ("Cannot open file "PATH".
 // No such file or directory"), and when it holds more than maxBytes.
 std::vector<uint8_t> ReadFileBytes(const std::string& path, uint64_t maxBytes = UINT64_MAX);

@@ -30,6 +30,16 @@ public:
     virtual ~ByteStream() = default;
 
     virtual void Read(uint8_t* buffer, std::size_t count) = 0;
+    // Up to count bytes at the position, fewer only where the data ends; the
+    // position advances by what was delivered. Throws StreamReadError only
+    // when the system fails to read.
+    virtual std::size_t ReadUpTo(uint8_t* buffer, std::size_t count) = 0;
+    // How many bytes the data holds (a file: its size when it was opened).
+    virtual uint64_t Size() const = 0;
+    // Moves the position to the next byte equal to value at or after it, or
+    // to the end of the data when there is none. Throws StreamReadError only
+    // when the system fails to read.
+    virtual void SkipToByte(uint8_t value);
 
     uint64_t Position() const { return Pos; }
     void Seek(uint64_t position) { Pos = position; }
@@ -46,13 +56,16 @@ protected:
 // Bytes held by the caller, who keeps them alive while the stream is used.
 class MemoryByteStream : public ByteStream {
 public:
-    MemoryByteStream(const uint8_t* data, std::size_t size) : Data(data), Size(size) {}
+    MemoryByteStream(const uint8_t* data, std::size_t size) : Data(data), DataSize(size) {}
 
     void Read(uint8_t* buffer, std::size_t count) override;
+    std::size_t ReadUpTo(uint8_t* buffer, std::size_t count) override;
+    uint64_t Size() const override { return DataSize; }
+    void SkipToByte(uint8_t value) override;
 
 private:
     const uint8_t* Data;
-    std::size_t Size;
+    std::size_t DataSize;
 };
 
 // A file opened for reading only, so every other reader and writer may keep
@@ -64,8 +77,13 @@ public:
     // Throws FileOpenError when the path cannot be opened as a file (a
     // folder cannot either).
     explicit FileByteStream(const std::string& path);
+    // A file the caller opened for reading; the stream takes the descriptor
+    // over and closes it.
+    explicit FileByteStream(FileDescriptor fd);
 
     void Read(uint8_t* buffer, std::size_t count) override;
+    std::size_t ReadUpTo(uint8_t* buffer, std::size_t count) override;
+    uint64_t Size() const override { return FileSize; }
     void AllowReadAhead(uint64_t end) override { ReadAheadEnd = end; }
 
     uint64_t BytesRead() const { return Total; }
@@ -78,6 +96,7 @@ private:
     static constexpr std::size_t BlockSize = 4096;
 
     FileDescriptor Fd;
+    uint64_t FileSize = 0;
     uint64_t Total = 0;
     uint64_t Furthest = 0;
     uint64_t ReadAheadEnd = 0;

@@ -6,14 +6,13 @@
 #include <system_error>
 
 #include "file_read.h"
-#include "rgbimage.h"
 
 namespace {
 
-ImagingError Failure(const char* what, const std::string& path, int error)
+FileReadError Failure(const char* what, const std::string& path, int error)
 {
-    return ImagingError(std::string(what) + " \"" + path + "\". " +
-                        std::error_code(error, std::generic_category()).message());
+    return FileReadError(std::string(what) + " \"" + path + "\". " +
+                         std::error_code(error, std::generic_category()).message());
 }
 
 }  // namespace
@@ -23,7 +22,7 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path, uint64_t maxBytes)
     const FileDescriptor fd = OpenForReading(path);
     if (!fd.IsOpen())
         throw Failure("Cannot open file", path, errno);
-    const auto tooLarge = [&path] { return ImagingError("The file \"" + path + "\" is too large to be shown"); };
+    const auto tooLarge = [&path] { return FileReadError("The file \"" + path + "\" is too large to be shown"); };
     if (SizeUpTo(fd.Get(), SIZE_MAX) > maxBytes)
         throw tooLarge();
     // One byte more than allowed tells a file that grew past the limit.

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "jpeg_encode.h"
-
 // What a recompressed copy keeps of its source's camera data: the EXIF APP1
 // segment and the ICC profile's APP2 segments, found by a small walk of the
 // segments before the picture data (no metadata reader, no shared state, so
@@ -23,14 +21,26 @@ struct CameraSegments {
     int Orientation = 1;
     // Where that value's two bytes lie in Exif; 0 when there is none.
     std::size_t OrientationAt = 0;
+    // Whether the EXIF data marks the colours as Adobe RGB: ColorSpace
+    // (0xA001) 0xFFFF, uncalibrated, with the InteroperabilityIndex (0x0001)
+    // "R03" of the interoperability directory.
+    bool AdobeRgb = false;
 
-    // The segments in the order they go into an encoded copy.
-    std::vector<JpegMarker> Markers() const;
+    // The ICC profile put together from the pieces in Icc in the order of
+    // their numbers; empty when there is none or the pieces do not make one
+    // whole (a piece missing, twice, or counted differently).
+    std::vector<uint8_t> IccProfile() const;
+
     // Records that the pixels were turned upright: the stored Orientation
     // becomes 1 (in the block's byte order).
     void MarkUpright();
 };
 
 // Walks the segments of JPEG data up to the start of scan (or the end of the
-// data, or a segment that does not fit). Never reads outside [data, data+size).
+// data, or a segment that does not fit), passing over stray bytes between
+// segments as decoders do. Never reads outside [data, data+size).
 CameraSegments ReadCameraSegments(const uint8_t* data, std::size_t size);
+// The same walk over a stream (a file), reading only the segments kept.
+// Read errors of the stream (StreamReadError) are not caught.
+class ByteStream;
+CameraSegments ReadCameraSegments(ByteStream& stream);
