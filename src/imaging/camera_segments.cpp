@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "camera_segments.h"
 
+#include <cstdint>
 #include <cstring>
+#include <tuple>
+
+#include "jpeg_decode.h"
+#include "orientation.h"
 
 namespace {
 
@@ -140,4 +145,126 @@ void CameraSegments::MarkUpright()
     Exif[OrientationAt] = motorola ? 0 : 1;
     Exif[OrientationAt + 1] = motorola ? 1 : 0;
     Orientation = 1;
+}
+
+namespace {
+
+// Writes a 16- or 32-bit value at offset of the TIFF block that starts at
+// block, in the block's byte order; the caller checked that it fits.
+void Put16(uint8_t* block, bool motorola, uint64_t offset, uint32_t value)
+{
+    uint8_t* p = block + offset;
+    p[motorola ? 0 : 1] = static_cast<uint8_t>(value >> 8);
+    p[motorola ? 1 : 0] = static_cast<uint8_t>(value);
+}
+
+void Put32(uint8_t* block, bool motorola, uint64_t offset, uint32_t value)
+{
+    Put16(block, motorola, offset + (motorola ? 0 : 2), value >> 16);
+    Put16(block, motorola, offset + (motorola ? 2 : 0), value & 0xFFFF);
+}
+
+// The most data a JPEG segment holds: its 16-bit length counts itself.
+constexpr std::size_t MaxSegmentData = 65533;
+// As the thumbnail extractor: far above what cameras store, far below what
+// a hostile frame header could ask for.
+constexpr uint64_t MaxThumbnailPixels = 1'000'000;
+
+constexpr uint16_t ImageWidthTag = 0x0100;
+constexpr uint16_t ImageLengthTag = 0x0101;
+constexpr uint16_t ThumbnailOffsetTag = 0x0201;
+constexpr uint16_t ThumbnailLengthTag = 0x0202;
+constexpr uint16_t LongType = 4;
+
+}  // namespace
+
+CameraSegments::ThumbnailTurn CameraSegments::TurnThumbnail()
+{
+    const std::size_t tiffStart = sizeof ExifHeader;
+    if (Orientation == 1 || Exif.size() < tiffStart)
+        return ThumbnailTurn::None;
+    TiffBlock tiff(Exif.data() + tiffStart, Exif.size() - tiffStart);
+    if (!tiff.ReadHeader() || !tiff.Fits(4, 4))
+        return ThumbnailTurn::None;
+    const bool motorola = tiff.Motorola();
+    const uint64_t ifd0 = tiff.Get32(4);
+    if (!tiff.Fits(ifd0, 2))
+        return ThumbnailTurn::None;
+    // IFD0's link to IFD1, the thumbnail's directory.
+    const uint64_t link = ifd0 + 2 + uint64_t{tiff.Get16(ifd0)} * 12;
+    if (!tiff.Fits(link, 4))
+        return ThumbnailTurn::None;
+    const uint64_t ifd1 = tiff.Get32(link);
+    if (ifd1 == 0)
+        return ThumbnailTurn::None;
+    const auto drop = [&] {
+        Put32(Exif.data() + tiffStart, motorola, link, 0);
+        return ThumbnailTurn::Dropped;
+    };
+    if (!tiff.Fits(ifd1, 2))
+        return drop();
+
+    // Where IFD1's values stand: the thumbnail's offset and length (LONG),
+    // and its width and height should the directory give them.
+    uint64_t offsetAt = 0, lengthAt = 0, widthAt = 0, heightAt = 0;
+    uint32_t widthType = 0, heightType = 0;
+    const uint32_t count = tiff.Get16(ifd1);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t entry = ifd1 + 2 + uint64_t{i} * 12;
+        if (!tiff.Fits(entry, 12))
+            return drop();
+        const uint32_t tag = tiff.Get16(entry);
+        const uint32_t type = tiff.Get16(entry + 2);
+        const bool single = tiff.Get32(entry + 4) == 1;
+        if (tag == ThumbnailOffsetTag && type == LongType && single)
+            offsetAt = entry + 8;
+        else if (tag == ThumbnailLengthTag && type == LongType && single)
+            lengthAt = entry + 8;
+        else if (tag == ImageWidthTag && (type == ShortType || type == LongType) && single)
+            widthAt = entry + 8, widthType = type;
+        else if (tag == ImageLengthTag && (type == ShortType || type == LongType) && single)
+            heightAt = entry + 8, heightType = type;
+    }
+    if (offsetAt == 0 || lengthAt == 0)
+        return drop();
+    const uint64_t offset = tiff.Get32(offsetAt);
+    const uint64_t length = tiff.Get32(lengthAt);
+    if (length == 0 || !tiff.Fits(offset, length))
+        return drop();
+
+    std::vector<uint8_t> turned;
+    int width = 0, height = 0;
+    try {
+        JpegDecodeLimits limits = StrictJpegDecode;
+        limits.MaxPixels = MaxThumbnailPixels;
+        RgbImage upright = TurnUpright(DecodeJpeg(Exif.data() + tiffStart + offset, length, limits), Orientation);
+        width = upright.Width;
+        height = upright.Height;
+        turned = EncodeJpeg(upright, ScaleSettings);
+    } catch (const ImagingError&) {
+        return drop();
+    }
+    // The old thumbnail at the block's end is replaced there; one elsewhere
+    // is cleared and the new one follows the block, at an even offset.
+    const uint64_t tiffSize = Exif.size() - tiffStart;
+    const bool atEnd = offset + length == tiffSize;
+    const uint64_t newOffset = atEnd ? offset : tiffSize + (tiffSize & 1);
+    if (tiffStart + newOffset + turned.size() > MaxSegmentData || newOffset + turned.size() > UINT32_MAX)
+        return drop();
+    if (!atEnd)
+        std::memset(Exif.data() + tiffStart + offset, 0, length);
+    Exif.resize(tiffStart + newOffset);
+    Exif.insert(Exif.end(), turned.begin(), turned.end());
+    uint8_t* block = Exif.data() + tiffStart;
+    Put32(block, motorola, offsetAt, static_cast<uint32_t>(newOffset));
+    Put32(block, motorola, lengthAt, static_cast<uint32_t>(turned.size()));
+    for (const auto& [at, type, value] : {std::tuple{widthAt, widthType, width}, {heightAt, heightType, height}}) {
+        if (at == 0)
+            continue;
+        if (type == ShortType)
+            Put16(block, motorola, at, static_cast<uint32_t>(value));
+        else
+            Put32(block, motorola, at, static_cast<uint32_t>(value));
+    }
+    return ThumbnailTurn::Turned;
 }

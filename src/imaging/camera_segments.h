@@ -29,6 +29,23 @@ struct CameraSegments {
     // Records that the pixels were turned upright: the stored Orientation
     // becomes 1 (in the block's byte order).
     void MarkUpright();
+
+    // What TurnThumbnail did.
+    enum class ThumbnailTurn {
+        None,     // no thumbnail, or the picture stands upright already
+        Turned,   // the thumbnail stands upright now
+        Dropped,  // it could not be turned and is no longer linked
+    };
+    // Turns the EXIF thumbnail (IFD1's JPEG, tags 0x0201 and 0x0202) by
+    // Orientation as the picture is turned, so that programs showing it
+    // show it upright once the stored Orientation is 1; call before
+    // MarkUpright. The turned thumbnail (baseline, quality 90) replaces the
+    // old one at the end of the block, or follows the block when the old one
+    // lies elsewhere (whose bytes are then cleared). A thumbnail that cannot
+    // be turned (not where its tags say, not a JPEG that decodes cleanly,
+    // more than a million pixels, no room left in the segment) is dropped:
+    // IFD0's link to IFD1 becomes 0.
+    ThumbnailTurn TurnThumbnail();
 };
 
 // Walks the segments of JPEG data up to the start of scan (or the end of the
