@@ -553,6 +553,9 @@ struct TurnOutcome {
     bool Copied = false;  // the picture's copy is in place
     std::size_t Raw = 0;  // its companions in place, by kind
     std::size_t Sidecars = 0;
+    // The run was asked to stop while the companions were copied, after the
+    // picture had its name.
+    bool Stopped = false;
 };
 
 // What the journal calls a result: how it was made from its source. A new
@@ -609,7 +612,7 @@ public:
                     journal_->Find(folder_, target_.Number, item_.Path, now, recipe_)) {
                 outcome_.Copied = true;
                 std::vector<std::unique_ptr<PlainCopy>> none(companions_.size());
-                PlaceCompanions(*done, none);
+                PlaceCompanionsUnlessStopped(*done, none);
                 return outcome_;
             }
 
@@ -646,7 +649,7 @@ public:
         if (clean && journal_ != nullptr)
             journal_->Record(folder_, target_.Number, item_.Path, plain.Source, recipe_, destination);
         outcome_.Copied = true;
-        PlaceCompanions(destination, copies);
+        PlaceCompanionsUnlessStopped(destination, copies);
         return outcome_;
     }
 
@@ -744,6 +747,17 @@ private:
                 return candidate;
         }
         throw std::system_error(EEXIST, std::system_category());
+    }
+
+    // The picture has its name: a stop now ends the turn with the picture
+    // counted, its companions not yet placed dropped.
+    void PlaceCompanionsUnlessStopped(const std::string& destination, std::vector<std::unique_ptr<PlainCopy>>& copies)
+    {
+        try {
+            PlaceCompanions(destination, copies);
+        } catch (const StopRun&) {
+            outcome_.Stopped = true;
+        }
     }
 
     // Puts each companion beside the picture's copy named destination:
@@ -1084,6 +1098,8 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
                     controls.Companions ? companions.Of(item.Path) : std::vector<CompanionFile>();
                 outcomes[index] =
                     PictureTurn(item, *plan.Folder, plan.Name, withIt, controls, turn, &journal, notes[index]).Run();
+                if (outcomes[index].Stopped)
+                    return;
                 completed[index] = true;
             } catch (const StopRun&) {
                 return;

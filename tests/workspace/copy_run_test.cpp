@@ -1443,6 +1443,29 @@ TEST_F(CopyRun, AStoppedCompressedRunResumesWithoutDecodingWhatIsDone)
     EXPECT_EQ(scaled.Decoded.size(), 6u);
 }
 
+TEST_F(Companions, AStopWhileTheyAreCopiedCountsThePictureInPlace)
+{
+    const fs::path picture = Card("DSC_0001.JPG", {"DSC_0001.NEF"});
+    Hooks.Controls.Companions = false;
+    ASSERT_EQ(RunAll({{picture.string(), "1"}}).Copied, 1u);
+
+    // The picture is known done; the stop comes as its RAW file is taken up.
+    Hooks.Controls.Companions = true;
+    Hooks.Destinations.clear();
+    Hooks.Stop = [this] { return !Hooks.Destinations.empty(); };
+    const CopyRunResult stopped = RunAll({{picture.string(), "1"}});
+    EXPECT_TRUE(stopped.Stopped);
+    EXPECT_EQ(stopped.Copied, 1u);
+    EXPECT_EQ(stopped.RawCopied, 0u);
+    EXPECT_EQ(CopyHeading(stopped), "Copy stopped: 1 of 1 pictures copied");
+    EXPECT_EQ(Listing(Target / "1"), std::vector<std::string>{"DSC_0001.JPG"});
+
+    Hooks.Stop = {};
+    Hooks.Destinations.clear();
+    EXPECT_EQ(RunAll({{picture.string(), "1"}}).RawCopied, 1u);
+    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"DSC_0001.JPG", "DSC_0001.NEF"}));
+}
+
 TEST_F(CopyRun, ADifferentPictureOfTheSameNameSizeAndTimeIsNeverTakenForDone)
 {
     const std::string picture = SyntheticJpeg(120, 90);
