@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -147,12 +146,14 @@ bool FolderCompanions::HasRaw(const std::string& pictureName) const
 
 bool CompanionIndex::HasRaw(const std::string& path)
 {
-    const std::filesystem::path p(path);
-    const std::string folder = p.parent_path().string();
+    // Asked for every picture the strip shows after each change of the
+    // list: the path is split without making a path object.
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
     auto at = folders_.find(folder);
     if (at == folders_.end()) {
         at = folders_.emplace(folder, FolderCompanions::Read(folder)).first;
         ++listings_;
     }
-    return at->second.HasRaw(p.filename().string());
+    return at->second.HasRaw(slash == std::string::npos ? path : path.substr(slash + 1));
 }
