@@ -633,6 +633,7 @@ public:
             FileTurn quiet = turn_;
             quiet.Quiet = true;
             auto copy = std::make_unique<PlainCopy>(CopyPlain(companion.Path, folder_, companion.Which.Name, quiet));
+            failedCopies_.push_back(!copy->File);
             if (!copy->File)
                 NoteCompanion(companion, "not copied with its picture: " + copy->Reason);
             copies.push_back(std::move(copy));
@@ -660,12 +661,14 @@ private:
         notes_.push_back({companion.Path, std::move(text), failure});
     }
 
-    // The picture is not copied, and so neither are its companions.
+    // The picture is not copied, and so neither are its companions (those
+    // whose own copy failed are listed already).
     TurnOutcome Fail(std::string reason)
     {
         Note(std::move(reason), true);
-        for (const CompanionFile& companion : companions_)
-            NoteCompanion(companion, "not copied: its picture " + name_ + " was not copied");
+        for (std::size_t i = 0; i < companions_.size(); ++i)
+            if (i >= failedCopies_.size() || !failedCopies_[i])
+                NoteCompanion(companions_[i], "not copied: its picture " + name_ + " was not copied");
         return outcome_;
     }
 
@@ -821,6 +824,8 @@ private:
     std::vector<CopyNote>& notes_;
     std::string recipe_;
     TurnOutcome outcome_;
+    // By companion: its copy failed (and was noted).
+    std::vector<bool> failedCopies_;
 };
 
 // The companions of a run's pictures: each source folder listed once, when
