@@ -6,13 +6,21 @@
 //   2. 1 GiB of pictures copied plainly, against cp followed by a sync of
 //      the copies and their folder (a run flushes both before it ends);
 //   3. the peak memory of the recompressing run, against 3 bytes per pixel of
-//      the largest picture per worker plus 64 MiB.
+//      the largest picture per worker plus 64 MiB;
+//   4. the recompressing run once more over its own results, against stat(1)
+//      of the sources and the results: a result in place costs its
+//      directory entry, not a decode (at most 3 times the stat);
+//   5. 100 pictures with a RAW file and an XMP sidecar each, copied plainly
+//      with their companions, against cp of all of them and a sync (at most
+//      1.2 times, as the plain copy).
 // Every run is measured in a child process (so its peak memory is its own).
 // The two sides run alternately for several rounds; the verdict is the median
 // of the per-round ratios, which a busy machine sways least.
 //
-// Usage: copy_bench [WORK_DIR]   (default: a new folder under $TMPDIR or /tmp)
-// Exit 0 when all three targets are met, 1 otherwise.
+// Usage: copy_bench [WORK_DIR [CASE...]]   (default: a new folder under
+// $TMPDIR or /tmp; CASE: recompress, plain, companions; all by default, and
+// the second run over its own results goes with recompress)
+// Exit 0 when all targets are met, 1 otherwise.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -39,6 +47,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int PictureCount = 20;
+constexpr int CompanionPictures = 100;
+// A RAW file of a 12-megapixel camera is some 10 to 25 MB.
+constexpr std::size_t RawBytes = 12u << 20;
 constexpr uint64_t PlainCopyBytes = uint64_t{1} << 30;
 constexpr int Rounds = 5;
 // The plain copy takes about a second and varies most with the machine's
@@ -187,6 +198,10 @@ int main(int argc, char** argv)
         return ChildRun(argc, argv);
 
     const fs::path work = BenchWorkFolder(argc >= 2 ? argv[1] : nullptr, "sortiva-copy-bench");
+    const std::vector<std::string> cases(argv + std::min(argc, 2), argv + argc);
+    const auto wanted = [&cases](const std::string& name) {
+        return cases.empty() || std::find(cases.begin(), cases.end(), name) != cases.end();
+    };
     const std::string self = fs::canonical("/proc/self/exe").string();
     const fs::path pictures = work / "pictures";
     fs::create_directories(pictures);
@@ -196,7 +211,7 @@ int main(int argc, char** argv)
     bool allMet = true;
 
     // 1. Recompression.
-    {
+    if (wanted("recompress")) {
         const fs::path ours = work / "ours";
         const fs::path theirs = work / "theirs";
         std::vector<std::string> child{self, "--child", "compress", ours.string()};
@@ -233,13 +248,24 @@ int main(int argc, char** argv)
         std::printf("%-24s peak %.1f MiB   limit %.1f MiB  %s\n", "memory, recompressing", peakMiB, limitMiB,
                     memoryOk ? "met" : "MISSED");
         allMet &= memoryOk;
+
+        // 4. Once more over its own results: each is known from the journal
+        //    and its directory entry.
+        std::string stat = "stat -c %s";
+        for (const fs::path& s : sources)
+            stat += " " + Quoted(s) + " " + Quoted(ours / "1" / s.filename());
+        stat += " > /dev/null";
+        RoundTimes again;
+        for (int round = 0; round < Rounds; ++round)
+            again.Add(Spawn(child), Shell(stat));
+        allMet &= Report("again over its results", again, 3.0);
         fs::remove_all(ours);
         fs::remove_all(theirs);
     }
 
     // 2. Plain copy of 1 GiB: hard links to the pictures, so that the sources
     //    take no extra disk space but are files of their own names.
-    {
+    if (wanted("plain")) {
         const fs::path many = work / "many";
         fs::remove_all(many);
         fs::create_directories(many);
@@ -269,6 +295,48 @@ int main(int argc, char** argv)
         fs::remove_all(work / "ours");
         fs::remove_all(work / "theirs");
         fs::remove_all(many);
+    }
+    // 5. Pictures with their companions: hard links again, to the pictures
+    //    and to one RAW file's bytes.
+    if (wanted("companions")) {
+        const fs::path card = work / "card";
+        fs::remove_all(card);
+        fs::create_directories(card);
+        const fs::path raw = work / "raw.bytes";
+        {
+            std::string bytes(RawBytes, '\0');
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+            std::ofstream(raw, std::ios::binary) << bytes;
+        }
+        std::vector<std::string> child{self, "--child", "plain", (work / "ours").string()};
+        uint64_t bytes = 0;
+        for (int i = 0; i < CompanionPictures; ++i) {
+            const std::string stem = "DSC_" + std::to_string(1000 + i);
+            const fs::path& s = sources[static_cast<std::size_t>(i) % sources.size()];
+            fs::create_hard_link(s, card / (stem + ".JPG"));
+            fs::create_hard_link(raw, card / (stem + ".NEF"));
+            std::ofstream(card / (stem + ".xmp")) << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>\n";
+            child.push_back((card / (stem + ".JPG")).string());
+            bytes += fs::file_size(s) + RawBytes;
+        }
+        const fs::path copies = work / "theirs" / "1";
+        const std::string cp =
+            "cp " + Quoted(card) + "/* " + Quoted(copies) + " && sync " + Quoted(copies) + "/* " + Quoted(copies);
+        RoundTimes rounds;
+        for (int round = 0; round < Rounds; ++round) {
+            Fresh({work / "ours", copies});
+            const Measure o = Spawn(child);
+            Fresh({work / "ours", copies});
+            rounds.Add(o, Shell(cp));
+        }
+        std::printf("with companions: %d pictures, %d RAW files, %d sidecars, %.2f GiB\n", CompanionPictures,
+                    CompanionPictures, CompanionPictures, bytes / double(1 << 30));
+        allMet &= Report("100 with companions", rounds, 1.2);
+        fs::remove_all(work / "ours");
+        fs::remove_all(work / "theirs");
+        fs::remove_all(card);
+        fs::remove(raw);
     }
     if (argc < 2)
         fs::remove_all(work);

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QTimer>
 
@@ -229,6 +230,10 @@ TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), U
     MoreExifInfos1 = MakeEntry(PopupMenu1, "MoreExifInfos1", QStringLiteral("More Exif Infos"));
     N2 = MakeSeparator(PopupMenu1, "N2");
     Viewpictureexternal1 = MakeEntry(PopupMenu1, "Viewpictureexternal1", QStringLiteral("View picture external"));
+    N3 = MakeSeparator(PopupMenu1, "N3");
+    CopyCompanions1 = MakeEntry(PopupMenu1, "CopyCompanions1", tr("Copy RAW and sidecar files too"));
+    CopyCompanions1->setCheckable(true);
+    CopyCompanions1->setChecked(true);
 
     const auto wire = [this](auto* source, auto signal, void (TForm1::*handler)()) {
         connect(source, signal, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
@@ -384,10 +389,11 @@ void TForm1::JvXPButton1Click()
     WindowCopyHooks hooks;
     const auto readControls = [this, &hooks] {
         hooks.SetControls({CheckBox2->isChecked(), static_cast<int32_t>(SpinEdit1->value()),
-                           static_cast<int32_t>(SpinEdit2->value())});
+                           static_cast<int32_t>(SpinEdit2->value()), CopyCompanions1->isChecked()});
     };
     readControls();
     QObject watcher;
+    connect(CopyCompanions1, &QAction::toggled, &watcher, readControls);
     connect(CheckBox2, &QCheckBox::toggled, &watcher, readControls);
     connect(SpinEdit1, &QSpinBox::valueChanged, &watcher, readControls);
     connect(SpinEdit2, &QSpinBox::valueChanged, &watcher, readControls);
@@ -451,7 +457,7 @@ void TForm1::JvXPButton1Click()
             if (failure) {
                 std::rethrow_exception(failure);
             }
-            heading = CopyHeading(result);
+            heading = CopyClosingHeading(result);
             notes = std::move(result.Notes);
         } catch (const CopyRunAborted& error) {
             // The folder that could not be made ends the run; what happened
@@ -656,7 +662,7 @@ void TForm1::ShowStrip()
         QString shown = PathFromBytes(path);
         QByteArray bytes = QFile::encodeName(shown);
         paths.push_back({std::move(shown), std::move(bytes), Pictures.SortKeyOf(path),
-                         index ? DisplayText(Pictures.At(*index).Number) : QString()});
+                         index ? DisplayText(Pictures.At(*index).Number) : QString(), Pictures.HasRawCompanion(path)});
     }
     Form4->JvThumbView1->ShowPaths(paths);
 }
@@ -712,6 +718,19 @@ void TForm1::ReportListNotKept(const std::string& why)
     Ui.ShowError(this, QLatin1String(kProductName),
                  QStringLiteral("Sortiva cannot keep its list in %1\nIt goes on, but will not remember the list.")
                      .arg(DisplayText(why)));
+}
+
+void TForm1::RememberSettings(const QString& settingsPath)
+{
+    // An ini file written through a temporary file and a rename (QSettings
+    // does so), so a crash leaves the former switches or the new ones.
+    auto settings = std::make_shared<QSettings>(settingsPath, QSettings::IniFormat);
+    const QString companionsKey = QStringLiteral("copy/companions");
+    CopyCompanions1->setChecked(settings->value(companionsKey, true).toBool());
+    connect(CopyCompanions1, &QAction::toggled, this, [settings, companionsKey](bool on) {
+        settings->setValue(companionsKey, on);
+        settings->sync();
+    });
 }
 
 void TForm1::RememberList(const std::string& listPath,

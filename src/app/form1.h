@@ -82,6 +82,10 @@ public:
     QAction* MoreExifInfos1;
     QAction* N2;
     QAction* Viewpictureexternal1;
+    QAction* N3;
+    // "Copy RAW and sidecar files too": a picture's companions go with it
+    // in a copy (on by default).
+    QAction* CopyCompanions1;
 
     // Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y: undo and redo of the list's
     // changes, in this window and in the view and strip windows.
@@ -102,6 +106,11 @@ public:
     // runs on the keeper's thread.
     void RememberList(const std::string& listPath,
                       std::function<void(const std::string& path, const std::string& text)> writer = {});
+    // Reads the switches kept at settingsPath ("Copy RAW and sidecar files
+    // too") and from then on writes them there when they change. Without a
+    // call nothing is read or written and the switches start as their
+    // defaults.
+    void RememberSettings(const QString& settingsPath);
     // Adds the files at paths to the list exactly as "Open" does after its
     // dialog.
     void AddPictures(const QStringList& paths);

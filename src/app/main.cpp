@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include "app_info.h"
 #include "app_windows.h"
@@ -88,6 +89,11 @@ int main(int argc, char** argv)
     TApplicationWindows windows(ui);
     TForm1* form1 = windows.Form1.get();
     windows.Form1->show();
+    // $XDG_CONFIG_HOME/sortiva/settings.conf (~/.config/... when unset).
+    const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (!configFolder.isEmpty()) {
+        form1->RememberSettings(configFolder + QStringLiteral("/sortiva/settings.conf"));
+    }
     if (role == SingleInstance::Role::First) {
         form1->RememberList(listPath);
         QObject::connect(&instance, &SingleInstance::NamesArrived, form1,

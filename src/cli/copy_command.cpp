@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// sortiva-cli copy --target DIR [--compress] [--height N --width N] [--jobs N] NUMBER:FILE...
+// sortiva-cli copy --target DIR [--compress] [--height N --width N] [--jobs N] [--no-companions] NUMBER:FILE...
 // sortiva-cli copy --target DIR [...] --list [FILE]
 // The numbered copy without windows, of the pictures given or of a list the
 // windows kept (the remembered one without FILE): one line per file on
@@ -77,6 +77,8 @@ int RunCopy(const CliArguments& args)
                 listFile = option.Value;
         } else if (option.Name == "compress") {
             controls.Compress = true;
+        } else if (option.Name == "no-companions") {
+            controls.Companions = false;
         } else if (option.Name == "height") {
             if (!ParseSize(option.Value, controls.LongSide))
                 return Usage("--height needs a whole number");
@@ -129,7 +131,7 @@ int RunCopy(const CliArguments& args)
     const StopOnSignals stopOnSignals;
     try {
         const CopyRunResult result = RunNumberedCopy(items, target, hooks, static_cast<unsigned>(jobs));
-        std::printf("%s\n", CopyHeading(result).c_str());
+        std::printf("%s\n", CopyClosingHeading(result).c_str());
         PrintNotes(stdout, result.Notes);
         // Out while a signal still only asks to stop: once the handlers are
         // gone, a SIGTERM would end the process with the text still in the
@@ -152,6 +154,11 @@ constexpr char kHelp[] = "The numbered copy: each FILE into the subfolder DIR/NU
                          "NUMBER is 1 to 6; the subfolder is made when missing. One line per file\n"
                          "goes to standard error as its copy starts; \"Copy finish\" and a line per\n"
                          "failed or renamed file go to standard output. Exit 1 when a file failed.\n"
+                         "Each picture's camera RAW file and XMP sidecars of the same name\n"
+                         "(DSC_0001.NEF, DSC_0001.xmp, DSC_0001.JPG.xmp beside DSC_0001.JPG) go\n"
+                         "with it, copied plain; a line after \"Copy finish\" counts them.\n"
+                         "Results already in DIR (noted in DIR/.sortiva-copied) are not made\n"
+                         "again, so a stopped run resumes where it stopped.\n"
                          "SIGINT or SIGTERM stops the run: the copies under way are dropped, the\n"
                          "finished ones stay, \"Copy stopped: N of M pictures copied\" is printed\n"
                          "and the exit status is 130 or 143.\n"
@@ -162,18 +169,22 @@ constexpr char kHelp[] = "The numbered copy: each FILE into the subfolder DIR/NU
                          "  --width N      its long side (--height) and short side (--width), as a\n"
                          "                 baseline JPEG of quality 90\n"
                          "  --jobs N       copy N pictures at a time (default: one per core)\n"
+                         "  --no-companions  copy the pictures alone, without their RAW and\n"
+                         "                 sidecar files\n"
                          "  --list [FILE]  instead of NUMBER:FILE..., the pictures of a list that\n"
                          "                 Sortiva kept (without FILE, the one it remembers in\n"
                          "                 $XDG_STATE_HOME/sortiva/list)";
 
 constexpr CliOption kOptions[] = {
-    {"target", CliOption::Takes::Value, "DIR"}, {"compress", CliOption::Takes::Nothing, ""},
-    {"height", CliOption::Takes::Value, "N"},   {"width", CliOption::Takes::Value, "N"},
-    {"jobs", CliOption::Takes::Value, "N"},     {"list", CliOption::Takes::OptionalValue, "FILE"},
+    {"target", CliOption::Takes::Value, "DIR"},       {"compress", CliOption::Takes::Nothing, ""},
+    {"height", CliOption::Takes::Value, "N"},         {"width", CliOption::Takes::Value, "N"},
+    {"jobs", CliOption::Takes::Value, "N"},           {"list", CliOption::Takes::OptionalValue, "FILE"},
+    {"no-companions", CliOption::Takes::Nothing, ""},
 };
 
 }  // namespace
 
 const CliCommand CopyCommand{
-    "copy", "copy --target DIR [--compress] [--height N --width N] [--jobs N] NUMBER:FILE... | --list [FILE]", kOptions,
-    RunCopy, kHelp};
+    "copy",
+    "copy --target DIR [--compress] [--height N --width N] [--jobs N] [--no-companions] NUMBER:FILE... | --list [FILE]",
+    kOptions, RunCopy, kHelp};

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "camera_segments.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "jpeg_segments.h"
 #include "tiff_directory.h"
 
@@ -149,4 +152,112 @@ void CameraSegments::MarkUpright()
     Exif[OrientationAt] = motorola ? 0 : 1;
     Exif[OrientationAt + 1] = motorola ? 1 : 0;
     Orientation = 1;
+}
+
+namespace {
+
+// Writes a 16- or 32-bit value at offset of the TIFF block that starts at
+// block, in the block's byte order; the caller checked that it fits.
+void Put16(uint8_t* block, bool bigEndian, uint64_t offset, uint32_t value)
+{
+    uint8_t* p = block + offset;
+    p[bigEndian ? 0 : 1] = static_cast<uint8_t>(value >> 8);
+    p[bigEndian ? 1 : 0] = static_cast<uint8_t>(value);
+}
+
+void Put32(uint8_t* block, bool bigEndian, uint64_t offset, uint32_t value)
+{
+    Put16(block, bigEndian, offset + (bigEndian ? 0 : 2), value >> 16);
+    Put16(block, bigEndian, offset + (bigEndian ? 2 : 0), value & 0xFFFF);
+}
+
+// The most data a JPEG segment holds: its 16-bit length counts itself.
+constexpr std::size_t MaxSegmentData = 65533;
+
+constexpr uint16_t ImageWidthTag = 0x0100;
+constexpr uint16_t ImageLengthTag = 0x0101;
+constexpr uint16_t ThumbnailOffsetTag = 0x0201;
+constexpr uint16_t ThumbnailLengthTag = 0x0202;
+
+}  // namespace
+
+CameraSegments::ThumbnailTurn CameraSegments::ReplaceThumbnail(const ThumbnailMaker& make)
+{
+    if (Exif.size() < ExifIdentifierSize)
+        return ThumbnailTurn::None;
+    TiffBlock tiff(Exif.data() + ExifIdentifierSize, Exif.size() - ExifIdentifierSize);
+    if (!tiff.ReadHeader(TiffMagic::Checked))
+        return ThumbnailTurn::None;
+    const bool bigEndian = tiff.BigEndian();
+    const uint64_t ifd0 = tiff.FirstDirectory();
+    const std::optional<uint16_t> ifd0Count = tiff.EntryCount(ifd0);
+    if (!ifd0Count)
+        return ThumbnailTurn::None;
+    // IFD0's link to IFD1, the thumbnail's directory.
+    const uint64_t link = ifd0 + 2 + uint64_t{*ifd0Count} * TiffEntrySize;
+    const std::optional<uint32_t> ifd1 = tiff.Link(ifd0, *ifd0Count);
+    if (!ifd1 || *ifd1 == 0)
+        return ThumbnailTurn::None;
+    const auto drop = [&] {
+        Put32(Exif.data() + ExifIdentifierSize, bigEndian, link, 0);
+        return ThumbnailTurn::Dropped;
+    };
+    const std::optional<uint16_t> count = tiff.EntryCount(*ifd1);
+    if (!count)
+        return drop();
+
+    // Where IFD1's values stand: the thumbnail's offset and length (LONG),
+    // and its width and height should the directory give them.
+    uint64_t offsetAt = 0, lengthAt = 0, widthAt = 0, heightAt = 0;
+    uint16_t widthType = 0, heightType = 0;
+    for (uint32_t i = 0; i < *count; ++i) {
+        const std::optional<TiffEntry> entry = tiff.Entry(*ifd1, i);
+        if (!entry)
+            return drop();
+        const bool single = entry->Count == 1;
+        const bool number = entry->Type == TiffTypeShort || entry->Type == TiffTypeLong;
+        if (entry->Tag == ThumbnailOffsetTag && entry->Type == TiffTypeLong && single)
+            offsetAt = entry->ValueAt;
+        else if (entry->Tag == ThumbnailLengthTag && entry->Type == TiffTypeLong && single)
+            lengthAt = entry->ValueAt;
+        else if (entry->Tag == ImageWidthTag && number && single)
+            widthAt = entry->ValueAt, widthType = entry->Type;
+        else if (entry->Tag == ImageLengthTag && number && single)
+            heightAt = entry->ValueAt, heightType = entry->Type;
+    }
+    if (offsetAt == 0 || lengthAt == 0)
+        return drop();
+    const uint64_t offset = tiff.Get32(offsetAt);
+    const uint64_t length = tiff.Get32(lengthAt);
+    if (length == 0 || !tiff.Fits(offset, length))
+        return drop();
+
+    const NewThumbnail made = make(Exif.data() + ExifIdentifierSize + offset, static_cast<std::size_t>(length));
+    if (made.Jpeg.empty())
+        return drop();
+    // The old thumbnail at the block's end is replaced there; one elsewhere
+    // is cleared and the new one follows the block, at an even offset.
+    const uint64_t tiffSize = Exif.size() - ExifIdentifierSize;
+    const bool atEnd = offset + length == tiffSize;
+    const uint64_t newOffset = atEnd ? offset : tiffSize + (tiffSize & 1);
+    if (ExifIdentifierSize + newOffset + made.Jpeg.size() > MaxSegmentData ||
+        newOffset + made.Jpeg.size() > UINT32_MAX)
+        return drop();
+    if (!atEnd)
+        std::fill_n(Exif.begin() + static_cast<std::ptrdiff_t>(ExifIdentifierSize + offset), length, uint8_t{0});
+    Exif.resize(ExifIdentifierSize + newOffset);
+    Exif.insert(Exif.end(), made.Jpeg.begin(), made.Jpeg.end());
+    uint8_t* block = Exif.data() + ExifIdentifierSize;
+    Put32(block, bigEndian, offsetAt, static_cast<uint32_t>(newOffset));
+    Put32(block, bigEndian, lengthAt, static_cast<uint32_t>(made.Jpeg.size()));
+    for (const auto& [at, type, value] :
+         {std::tuple{widthAt, widthType, made.Width}, std::tuple{heightAt, heightType, made.Height}}) {
+        if (at == 0)
+            continue;
+        if (type == TiffTypeShort)
+            Put16(block, bigEndian, at, value);
+        else
+            Put32(block, bigEndian, at, value);
+    }
+    return ThumbnailTurn::Turned;
 }

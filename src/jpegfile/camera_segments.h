@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // What a recompressed copy keeps of its source's camera data: the EXIF APP1
@@ -34,6 +35,29 @@ struct CameraSegments {
     // Records that the pixels were turned upright: the stored Orientation
     // becomes 1 (in the block's byte order).
     void MarkUpright();
+
+    // What TurnThumbnail did.
+    enum class ThumbnailTurn {
+        None,     // no thumbnail, or the picture stands upright already
+        Turned,   // the thumbnail stands upright now
+        Dropped,  // it could not be turned and is no longer linked
+    };
+    // A thumbnail made anew from the old one's JPEG bytes; an empty Jpeg
+    // when it could not be made.
+    struct NewThumbnail {
+        std::vector<uint8_t> Jpeg;
+        uint32_t Width = 0;
+        uint32_t Height = 0;
+    };
+    using ThumbnailMaker = std::function<NewThumbnail(const uint8_t* jpeg, std::size_t size)>;
+    // Puts what make gives for the EXIF thumbnail (IFD1's JPEG, tags 0x0201
+    // and 0x0202) in its place, with IFD1's width and height set to the new
+    // size. The new thumbnail replaces the old one at the end of the block,
+    // or follows the block when the old one lies elsewhere (whose bytes are
+    // then cleared). A thumbnail that is not where its tags say, that make
+    // cannot remake, or whose remake leaves no room in the segment is
+    // dropped: IFD0's link to IFD1 becomes 0.
+    ThumbnailTurn ReplaceThumbnail(const ThumbnailMaker& make);
 };
 
 // Walks the segments of JPEG data up to the start of scan (or the end of the

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -22,6 +23,9 @@
 #include <unistd.h>
 
 #include "camera_segments.h"
+#include "companions.h"
+#include "copy_journal.h"
+#include "exif_thumbnail_turn.h"
 #include "jpeg_segments.h"
 #include "file_read.h"
 #include "jpeg_decode.h"
@@ -68,6 +72,11 @@ public:
     {
         const std::lock_guard lock(mutex_);
         hooks_.BeforeFallback();
+    }
+    void Recompressing(std::size_t index)
+    {
+        const std::lock_guard lock(mutex_);
+        hooks_.Recompressing(index);
     }
     // Once asked, the answer stays yes for every worker.
     bool StopRequested()
@@ -132,9 +141,13 @@ struct FileTurn {
     SharedRun& Run;
     std::size_t Index;
     bool Compress;
+    // A companion's bytes do not move the picture's progress.
+    bool Quiet = false;
 
     void Bytes(uint64_t total, uint64_t done) const
     {
+        if (Quiet)
+            return;
         const double share = ShareDone(total, done);
         Run.Advance(Index, Compress ? share * CopyShareWhenRecompressed : share, total, done);
     }
@@ -284,6 +297,23 @@ void KeepTimes(int fd, const struct stat& source)
 {
     const timespec times[2] = {source.st_atim, source.st_mtim};
     ::futimens(fd, times);
+}
+
+// The plain copy into a pending file with the source's times: the project's
+// own copy, and where that fails and a second attempt may do better, the
+// library's.
+PlainCopy CopyPlain(const std::string& source, int folderFd, const std::string& name, const FileTurn& turn)
+{
+    PlainCopy plain = CopyInChunks(source, folderFd, name, turn);
+    if (!plain.File && plain.Retry) {
+        turn.Run.BeforeFallback();
+        PlainCopy second = CopyWithLibrary(source, folderFd, name);
+        if (second.File || !second.Retry)
+            plain = std::move(second);
+    }
+    if (plain.File)
+        KeepTimes(plain.File->Fd(), plain.Source);
+    return plain;
 }
 
 // Whether name in the folder is a regular file holding exactly the bytes of
@@ -437,6 +467,7 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
                 RefuseLargeTurn(bytes);
                 const RgbImage picture =
                     TurnUpright(DecodeJpeg(bytes.data(), bytes.size(), limits), camera.Orientation);
+                TurnExifThumbnail(camera);
                 camera.MarkUpright();
                 markers = CopyMarkers(camera);
                 encoded = EncodeJpeg(picture, RecompressSettings, markers, stop);
@@ -493,85 +524,337 @@ struct NumberedFolder {
     }
 };
 
-// One file's turn: the plain copy, the recompression when asked, the result
-// named without replacing anything. Returns whether a copy is in place;
-// notes go to notes.
-bool CopyOneFile(const CopyItem& item, const NumberedFolder& target, const std::string& name,
-                 const CopyControls& controls, const FileTurn& turn, std::vector<CopyNote>& notes)
-{
-    const int folder = target.Fd.Get();
-    auto note = [&](std::string text, bool failure) { notes.push_back({item.Path, std::move(text), failure}); };
-    if (!target.InPlace()) {
-        note(target.Moved(), true);
-        return false;
-    }
-    if (SameFile(item.Path, folder, name)) {
-        note("the destination is the file itself; not copied", true);
-        return false;
-    }
-    PlainCopy plain = CopyInChunks(item.Path, folder, name, turn);
-    if (!plain.File && plain.Retry) {
-        turn.Run.BeforeFallback();
-        PlainCopy second = CopyWithLibrary(item.Path, folder, name);
-        if (second.File || !second.Retry)
-            plain = std::move(second);
-    }
-    if (!plain.File) {
-        note(plain.Reason, true);
-        return false;
-    }
-    KeepTimes(plain.File->Fd(), plain.Source);
+// A companion of a picture as its turn takes it: the source path and how it
+// is named beside the picture's copy.
+struct CompanionFile {
+    std::string Path;
+    Companion Which;
+};
 
-    // What is named in the end: the recompressed result, or the plain copy
-    // when there is none.
-    std::unique_ptr<PendingFile> result;
-    if (controls.Compress && static_cast<uint64_t>(plain.Source.st_size) > kMaxPictureFileBytes) {
-        // Read back whole, as the windows read a picture: not beyond what
-        // they would show.
-        note("not recompressed: the file is larger than " + std::to_string(kMaxPictureFileBytes >> 20) +
-                 " MiB; the plain copy is kept",
-             true);
-    } else if (controls.Compress) {
-        turn.CheckStop();
+// What a picture's turn did.
+struct TurnOutcome {
+    bool Copied = false;  // the picture's copy is in place
+    std::size_t Raw = 0;  // its companions in place, by kind
+    std::size_t Sidecars = 0;
+    // The run was asked to stop while the companions were copied, after the
+    // picture had its name.
+    bool Stopped = false;
+};
+
+// What the journal calls a result: how it was made from its source. A new
+// way of encoding that gives other bytes needs another name here.
+std::string RecipeOf(const CopyControls& controls, bool recompresses)
+{
+    if (!recompresses)
+        return "plain";
+    if (controls.Scales())
+        return "r1 scale " + std::to_string(controls.LongSide) + " " + std::to_string(controls.ShortSide);
+    return "r1 compress";
+}
+
+// Whether name in the folder is free, or holds exactly the bytes of fd.
+bool FreeOrSame(int fd, int folderFd, const std::string& name)
+{
+    struct stat st {};
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    return SameContent(fd, folderFd, name);
+}
+
+std::string CandidateName(const std::string& name, int k)
+{
+    return k == 1 ? name : NumberedName(name, k);
+}
+
+// One picture's turn: the plain copy, the recompression when asked, its
+// companions, all named without replacing anything. Notes go to notes.
+class PictureTurn {
+public:
+    PictureTurn(const CopyItem& item, const NumberedFolder& target, const std::string& name,
+                const std::vector<CompanionFile>& companions, const CopyControls& controls, const FileTurn& turn,
+                CopyJournal* journal, std::vector<CopyNote>& notes)
+        : item_(item), target_(target), folder_(target.Fd.Get()), name_(name), companions_(companions),
+          controls_(controls), turn_(turn), journal_(journal), notes_(notes)
+    {}
+
+    TurnOutcome Run()
+    {
+        if (!target_.InPlace())
+            return Fail(target_.Moved());
+        if (SameFile(item_.Path, folder_, name_))
+            return Fail("the destination is the file itself; not copied");
+        // Camera RAW files listed as pictures are copied as they are.
+        const bool recompresses = controls_.Compress && !IsRawExtension(PictureExtension(item_.Path));
+        recipe_ = RecipeOf(controls_, recompresses);
+
+        // A result in place already: known from the journal and the
+        // directory entries alone.
+        struct stat now {};
+        if (journal_ != nullptr && ::stat(item_.Path.c_str(), &now) == 0 && S_ISREG(now.st_mode))
+            if (const std::optional<std::string> done =
+                    journal_->Find(folder_, target_.Number, item_.Path, now, recipe_)) {
+                outcome_.Copied = true;
+                std::vector<std::unique_ptr<PlainCopy>> none(companions_.size());
+                PlaceCompanionsUnlessStopped(*done, none);
+                return outcome_;
+            }
+
+        PlainCopy plain = CopyPlain(item_.Path, folder_, name_, turn_);
+        if (!plain.File)
+            return Fail(plain.Reason);
+        const std::size_t notesBefore = notes_.size();
+        std::unique_ptr<PendingFile> result = recompresses ? Recompressed(plain) : nullptr;
+        const bool clean = std::none_of(notes_.begin() + static_cast<std::ptrdiff_t>(notesBefore), notes_.end(),
+                                        [](const CopyNote& n) { return n.Failure; });
+        PendingFile& picture = result ? *result : *plain.File;
+
+        // The companions' copies, made before any name is chosen: the pair's
+        // number must be free (or hold the same bytes) for all of them.
+        std::vector<std::unique_ptr<PlainCopy>> copies;
+        for (const CompanionFile& companion : companions_) {
+            turn_.CheckStop();
+            FileTurn quiet = turn_;
+            quiet.Quiet = true;
+            auto copy = std::make_unique<PlainCopy>(CopyPlain(companion.Path, folder_, companion.Which.Name, quiet));
+            failedCopies_.push_back(!copy->File);
+            if (!copy->File)
+                NoteCompanion(companion, "not copied with its picture: " + copy->Reason);
+            copies.push_back(std::move(copy));
+        }
+        if (!target_.InPlace())
+            return Fail(target_.Moved());
+
+        std::string destination;
+        try {
+            destination = NamePicture(picture, copies);
+        } catch (const std::system_error& e) {
+            return Fail("cannot write: " + e.code().message());
+        }
+        if (clean && journal_ != nullptr)
+            journal_->Record(folder_, target_.Number, item_.Path, plain.Source, recipe_, destination);
+        outcome_.Copied = true;
+        PlaceCompanionsUnlessStopped(destination, copies);
+        return outcome_;
+    }
+
+private:
+    void Note(std::string text, bool failure) { notes_.push_back({item_.Path, std::move(text), failure}); }
+    void NoteCompanion(const CompanionFile& companion, std::string text, bool failure = true)
+    {
+        notes_.push_back({companion.Path, std::move(text), failure});
+    }
+
+    // The picture is not copied, and so neither are its companions (those
+    // whose own copy failed are listed already).
+    TurnOutcome Fail(std::string reason)
+    {
+        Note(std::move(reason), true);
+        for (std::size_t i = 0; i < companions_.size(); ++i)
+            if (i >= failedCopies_.size() || !failedCopies_[i])
+                NoteCompanion(companions_[i], "not copied: its picture " + name_ + " was not copied");
+        return outcome_;
+    }
+
+    // The recompressed copy, or none when the plain copy is to stay (noted).
+    std::unique_ptr<PendingFile> Recompressed(const PlainCopy& plain)
+    {
+        if (static_cast<uint64_t>(plain.Source.st_size) > kMaxPictureFileBytes) {
+            // Read back whole, as the windows read a picture: not beyond what
+            // they would show.
+            Note("not recompressed: the file is larger than " + std::to_string(kMaxPictureFileBytes >> 20) +
+                     " MiB; the plain copy is kept",
+                 true);
+            return nullptr;
+        }
+        turn_.CheckStop();
+        std::unique_ptr<PendingFile> result;
         try {
             std::string scaleNote;
             const ImagingStop stop{
                 [](void* context) { return static_cast<const FileTurn*>(context)->Run.StopRequested(); },
-                const_cast<FileTurn*>(&turn)};
-            const std::vector<uint8_t> bytes = Recompress(*plain.File, controls, stop, scaleNote);
-            auto encoded = std::make_unique<PendingFile>(folder, name, plain.Source.st_mode & 0777);
+                const_cast<FileTurn*>(&turn_)};
+            turn_.Run.Recompressing(turn_.Index);
+            const std::vector<uint8_t> bytes = Recompress(*plain.File, controls_, stop, scaleNote);
+            auto encoded = std::make_unique<PendingFile>(folder_, name_, plain.Source.st_mode & 0777);
             if (const int error =
                     WriteAllBytes(encoded->Fd(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
                 throw std::system_error(error, std::system_category());
             KeepTimes(encoded->Fd(), plain.Source);
             result = std::move(encoded);
             if (!scaleNote.empty())
-                note(scaleNote, true);
+                Note(scaleNote, true);
         } catch (const ImagingStopped&) {
             throw StopRun{};
         } catch (const std::system_error& e) {
-            note("recompression failed: " + e.code().message() + "; the plain copy is kept", true);
+            Note("recompression failed: " + e.code().message() + "; the plain copy is kept", true);
         } catch (const ImagingError& e) {
-            note(std::string("recompression failed: ") + e.what() + "; the plain copy is kept", true);
+            Note(std::string("recompression failed: ") + e.what() + "; the plain copy is kept", true);
         } catch (const std::exception& e) {
-            note(e.what(), true);
+            Note(e.what(), true);
         }
-        turn.CheckStop();
+        turn_.CheckStop();
+        return result;
     }
-    if (!target.InPlace()) {
-        note(target.Moved(), true);
-        return false;
+
+    // Names the picture's result: its own name when that is free (or holds
+    // the same bytes) and so are its companions' names after it, otherwise
+    // the first "NAME (k).EXT" where all of them are. Returns the name.
+    // Throws std::system_error when no name can be had.
+    std::string NamePicture(PendingFile& picture, const std::vector<std::unique_ptr<PlainCopy>>& copies)
+    {
+        constexpr int MaxNumber = 9999;
+        // Why the picture's own name would not do, for the note.
+        bool ownNameTaken = false;
+        for (int k = 1; k <= MaxNumber; ++k) {
+            const std::string candidate = CandidateName(name_, k);
+            struct stat st {};
+            const bool taken = ::fstatat(folder_, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+            if (taken && !SameContent(picture.Fd(), folder_, candidate)) {
+                ownNameTaken = ownNameTaken || k == 1;
+                continue;
+            }
+            bool pairFits = true;
+            for (std::size_t i = 0; i < copies.size() && pairFits; ++i)
+                pairFits = !copies[i]->File || FreeOrSame(copies[i]->File->Fd(), folder_,
+                                                          CompanionDestination(name_, companions_[i].Which, candidate));
+            if (!pairFits)
+                continue;
+            if (taken)
+                return candidate;
+            if (picture.PublishAs(candidate)) {
+                if (candidate != name_)
+                    Note("copied as " + candidate +
+                             (ownNameTaken ? " (a different picture of that name was there)"
+                                           : " (a different file was there under a companion's name)"),
+                         false);
+                return candidate;
+            }
+            // Taken meanwhile: by the same bytes, or the next number.
+            if (SameContent(picture.Fd(), folder_, candidate))
+                return candidate;
+        }
+        throw std::system_error(EEXIST, std::system_category());
     }
-    try {
-        const Placed placed = Publish(result ? *result : *plain.File, folder, name);
-        if (placed.Written && placed.Name != name)
-            note("copied as " + placed.Name + " (a different picture of that name was there)", false);
-    } catch (const std::system_error& e) {
-        note("cannot write: " + e.code().message(), true);
-        return false;
+
+    // The picture has its name: a stop now ends the turn with the picture
+    // counted, its companions not yet placed dropped.
+    void PlaceCompanionsUnlessStopped(const std::string& destination, std::vector<std::unique_ptr<PlainCopy>>& copies)
+    {
+        try {
+            PlaceCompanions(destination, copies);
+        } catch (const StopRun&) {
+            outcome_.Stopped = true;
+        }
     }
-    return true;
-}
+
+    // Puts each companion beside the picture's copy named destination:
+    // known in place from the journal, or its copy (made here when copies
+    // holds none; one whose copy failed is noted already) named after the
+    // picture. A name taken by a different file
+    // meanwhile gives the companion a number of its own, noted.
+    void PlaceCompanions(const std::string& destination, std::vector<std::unique_ptr<PlainCopy>>& copies)
+    {
+        for (std::size_t i = 0; i < companions_.size(); ++i) {
+            const CompanionFile& companion = companions_[i];
+            const std::string name = CompanionDestination(name_, companion.Which, destination);
+            std::unique_ptr<PlainCopy>& copy = copies[i];
+            if (copy && !copy->File)
+                continue;  // failed, and noted
+            try {
+                if (!copy) {
+                    turn_.CheckStop();
+                    struct stat now {};
+                    if (journal_ != nullptr && ::stat(companion.Path.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+                        journal_->Find(folder_, target_.Number, companion.Path, now, "plain") == name) {
+                        Count(companion);
+                        continue;
+                    }
+                    FileTurn quiet = turn_;
+                    quiet.Quiet = true;
+                    copy = std::make_unique<PlainCopy>(CopyPlain(companion.Path, folder_, name, quiet));
+                    if (!copy->File) {
+                        NoteCompanion(companion, "not copied with its picture: " + copy->Reason);
+                        continue;
+                    }
+                }
+                std::string placed = name;
+                if (!copy->File->PublishAs(name) && !SameContent(copy->File->Fd(), folder_, name)) {
+                    placed = Publish(*copy->File, folder_, name).Name;
+                    NoteCompanion(companion, "copied as " + placed + " (a different file of that name was there)",
+                                  false);
+                }
+                if (journal_ != nullptr)
+                    journal_->Record(folder_, target_.Number, companion.Path, copy->Source, "plain", placed);
+                Count(companion);
+            } catch (const std::system_error& e) {
+                NoteCompanion(companion, "not copied with its picture: cannot write: " + e.code().message());
+            }
+        }
+    }
+
+    void Count(const CompanionFile& companion)
+    {
+        ++(companion.Which.Kind == CompanionKind::Raw ? outcome_.Raw : outcome_.Sidecars);
+    }
+
+    const CopyItem& item_;
+    const NumberedFolder& target_;
+    const int folder_;
+    const std::string& name_;
+    const std::vector<CompanionFile>& companions_;
+    const CopyControls& controls_;
+    const FileTurn& turn_;
+    CopyJournal* journal_;
+    std::vector<CopyNote>& notes_;
+    std::string recipe_;
+    TurnOutcome outcome_;
+    // By companion: its copy failed (and was noted).
+    std::vector<bool> failedCopies_;
+};
+
+// The companions of a run's pictures: each source folder listed once, when
+// its first picture's turn comes; files that are items of the run
+// themselves are nobody's companions (they go where their own number says).
+class RunCompanions {
+public:
+    explicit RunCompanions(const std::vector<CopyItem>& items)
+    {
+        for (const CopyItem& item : items)
+            items_.insert(Key(item.Path));
+    }
+
+    std::vector<CompanionFile> Of(const std::string& picturePath)
+    {
+        const fs::path path(picturePath);
+        const fs::path folder = path.parent_path();
+        std::vector<Companion> found;
+        {
+            const std::lock_guard lock(mutex_);
+            auto at = folders_.find(folder.string());
+            if (at == folders_.end())
+                at = folders_.emplace(folder.string(), FolderCompanions::Read(folder.string())).first;
+            found = at->second.Of(path.filename().string());
+        }
+        std::vector<CompanionFile> files;
+        for (Companion& companion : found) {
+            std::string companionPath = (folder / companion.Name).string();
+            if (items_.count(Key(companionPath)) == 0)
+                files.push_back({std::move(companionPath), std::move(companion)});
+        }
+        return files;
+    }
+
+private:
+    static std::string Key(const std::string& path)
+    {
+        const fs::path p(path);
+        return (p.parent_path() / p.filename()).string();
+    }
+
+    std::set<std::string> items_;
+    std::mutex mutex_;
+    std::map<std::string, FolderCompanions> folders_;
+};
 
 // A number text names one folder inside the target and nothing else.
 bool IsFolderName(const std::string& number)
@@ -770,9 +1053,11 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
             plan.After = std::exchange(writer->second, index);
     }
 
+    CopyJournal journal(targetFd.Get());
+    RunCompanions companions(items);
     SharedRun shared(hooks, count);
     std::vector<std::vector<CopyNote>> notes(end);
-    std::vector<char> copied(end);
+    std::vector<TurnOutcome> outcomes(end);
     std::vector<char> completed(end);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
@@ -798,7 +1083,12 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
                 const CopyControls controls = shared.Controls();
                 shared.Started(index, item.Path, plan.Folder->Path + "/" + plan.Name);
                 const FileTurn turn{shared, index, controls.Compress};
-                copied[index] = CopyOneFile(item, *plan.Folder, plan.Name, controls, turn, notes[index]);
+                const std::vector<CompanionFile> withIt =
+                    controls.Companions ? companions.Of(item.Path) : std::vector<CompanionFile>();
+                outcomes[index] =
+                    PictureTurn(item, *plan.Folder, plan.Name, withIt, controls, turn, &journal, notes[index]).Run();
+                if (outcomes[index].Stopped)
+                    return;
                 completed[index] = true;
             } catch (const StopRun&) {
                 return;
@@ -822,7 +1112,9 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
     CopyRunResult result;
     result.Count = count;
     for (std::size_t index = 0; index < end; ++index) {
-        result.Copied += copied[index] ? 1 : 0;
+        result.Copied += outcomes[index].Copied ? 1 : 0;
+        result.RawCopied += outcomes[index].Raw;
+        result.SidecarsCopied += outcomes[index].Sidecars;
         result.Stopped = result.Stopped || !completed[index];
         for (CopyNote& note : notes[index])
             result.Notes.push_back(std::move(note));
@@ -848,9 +1140,34 @@ std::string CopyHeading(const CopyRunResult& result)
            " pictures copied";
 }
 
+namespace {
+
+std::string Counted(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string CompanionsLine(const CopyRunResult& result)
+{
+    std::string counts;
+    if (result.RawCopied > 0)
+        counts = Counted(result.RawCopied, "RAW file", "RAW files");
+    if (result.SidecarsCopied > 0)
+        counts += (counts.empty() ? "" : " and ") + Counted(result.SidecarsCopied, "sidecar", "sidecars");
+    return counts.empty() ? counts : counts + " copied with their pictures";
+}
+
+std::string CopyClosingHeading(const CopyRunResult& result)
+{
+    const std::string line = CompanionsLine(result);
+    return line.empty() ? CopyHeading(result) : CopyHeading(result) + "\n" + line;
+}
+
 std::string CopyFinishText(const CopyRunResult& result)
 {
-    return WithNoteLines(CopyHeading(result), result.Notes);
+    return WithNoteLines(CopyClosingHeading(result), result.Notes);
 }
 
 CopyClosingBox CopyClosingMessage(const std::string& heading, const std::vector<CopyNote>& notes)

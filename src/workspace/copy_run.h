@@ -21,6 +21,7 @@ struct CopyControls {
     bool Compress = false;  // "Compress JPG after copy"
     int32_t LongSide = 0;   // "Change Pict. height": the long side of a scaled copy
     int32_t ShortSide = 0;  // "width": the short side of a scaled copy
+    bool Companions = true;  // "Copy RAW and sidecar files too"
 
     // Scaling only happens inside the recompression, with both fields set.
     bool Scales() const { return Compress && LongSide != 0 && ShortSide != 0; }
@@ -38,6 +39,10 @@ struct CopyNote {
 struct CopyRunResult {
     std::size_t Count = 0;   // pictures in the list
     std::size_t Copied = 0;  // pictures whose copy is in place (also one that was there already)
+    // Companions in place beside their pictures' copies (also those that
+    // were there already): camera RAW files and XMP sidecars.
+    std::size_t RawCopied = 0;
+    std::size_t SidecarsCopied = 0;
     bool Stopped = false;    // the caller asked the run to stop before the end
     std::vector<CopyNote> Notes;
 
@@ -79,6 +84,9 @@ public:
     virtual void Progress(const CopyProgress& /*progress*/) {}
     // The first copy attempt failed; the second one follows.
     virtual void BeforeFallback() {}
+    // A picture's copy is about to be decoded for its recompression (not
+    // called for a result found in place already).
+    virtual void Recompressing(std::size_t /*index*/) {}
     // Asked between files, between chunks and between the steps of a file:
     // true ends the run. Files under way are dropped (no temporary file
     // stays), finished copies stay.
@@ -131,8 +139,22 @@ std::string TargetWithSeparator(const std::string& target);
 // re-encoded as a progressive JPEG of quality 47, and when both sizes are
 // non-zero it is then stretched to the long and short side and re-encoded as
 // a baseline JPEG of quality 90; both keep the source's EXIF segment (with the
-// orientation set to 1) and ICC profile. Every copy keeps the source's
-// modification time.
+// orientation set to 1) and ICC profile, the EXIF thumbnail turned with the
+// picture. Every copy keeps the source's modification time. Camera RAW files
+// listed as items are copied plain, never recompressed.
+//
+// With "Companions", each picture's companion files (its camera RAW file and
+// XMP sidecars of the same name, see companions.h) that are not items of the
+// run themselves go plain into the same folder, named after the picture's
+// copy: when the picture takes "NAME (2).EXT", they take "NAME (2).RAW" and
+// so on, the first number free (or holding the same bytes) for all of them.
+// A companion that cannot be copied is noted (the picture still counts as
+// copied); when the picture fails, its companions are noted as not copied.
+// Each source folder is listed once per run.
+//
+// A result already in place is known from the journal in the target folder
+// (copy_journal.h) without reading, decoding or encoding anything; results
+// not in the journal are made again and compared byte for byte.
 //
 // Nothing is ever written in place or over another file: each result is
 // written to a temporary file in the destination folder and named when
@@ -161,7 +183,16 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
 // "Copy stopped: N of M pictures copied".
 std::string CopyHeading(const CopyRunResult& result);
 
-// The closing message: the heading, then one line "path: text" per note.
+// The line after the heading that counts the companions copied, "118 RAW
+// files and 4 sidecars copied with their pictures"; empty when there were
+// none.
+std::string CompanionsLine(const CopyRunResult& result);
+
+// The heading with the companions' line below it when there is one.
+std::string CopyClosingHeading(const CopyRunResult& result);
+
+// The closing message: the closing heading, then one line "path: text" per
+// note.
 std::string CopyFinishText(const CopyRunResult& result);
 
 // A closing message shaped for a box that must fit on the screen: with up to

@@ -200,6 +200,7 @@ void PictureList::Open(const std::vector<std::string>& paths, bool toStrip)
     if (paths.empty() || frozen_) {
         return;
     }
+    companions_.Forget();
     Step step = BeginStep();
     std::vector<PictureEntry>& items = state_.Items;
     if (state_.SortKey != ColumnSortKey(0, false)) {
@@ -333,6 +334,7 @@ void PictureList::ClearAll()
     if (frozen_) {
         return;
     }
+    companions_.Forget();
     Step step = BeginStep();
     if (!state_.Items.empty()) {
         step.Positions.resize(state_.Items.size());

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "companions.h"
 #include "list_order.h"
 
 // One picture of the list: its path as the file system's bytes and its
@@ -122,6 +123,11 @@ public:
     void SetFrozen(bool frozen) { frozen_ = frozen; }
     bool Frozen() const { return frozen_; }
 
+    // Whether a camera RAW file lies beside the picture at path (its
+    // companion in a copy). Each folder is listed once and kept until the
+    // next Open or ClearAll; the RAW file itself is never read.
+    bool HasRawCompanion(const std::string& path) const { return companions_.HasRaw(path); }
+
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }
     // The steps that can be taken back, and the bytes the whole history holds.
@@ -188,6 +194,7 @@ private:
     std::vector<std::pair<int, Observer>> observers_;
     int next_handle_ = 1;
     bool frozen_ = false;
+    mutable CompanionIndex companions_;
     // Made again on the first lookup after a change.
     mutable bool indexed_ = false;
     // The paths are views of the items' own.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -187,6 +188,79 @@ private slots:
         QCOMPARE(DecodedSize(target_ + "/1/port.jpg"), QSize(48, 64));
         QCOMPARE(DecodedSize(target_ + "/3/square.jpg"), QSize(48, 64));
         QCOMPARE(FrameMarker(target_ + "/1/land.jpg"), 0xC0);
+    }
+
+    // A card of a camera set to RAW+JPEG: the strip and the view window show
+    // which pictures have a RAW file, the copy takes it along unless the
+    // popup menu's switch is off, and the switch is remembered.
+    void companionsAreShownAndGoWithTheirPicturesUnlessSwitchedOff()
+    {
+        const QString withRaw = Source(QStringLiteral("card/DSC_1.jpg"), Picture(60, 40));
+        Source(QStringLiteral("card/DSC_1.NEF"), QByteArray("raw"));
+        Source(QStringLiteral("card/DSC_1.xmp"), QByteArray("<x:xmpmeta/>"));
+        const QString alone = Source(QStringLiteral("card/DSC_2.jpg"), Picture(60, 40));
+        OpenNumbered({{withRaw, QStringLiteral("3")}, {alone, QStringLiteral("1")}});
+
+        const TThumbView* strip = windows_->Form4->JvThumbView1;
+        const int rawRow = static_cast<int>(strip->Paths().indexOf(withRaw));
+        QVERIFY(rawRow >= 0);
+        QVERIFY(strip->RawAt(rawRow));
+        QVERIFY(!strip->RawAt(1 - rawRow));
+        SelectPaths({withRaw});
+        emit form1_->ListView1->DoubleClicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!windows_->Form2->Loading(), 20000);
+        QVERIFY2(windows_->Form2->windowTitle().startsWith(QStringLiteral("View - DSC_1.jpg + RAW - ")),
+                 qPrintable(windows_->Form2->windowTitle()));
+        SelectPaths({alone});
+        emit form1_->ListView1->DoubleClicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!windows_->Form2->Loading(), 20000);
+        QVERIFY(windows_->Form2->windowTitle().startsWith(QStringLiteral("View - DSC_2.jpg - ")));
+
+        QAction* const entry = form1_->CopyCompanions1;
+        QVERIFY(form1_->PopupMenu1->actions().contains(entry));
+        QCOMPARE(entry->text(), QStringLiteral("Copy RAW and sidecar files too"));
+        QVERIFY(entry->isCheckable());
+        QVERIFY(entry->isChecked());
+        CopyTo(target_);
+        QCOMPARE(BoxTexts(),
+                 QStringList{QStringLiteral("Copy finish\n1 RAW file and 1 sidecar copied with their pictures")});
+        QCOMPARE(QDir(target_ + "/3").entryList(QDir::Files), (QStringList{"DSC_1.jpg", "DSC_1.NEF", "DSC_1.xmp"}));
+
+        // Off, and kept so across a restart.
+        const QString settings = dir_->filePath(QStringLiteral("config/sortiva/settings.conf"));
+        form1_->RememberSettings(settings);
+        entry->trigger();
+        QVERIFY(!entry->isChecked());
+        const QString other = dir_->filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(other));
+        CopyTo(other);
+        QCOMPARE(BoxTexts(), QStringList{QStringLiteral("Copy finish")});
+        QCOMPARE(QDir(other + "/3").entryList(QDir::Files), QStringList{"DSC_1.jpg"});
+        RestartWindows();
+        QVERIFY(form1_->CopyCompanions1->isChecked());
+        form1_->RememberSettings(settings);
+        QVERIFY(!form1_->CopyCompanions1->isChecked());
+    }
+
+    // A folder of RAW files only, opened under "All files": listed like any
+    // file, a "No picture" tile in the strip, copied plain even with
+    // "Compress JPG after copy".
+    void rawFilesAloneAreListedAndCopiedPlain()
+    {
+        const QString raw = CopyOf(QStringLiteral("et-Nikon.nef"), QStringLiteral("DSC_0001.NEF"));
+        OpenNumbered({{raw, QStringLiteral("2")}});
+        QCOMPARE(Captions(), QStringList{raw});
+        const TThumbView* strip = windows_->Form4->JvThumbView1;
+        QTRY_COMPARE(strip->Pending(), 0);
+        QCOMPARE(strip->StateAt(0), TThumbView::TThumbState::Failed);
+        QVERIFY(!strip->RawAt(0));
+        QTest::mouseClick(form1_->CheckBox2, Qt::LeftButton);
+        CopyTo(target_);
+        QCOMPARE(BoxTexts(), QStringList{QStringLiteral("Copy finish")});
+        QFile copy(target_ + QStringLiteral("/2/DSC_0001.NEF"));
+        QFile original(CorpusPath(QStringLiteral("et-Nikon.nef")));
+        QVERIFY(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        QVERIFY(copy.readAll() == original.readAll());
     }
 
     void oneFieldZeroRecompressesWithoutScaling()

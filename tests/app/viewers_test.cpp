@@ -406,6 +406,8 @@ private slots:
                              << "Unknown picture file extension (.png)";
         QTest::newRow("PNG keeps its case")
             << "picture.PNG" << QByteArray("png") << QSize() << "Unknown picture file extension (.PNG)";
+        QTest::newRow("camera RAW") << "DSC_0001.NEF" << QByteArray("nef") << QSize()
+                                    << "Unknown picture file extension (.NEF)";
         QTest::newRow("no extension") << "picture" << QByteArray("jpeg") << QSize()
                                       << "Unknown picture file extension (.)";
         QTest::newRow("bmp holding a JPEG") << "photo.bmp" << QByteArray("jpeg") << QSize() << "Cannot load picture";
@@ -432,6 +434,8 @@ private slots:
             path = SavedByQt(name, Solid(20, 20, Qt::red), "PNG");
         } else if (content == "jpeg") {
             path = CopyOf("DSCN0010.jpg", name);
+        } else if (content == "nef") {
+            path = CopyOf("et-Nikon.nef", name);
         } else {
             path = Write(name, content);
         }

@@ -54,6 +54,22 @@ TEST_F(CopyCli, CopiesRecompressesAndScalesLikeTheWindow)
     EXPECT_EQ(ReadAll(Root / "sizes"), "64x48\tBaseline DCT, Huffman coding\n64x48\tBaseline DCT, Huffman coding\n");
 }
 
+TEST_F(CopyCli, TheRawFileBesideAPictureGoesWithItUnlessSwitchedOff)
+{
+    // The corpus holds a NEF beside a JPEG of the same name.
+    const fs::path picture = Corpus / "et-Nikon.jpg";
+    const CliResult r = Copy({"--target", Target.string(), "3:" + picture.string()});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, "Copy finish\n1 RAW file copied with their pictures\n");
+    EXPECT_EQ(ReadAll(Target / "3" / "et-Nikon.nef"), ReadAll(Corpus / "et-Nikon.nef"));
+
+    fs::create_directory(Target / "alone");
+    const CliResult alone = Copy({"--target", (Target / "alone").string(), "--no-companions", "3:" + picture.string()});
+    EXPECT_EQ(alone.Out, "Copy finish\n");
+    EXPECT_TRUE(fs::exists(Target / "alone" / "3" / "et-Nikon.jpg"));
+    EXPECT_FALSE(fs::exists(Target / "alone" / "3" / "et-Nikon.nef"));
+}
+
 TEST_F(CopyCli, PlainCopyAndFailureLines)
 {
     const fs::path a = Corpus / "Nikon_D70.jpg";

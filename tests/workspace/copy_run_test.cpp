@@ -24,6 +24,7 @@
 #include "../common/case_name.h"
 #include "../common/temp_folder.h"
 #include "../metadata/exif_fixture.h"
+#include "copy_journal.h"
 #include "copy_run.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
@@ -133,12 +134,14 @@ int FrameMarker(const std::string& jpeg)
     return 0;
 }
 
-// Names in a folder, so that a left-over temporary file shows.
+// Names in a folder, so that a left-over temporary file shows; the target's
+// journal of copies is not among them.
 std::vector<std::string> Listing(const fs::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        if (entry.path().filename() != CopyJournal::kFileName)
+            names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -1175,7 +1178,7 @@ std::map<std::string, std::string> TargetFiles(const fs::path& target)
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(target))
-        if (entry.is_regular_file())
+        if (entry.is_regular_file() && entry.path().filename() != CopyJournal::kFileName)
             files[fs::relative(entry.path(), target).string()] = ReadAll(entry.path());
     return files;
 }
@@ -1261,6 +1264,326 @@ TEST(CopyProgressShare, HoldsAtEverySize)
           Case{big, big / 2, 0.5}, Case{big, big, 1}, Case{10, 20, 1}}) {
         SCOPED_TRACE(std::to_string(c.Total) + " " + std::to_string(c.Done));
         EXPECT_NEAR(ShareDone(c.Total, c.Done), c.Share, 1e-9);
+    }
+}
+
+// A card of a camera set to RAW+JPEG, with sidecars another program wrote.
+class Companions : public CopyRun {
+protected:
+    // The picture's source path; each companion holds its own name as bytes.
+    fs::path Card(const std::string& picture, const std::vector<std::string>& others)
+    {
+        for (const std::string& name : others)
+            Source("card/" + name, "bytes of " + name);
+        return Source("card/" + picture, SyntheticJpeg(64, 48));
+    }
+    CopyRunResult RunAll(const std::vector<CopyItem>& items)
+    {
+        return RunNumberedCopy(items, Target.string(), Hooks, 1);
+    }
+};
+
+TEST_F(Companions, TravelWithTheirPictureIntoItsFolder)
+{
+    const fs::path one = Card("DSC_0001.JPG", {"DSC_0001.NEF", "DSC_0001.xmp", "DSC_0001.JPG.xmp", "DSC_00011.NEF",
+                                               "DSC_0001.JPG.NEF", "DSC_0001.txt", "DSC_0001 (2).NEF"});
+    const fs::path two = Card("DSC_0002.JPG", {"DSC_0002.nef"});
+    const fs::path three = Card("DSC_0003.jpg", {"DSC_0003.Nef", "DSC_0003.XMP"});
+    const timespec old[2] = {{1'500'000'000, 123'456'789}, {1'500'000'000, 123'456'789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (Sources / "card" / "DSC_0001.NEF").c_str(), old, 0), 0);
+
+    const CopyRunResult result = RunAll({{one.string(), "3"}, {two.string(), "3"}, {three.string(), "1"}});
+
+    EXPECT_TRUE(result.Notes.empty()) << CopyFinishText(result);
+    EXPECT_EQ(Listing(Target / "3"), (std::vector<std::string>{"DSC_0001.JPG", "DSC_0001.JPG.xmp", "DSC_0001.NEF",
+                                                               "DSC_0001.xmp", "DSC_0002.JPG", "DSC_0002.nef"}));
+    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"DSC_0003.Nef", "DSC_0003.XMP", "DSC_0003.jpg"}));
+    EXPECT_EQ(ReadAll(Target / "3" / "DSC_0001.NEF"), "bytes of DSC_0001.NEF");
+    EXPECT_EQ(ReadAll(Target / "3" / "DSC_0001.JPG.xmp"), "bytes of DSC_0001.JPG.xmp");
+    struct stat st {};
+    ASSERT_EQ(::stat((Target / "3" / "DSC_0001.NEF").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, old[1].tv_sec);
+    EXPECT_EQ(st.st_mtim.tv_nsec, old[1].tv_nsec);
+    EXPECT_EQ(result.Copied, 3u);
+    EXPECT_EQ(result.RawCopied, 3u);
+    EXPECT_EQ(result.SidecarsCopied, 3u);
+    EXPECT_EQ(CopyFinishText(result), "Copy finish\n3 RAW files and 3 sidecars copied with their pictures");
+
+    // Switched off, the picture goes alone; without companions the closing
+    // text is as it always was.
+    Hooks.Controls.Companions = false;
+    fs::remove_all(Target / "3");
+    const CopyRunResult alone = RunAll({{one.string(), "3"}});
+    EXPECT_EQ(Listing(Target / "3"), std::vector<std::string>{"DSC_0001.JPG"});
+    EXPECT_EQ(CopyFinishText(alone), "Copy finish");
+}
+
+TEST_F(Companions, TakeTheNumberOfTheirPictureWhenANameIsTaken)
+{
+    const fs::path picture = Card("DSC_0001.JPG", {"DSC_0001.NEF", "DSC_0001.JPG.xmp"});
+    fs::create_directories(Target / "3");
+    WriteAll(Target / "3" / "DSC_0001.JPG", "another picture");
+
+    const CopyRunResult first = RunAll({{picture.string(), "3"}});
+    ASSERT_EQ(first.Notes.size(), 1u);
+    EXPECT_EQ(first.Notes[0].Text, "copied as DSC_0001 (2).JPG (a different picture of that name was there)");
+    EXPECT_EQ(Listing(Target / "3"), (std::vector<std::string>{"DSC_0001 (2).JPG", "DSC_0001 (2).JPG.xmp",
+                                                               "DSC_0001 (2).NEF", "DSC_0001.JPG"}));
+
+    // The picture's name free, a companion's taken: the pair moves on together.
+    fs::remove_all(Target / "3");
+    fs::create_directories(Target / "3");
+    WriteAll(Target / "3" / "DSC_0001.NEF", "another RAW file");
+    const CopyRunResult second = RunAll({{picture.string(), "3"}});
+    ASSERT_EQ(second.Notes.size(), 1u);
+    EXPECT_EQ(second.Notes[0].Text, "copied as DSC_0001 (2).JPG (a different file was there under a companion's name)");
+    EXPECT_EQ(Listing(Target / "3"), (std::vector<std::string>{"DSC_0001 (2).JPG", "DSC_0001 (2).JPG.xmp",
+                                                               "DSC_0001 (2).NEF", "DSC_0001.NEF"}));
+    EXPECT_EQ(ReadAll(Target / "3" / "DSC_0001.NEF"), "another RAW file");
+
+    // Again: all there, nothing added.
+    const CopyRunResult again = RunAll({{picture.string(), "3"}});
+    EXPECT_TRUE(again.Notes.empty());
+    EXPECT_EQ(again.RawCopied, 1u);
+    EXPECT_EQ(Listing(Target / "3").size(), 4u);
+}
+
+TEST_F(Companions, FailuresAreListedAndAFailedPictureTakesItsCompanionsWithIt)
+{
+    // DSC_0002.NEF goes between the folder's listing (at the first
+    // picture's turn) and its own copy.
+    const fs::path first = Card("DSC_0001.JPG", {});
+    const fs::path second = Card("DSC_0002.JPG", {"DSC_0002.NEF", "DSC_0002.xmp"});
+    Hooks.OnFileStarted = [&](std::size_t index) {
+        if (index == 1)
+            fs::remove(Sources / "card" / "DSC_0002.NEF");
+    };
+    // A picture that is no regular file fails, and its RAW file stays behind.
+    Source("card/pipe.NEF", "RAW");
+    const fs::path pipe = Sources / "card" / "pipe.jpg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    const CopyRunResult result = RunAll({{first.string(), "1"}, {second.string(), "1"}, {pipe.string(), "1"}});
+
+    EXPECT_EQ(result.Copied, 2u);
+    EXPECT_EQ(result.RawCopied, 0u);
+    EXPECT_EQ(result.SidecarsCopied, 1u);
+    EXPECT_TRUE(result.Failed());
+    ASSERT_EQ(result.Notes.size(), 3u) << CopyFinishText(result);
+    EXPECT_EQ(result.Notes[0].Path, (Sources / "card" / "DSC_0002.NEF").string());
+    EXPECT_EQ(result.Notes[0].Text, "not copied with its picture: cannot open: No such file or directory");
+    EXPECT_EQ(result.Notes[1].Path, pipe.string());
+    EXPECT_EQ(result.Notes[2].Path, (Sources / "card" / "pipe.NEF").string());
+    EXPECT_EQ(result.Notes[2].Text, "not copied: its picture pipe.jpg was not copied");
+    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"DSC_0001.JPG", "DSC_0002.JPG", "DSC_0002.xmp"}));
+    EXPECT_EQ(CopyClosingHeading(result), "Copy finish\n1 sidecar copied with their pictures");
+}
+
+TEST_F(Companions, ARawFileListedItselfGoesByItsOwnNumberPlain)
+{
+    const fs::path picture = Card("DSC_0001.JPG", {"DSC_0001.NEF", "DSC_0001.xmp"});
+    const fs::path raw = Sources / "card" / "DSC_0001.NEF";
+    Hooks.Controls = {true, 0, 0};
+
+    const CopyRunResult result = RunAll({{picture.string(), "2"}, {raw.string(), "5"}});
+
+    // Copied plain, never recompressed (nor failed for not being a JPEG).
+    EXPECT_TRUE(result.Notes.empty()) << CopyFinishText(result);
+    EXPECT_EQ(Listing(Target / "2"), (std::vector<std::string>{"DSC_0001.JPG", "DSC_0001.xmp"}));
+    EXPECT_EQ(Listing(Target / "5"), (std::vector<std::string>{"DSC_0001.NEF", "DSC_0001.xmp"}));
+    EXPECT_EQ(ReadAll(Target / "5" / "DSC_0001.NEF"), "bytes of DSC_0001.NEF");
+    EXPECT_EQ(FrameMarker(ReadAll(Target / "2" / "DSC_0001.JPG")), 0xC2);
+}
+
+// Hooks that count the pictures decoded for recompression.
+struct CountingHooks : ScriptedHooks {
+    std::vector<std::size_t> Decoded;
+    void Recompressing(std::size_t index) override { Decoded.push_back(index); }
+};
+
+TEST_F(CopyRun, AStoppedCompressedRunResumesWithoutDecodingWhatIsDone)
+{
+    std::vector<CopyItem> items;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        Source(name + ".NEF", "RAW " + name);
+        items.push_back({Source(name + ".jpg", SyntheticJpeg(200 + 8 * i, 150)).string(), i < 3 ? "1" : "2"});
+    }
+    CountingHooks hooks;
+    hooks.Controls = {true, 0, 0};
+    hooks.Stop = [&] { return hooks.Destinations.size() == 4; };
+    const CopyRunResult stopped = RunNumberedCopy(items, Target.string(), hooks, 1);
+    ASSERT_TRUE(stopped.Stopped);
+    ASSERT_EQ(stopped.Copied, 3u);
+
+    CountingHooks again;
+    again.Controls = hooks.Controls;
+    const CopyRunResult resumed = RunNumberedCopy(items, Target.string(), again, 1);
+    EXPECT_FALSE(resumed.Stopped);
+    EXPECT_EQ(resumed.Copied, 6u);
+    EXPECT_EQ(resumed.RawCopied, 6u);
+    EXPECT_TRUE(resumed.Notes.empty());
+    EXPECT_EQ(again.Decoded, (std::vector<std::size_t>{3, 4, 5}));
+
+    // The same as one run that was never stopped.
+    CountingHooks whole;
+    whole.Controls = hooks.Controls;
+    fs::create_directory(Root / "whole");
+    ASSERT_TRUE(RunNumberedCopy(items, (Root / "whole").string(), whole, 1).Notes.empty());
+    EXPECT_EQ(TargetFiles(Target), TargetFiles(Root / "whole"));
+
+    // Once more: nothing decoded at all. With other settings everything is.
+    CountingHooks third;
+    third.Controls = hooks.Controls;
+    EXPECT_EQ(RunNumberedCopy(items, Target.string(), third, 1).Copied, 6u);
+    EXPECT_TRUE(third.Decoded.empty());
+    CountingHooks scaled;
+    scaled.Controls = {true, 100, 80};
+    RunNumberedCopy(items, Target.string(), scaled, 1);
+    EXPECT_EQ(scaled.Decoded.size(), 6u);
+}
+
+TEST_F(Companions, AStopWhileTheyAreCopiedCountsThePictureInPlace)
+{
+    const fs::path picture = Card("DSC_0001.JPG", {"DSC_0001.NEF"});
+    Hooks.Controls.Companions = false;
+    ASSERT_EQ(RunAll({{picture.string(), "1"}}).Copied, 1u);
+
+    // The picture is known done; the stop comes as its RAW file is taken up.
+    Hooks.Controls.Companions = true;
+    Hooks.Destinations.clear();
+    Hooks.Stop = [this] { return !Hooks.Destinations.empty(); };
+    const CopyRunResult stopped = RunAll({{picture.string(), "1"}});
+    EXPECT_TRUE(stopped.Stopped);
+    EXPECT_EQ(stopped.Copied, 1u);
+    EXPECT_EQ(stopped.RawCopied, 0u);
+    EXPECT_EQ(CopyHeading(stopped), "Copy stopped: 1 of 1 pictures copied");
+    EXPECT_EQ(Listing(Target / "1"), std::vector<std::string>{"DSC_0001.JPG"});
+
+    Hooks.Stop = {};
+    Hooks.Destinations.clear();
+    EXPECT_EQ(RunAll({{picture.string(), "1"}}).RawCopied, 1u);
+    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"DSC_0001.JPG", "DSC_0001.NEF"}));
+}
+
+TEST_F(CopyRun, ADifferentPictureOfTheSameNameSizeAndTimeIsNeverTakenForDone)
+{
+    const std::string picture = SyntheticJpeg(120, 90);
+    const fs::path source = Source("DSC_0001.jpg", picture);
+    struct stat before {};
+    ASSERT_EQ(::stat(source.c_str(), &before), 0);
+    CountingHooks hooks;
+    hooks.Controls = {true, 0, 0};
+    ASSERT_TRUE(RunNumberedCopy({{source.string(), "1"}}, Target.string(), hooks, 1).Notes.empty());
+
+    // Another picture in its place, of the same size and modification time.
+    std::string other = picture;
+    other[other.size() / 2] = static_cast<char>(other[other.size() / 2] ^ 0x10);
+    WriteAll(source, other);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+    CountingHooks again;
+    again.Controls = hooks.Controls;
+    const CopyRunResult result = RunNumberedCopy({{source.string(), "1"}}, Target.string(), again, 1);
+    EXPECT_EQ(again.Decoded.size(), 1u);
+    ASSERT_EQ(result.Notes.size(), 1u);
+    EXPECT_EQ(result.Notes[0].Text, "copied as DSC_0001 (2).jpg (a different picture of that name was there)");
+
+    // A destination written over since is not done either, nor is anything
+    // in a journal that lost its lines.
+    WriteAll(Target / "1" / "DSC_0001.jpg", "edited");
+    fs::remove(Target / CopyJournal::kFileName);
+    CountingHooks third;
+    third.Controls = hooks.Controls;
+    RunNumberedCopy({{source.string(), "1"}}, Target.string(), third, 1);
+    EXPECT_EQ(third.Decoded.size(), 1u);
+    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"DSC_0001 (2).jpg", "DSC_0001.jpg"}));
+}
+
+TEST(CopyJournalLine, ATornOrDamagedLineIsNoRecord)
+{
+    const CopyJournal::Line line{
+        "r1 scale 1600 1200", "3", "/card/a\tb\\c\nd.jpg", {1, 2, 3, 4, 5}, "a\tb\\c\nd (2).jpg", {6, 7, 8, 9, 10}};
+    const std::string text = CopyJournal::FormatLine(line);
+    ASSERT_EQ(text.back(), '\n');
+    const std::optional<CopyJournal::Line> back = CopyJournal::ParseLine(text.substr(0, text.size() - 1));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Source, line.Source);
+    EXPECT_EQ(back->Destination, line.Destination);
+    EXPECT_EQ(back->Recipe, line.Recipe);
+    EXPECT_EQ(back->SourceStamp, line.SourceStamp);
+    EXPECT_EQ(back->DestinationStamp, line.DestinationStamp);
+    for (std::size_t cut = 0; cut + 1 < text.size(); cut += 7)
+        EXPECT_FALSE(CopyJournal::ParseLine(text.substr(0, cut))) << cut;
+    std::string flipped = text.substr(0, text.size() - 1);
+    flipped[20] = static_cast<char>(flipped[20] ^ 1);
+    EXPECT_FALSE(CopyJournal::ParseLine(flipped));
+}
+
+// A camera picture with a 160 x 120 EXIF thumbnail (or the bytes given in
+// its place) in IFD1, after IFD0 and its EXIF directory.
+std::string PictureWithThumbnail(int orientation, bool bigEndian, const std::string& thumbnail)
+{
+    fixture::Tiff tiff(bigEndian);
+    const uint32_t ifd0 =
+        tiff.Directory({tiff.Ascii(0x010F, "Sortiva"), tiff.Short(0x0112, {static_cast<uint32_t>(orientation)})}, 0);
+    const uint32_t ifd1 = tiff.Directory(
+        {tiff.Short(0x0103, {6}), tiff.Long(0x0201, 0), tiff.Long(0x0202, static_cast<uint32_t>(thumbnail.size()))});
+    tiff.Patch32(fixture::Tiff::LinkField(ifd0, 2), ifd1);
+    tiff.Patch32(fixture::Tiff::ValueField(ifd1, 1), tiff.Size());
+    std::string block = tiff.Bytes() + thumbnail;
+    const std::string pixels = SyntheticJpeg(160, 120, {95, false});
+    return pixels.substr(0, 2) + fixture::App1Exif(block) + pixels.substr(2);
+}
+
+// The EXIF thumbnail of a file as exiftool extracts it.
+std::string ExiftoolThumbnail(const fs::path& file)
+{
+    const fs::path out = file.parent_path() / "thumbnail.jpg";
+    const std::string command = "exiftool -b -ThumbnailImage '" + file.string() + "' > '" + out.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::string bytes = ReadAll(out);
+    fs::remove(out);
+    return bytes;
+}
+
+RgbImage Decoded(const std::string& jpeg)
+{
+    return DecodeJpeg(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size());
+}
+
+TEST_F(CopyRun, ATurnedCopyCarriesItsThumbnailTurnedOrNone)
+{
+    Hooks.Controls = {true, 0, 0};
+    // A camera's own file: a landscape thumbnail of a picture taken upright.
+    const fs::path camera = Source("canon_hdr_NO.jpg", ReadAll(Corpus / "canon_hdr_NO.jpg"));
+    const RgbImage before = Decoded(ExiftoolThumbnail(camera));
+    ASSERT_GT(before.Width, before.Height);
+    ASSERT_TRUE(Run({{camera.string(), "1"}}).empty());
+    const fs::path copy = Target / "1" / "canon_hdr_NO.jpg";
+    EXPECT_EQ(Exiftool("-Orientation", copy), "1\n");
+    const RgbImage after = Decoded(ExiftoolThumbnail(copy));
+    EXPECT_EQ(after.Width, before.Height);
+    EXPECT_EQ(after.Height, before.Width);
+
+    const std::string thumbnail = SyntheticJpeg(160, 120);
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const std::string order = bigEndian ? "mm" : "ii";
+        const fs::path good = Source(order + "/good.jpg", PictureWithThumbnail(8, bigEndian, thumbnail));
+        const fs::path bad = Source(order + "/bad.jpg", PictureWithThumbnail(6, bigEndian, "not a JPEG"));
+        const fs::path upright = Source(order + "/upright.jpg", PictureWithThumbnail(1, bigEndian, thumbnail));
+        fs::remove_all(Target / "1");
+        ASSERT_TRUE(Run({{good.string(), "1"}, {bad.string(), "1"}, {upright.string(), "1"}}).empty());
+        const RgbImage turned = Decoded(ExiftoolThumbnail(Target / "1" / "good.jpg"));
+        EXPECT_EQ(turned.Width, 120);
+        EXPECT_EQ(turned.Height, 160);
+        // Turned a quarter anticlockwise: the stored top-left corner is now
+        // the bottom-left one.
+        const RgbImage stored = Decoded(thumbnail);
+        EXPECT_NEAR(turned.Pixels[(159 * 120) * 3], stored.Pixels[0], 12);
+        EXPECT_EQ(ExiftoolThumbnail(Target / "1" / "bad.jpg"), "");
+        EXPECT_EQ(ExiftoolThumbnail(Target / "1" / "upright.jpg"), thumbnail);
     }
 }
 

@@ -346,8 +346,11 @@ void TForm2::UpdateCaption()
         return;
     }
     const PictureEntry& entry = list_->At(*index);
+    // A camera RAW file beside the picture goes with it in a copy.
+    const QString name =
+        list_->HasRawCompanion(entry.Path) ? tr("%1 + RAW").arg(FileName(entry.Path)) : FileName(entry.Path);
     QString caption = QStringLiteral("View - %1 - %2 of %3 - number %4")
-                          .arg(FileName(entry.Path))
+                          .arg(name)
                           .arg(*index + 1)
                           .arg(list_->Count())
                           .arg(DisplayText(entry.Number));

@@ -34,6 +34,7 @@ enum Role {
     ImageRole,
     ErrorRole,
     NumberRole,
+    RawRole,
 };
 
 // Above this many rows added to an empty strip, they are laid out once.
@@ -102,6 +103,25 @@ public:
             bold.setBold(true);
             painter->setFont(bold);
             painter->drawText(badge, Qt::AlignCenter, number);
+            painter->setFont(option.font);
+        }
+        if (index.data(RawRole).toBool()) {
+            // A camera RAW file lies beside the picture: a small mark in the
+            // bottom left corner of the picture area.
+            const QString mark = QCoreApplication::translate("TThumbView", "RAW");
+            QFont small = option.font;
+            small.setBold(true);
+            small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
+            const QFontMetrics smallMetrics(small);
+            const QRect tag(picture_area.left() + 2, picture_area.bottom() - smallMetrics.height() - 3,
+                            smallMetrics.horizontalAdvance(mark) + 8, smallMetrics.height() + 2);
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor(0x20, 0x20, 0x20, 0xE0));
+            painter->drawRoundedRect(tag, 3, 3);
+            painter->setPen(Qt::white);
+            painter->setFont(small);
+            painter->drawText(tag, Qt::AlignCenter, mark);
             painter->setFont(option.font);
         }
         const QRect title(cell.left() + 2, cell.bottom() - title_height + 1, cell.width() - 4, title_height);
@@ -457,6 +477,12 @@ QString TThumbView::NumberAt(int index) const
     return thumb != nullptr ? thumb->data(NumberRole).toString() : QString();
 }
 
+bool TThumbView::RawAt(int index) const
+{
+    const QListWidgetItem* thumb = item(index);
+    return thumb != nullptr && thumb->data(RawRole).toBool();
+}
+
 void TThumbView::ShowPaths(const QStringList& paths)
 {
     std::vector<TStripPath> keyed;
@@ -470,8 +496,9 @@ void TThumbView::ShowPaths(const QStringList& paths)
         seen.insert(bytes);
         const TThumbItem* held = by_path_.value(bytes);
         auto key = held != nullptr ? held->Key : std::make_shared<const PathSortKey>(bytes.toStdString());
-        keyed.push_back(
-            {path, std::move(bytes), std::move(key), held != nullptr ? held->data(NumberRole).toString() : QString()});
+        keyed.push_back({path, std::move(bytes), std::move(key),
+                         held != nullptr ? held->data(NumberRole).toString() : QString(),
+                         held != nullptr && held->data(RawRole).toBool()});
     }
     std::sort(keyed.begin(), keyed.end(),
               [](const TStripPath& a, const TStripPath& b) { return a.Key->Strip() < b.Key->Strip(); });
@@ -518,6 +545,7 @@ void TThumbView::ShowPaths(const std::vector<TStripPath>& paths)
             for (const TStripPath& path : paths) {
                 TThumbItem* thumb = NewItem(path.Path, path.Bytes, path.Key);
                 thumb->setData(NumberRole, path.Number);
+                thumb->setData(RawRole, path.Raw);
                 addItem(thumb);
                 by_path_.insert(thumb->Bytes, thumb);
                 if (thumb->State() == TThumbState::Loading) {
@@ -537,6 +565,9 @@ void TThumbView::ShowPaths(const std::vector<TStripPath>& paths)
         }
         if (thumb->data(NumberRole).toString() != path.Number) {
             thumb->setData(NumberRole, path.Number);
+        }
+        if (thumb->data(RawRole).toBool() != path.Raw) {
+            thumb->setData(RawRole, path.Raw);
         }
     }
     if (pending_ == 0 && pendingBefore != 0 && !paths.empty()) {

@@ -83,12 +83,14 @@ void TThumbCache::Insert(const QByteArray& path, const QImage& image, const Pinn
 }
 
 // A picture the strip is to show: its path, the path's bytes and sort key
-// (made once by the list), and the number for its badge.
+// (made once by the list), the number for its badge, and whether a camera RAW
+// file lies beside it (a "RAW" mark).
 struct TStripPath {
     QString Path;
     QByteArray Bytes;
     std::shared_ptr<const PathSortKey> Key;
     QString Number;
+    bool Raw = false;
 };
 
 class TThumbItem;
@@ -136,6 +138,8 @@ public:
     // The badge of the thumbnail of path: its number text, empty for none.
     void SetNumber(const QString& path, const QString& number);
     QString NumberAt(int index) const;
+    // Whether the thumbnail carries the "RAW" mark.
+    bool RawAt(int index) const;
     // The badges of many thumbnails (path, number), repainted once.
     void SetNumbers(const std::vector<std::pair<QString, QString>>& numbers);
 
