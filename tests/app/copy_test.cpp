@@ -69,11 +69,14 @@ private:
         }
     }
 
+    // Clicks Copy with folder as the picker's answer and returns once the
+    // run has ended (the event loop turns meanwhile).
     void CopyTo(const QString& folder)
     {
         ui_->FolderAnswers.push_back(folder);
         ui_->Boxes.clear();
         QTest::mouseClick(form1_->JvXPButton1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form1_->CopyRunning(), 120000);
     }
 
     QStringList BoxTexts() const
