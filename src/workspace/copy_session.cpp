@@ -82,9 +82,13 @@ void CopySession::Run()
         outcome_ = std::move(outcome);
         ended_ = true;
     }
-    endedChanged_.notify_all();
     if (events_.Ended)
         events_.Ended();
+    {
+        const std::lock_guard lock(mutex_);
+        told_ = true;
+    }
+    endedChanged_.notify_all();
 }
 
 void CopySession::SetControls(const CopyControls& controls)
@@ -126,7 +130,7 @@ bool CopySession::Ended() const
 void CopySession::Wait() const
 {
     std::unique_lock lock(mutex_);
-    endedChanged_.wait(lock, [this] { return ended_; });
+    endedChanged_.wait(lock, [this] { return told_; });
 }
 
 CopyOutcome CopySession::TakeOutcome()

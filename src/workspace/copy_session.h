@@ -80,7 +80,8 @@ public:
 
     // Whether the run has ended and its outcome is set.
     bool Ended() const;
-    // Blocks until the run has ended (for a caller without an event loop).
+    // Blocks until the run has ended and Ended has been called (for a
+    // caller without an event loop).
     void Wait() const;
     // The outcome, once Ended(); taken out of the session.
     CopyOutcome TakeOutcome();
@@ -98,6 +99,7 @@ private:
     bool stop_ = false;
     bool started_ = false;
     bool ended_ = false;
+    bool told_ = false;  // Ended has been called
     CopyOutcome outcome_;
     std::thread thread_;
 };
