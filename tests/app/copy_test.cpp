@@ -350,6 +350,40 @@ private slots:
         }
     }
 
+    // The program told to end during a run (a signal): the run stops, no
+    // closing box comes, and the end is called back once the run is over,
+    // through the event loop.
+    void endingTheSessionDuringARunWaitsForItsEnd()
+    {
+        OpenTwelveToRecompress();
+        int calledBack = 0;
+        bool runningWhenCalledBack = true;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, form1_, [&] {
+            if (!form1_->ProgressBar1->isVisible() || form1_->ProgressBar1->text().startsWith(QLatin1String("0 of"))) {
+                return;
+            }
+            poll.stop();
+            form1_->EndSession([&] {
+                ++calledBack;
+                runningWhenCalledBack = form1_->CopyRunning();
+            });
+            // Not before the run has ended.
+            QCOMPARE(calledBack, 0);
+        });
+        poll.start(5);
+        CopyTo(target_);
+
+        QCOMPARE(calledBack, 1);
+        QVERIFY(!runningWhenCalledBack);
+        QVERIFY(ui_->Boxes.isEmpty());
+        const QStringList names = QDir(target_ + "/1").entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(!names.isEmpty() && names.size() < 12);
+        for (const QString& name : names) {
+            QCOMPARE(DecodedSize(target_ + "/1/" + name), QSize(900, 700));
+        }
+    }
+
     // While pictures are recompressed, the window's thread turns its event
     // loop and the list answers clicks (how long the loop may wait is the
     // bench's figure, not a test's).
