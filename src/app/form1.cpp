@@ -344,8 +344,7 @@ void TForm1::JvXPButton1Click()
         request.Items.push_back({Pictures.At(i).Path, Pictures.At(i).Number});
     }
     request.Target = PathBytes(*folder);
-    request.Controls = {CheckBox2->isChecked(), static_cast<int32_t>(SpinEdit1->value()),
-                        static_cast<int32_t>(SpinEdit2->value())};
+    request.Controls = ReadCopyControls();
 
     // The run works on its own threads; this one shows its progress and
     // answers input until the run's end arrives through the event loop.
@@ -381,8 +380,7 @@ void TForm1::WireCopySession()
     CopyWiring = std::make_unique<QObject>();
     const auto readControls = [this] {
         if (ActiveCopy) {
-            ActiveCopy->SetControls({CheckBox2->isChecked(), static_cast<int32_t>(SpinEdit1->value()),
-                                     static_cast<int32_t>(SpinEdit2->value())});
+            ActiveCopy->SetControls(ReadCopyControls());
         }
     };
     connect(CheckBox2, &QCheckBox::toggled, CopyWiring.get(), readControls);
@@ -395,6 +393,11 @@ void TForm1::WireCopySession()
             ActiveCopy->RequestStop();
         }
     });
+}
+
+CopyControls TForm1::ReadCopyControls() const
+{
+    return {CheckBox2->isChecked(), static_cast<int32_t>(SpinEdit1->value()), static_cast<int32_t>(SpinEdit2->value())};
 }
 
 void TForm1::ShowCopyRunning(bool running)

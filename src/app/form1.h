@@ -14,6 +14,7 @@
 #include "picture_list.h"
 #include "spinedit.h"
 
+struct CopyControls;
 struct CopyNote;
 struct CopyProgress;
 class CopySession;
@@ -219,6 +220,8 @@ private:
     // The window during a run and after it: Copy reads Stop, the commands
     // that would change the list are off and the bar shows.
     void ShowCopyRunning(bool running);
+    // "Compress JPG after copy" and the scaling fields as a run reads them.
+    CopyControls ReadCopyControls() const;
     // Connects the controls and Escape to the session for the run's time.
     void WireCopySession();
     // The session has ended: the window shows its outcome.
