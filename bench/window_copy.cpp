@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 
 #include "app_windows.h"
@@ -79,7 +80,12 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     meter.Start();
     clock.start();
-    form.JvXPButton1->click();  // returns when the run and its closing box are done
+    QEventLoop untilEnded;
+    QObject::connect(&form, &TForm1::CopyEnded, &untilEnded, &QEventLoop::quit);
+    form.JvXPButton1->click();  // starts the run; it ends through the event loop
+    if (form.CopyRunning()) {
+        untilEnded.exec();
+    }
     const qint64 runMs = clock.elapsed();
     const qint64 gapMs = meter.Stop();
 

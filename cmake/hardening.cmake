@@ -11,10 +11,10 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 add_compile_options(-fstack-protector-strong)
 add_link_options(LINKER:-z,relro LINKER:-z,now)
 
-if(SORTIVA_SANITIZE OR SORTIVA_BUILD_FUZZ)
+if(SORTIVA_SANITIZE OR SORTIVA_BUILD_FUZZ OR SORTIVA_THREAD_SANITIZE)
   # AddressSanitizer checks every access and replaces FORTIFY here: the
   # fortified variants of memcpy and friends would bypass its interceptors
-  # and hide overruns from it.
+  # and hide overruns from it (and ThreadSanitizer's, the races in them).
   add_compile_options(-U_FORTIFY_SOURCE)
 else()
   # FORTIFY acts only when the compiler optimises, so a Debug build is made

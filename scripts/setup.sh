@@ -5,6 +5,8 @@
 
 SORTIVA_PACKAGES=(
   build-essential cmake ninja-build pkg-config
+  # Keeps the compilations of unchanged sources for ./test's next run.
+  ccache
   qt6-base-dev libxcb1-dev libjpeg62-turbo-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
   libimage-exiftool-perl exiv2 libexiv2-dev

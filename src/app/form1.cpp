@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -26,7 +23,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -34,6 +30,7 @@
 
 #include "app_info.h"
 #include "copy_run.h"
+#include "copy_session.h"
 #include "guard.h"
 #include "list_file.h"
 #include "text.h"
@@ -117,41 +114,6 @@ QAction* MakeSeparator(QMenu* menu, const char* name)
 }
 
 }  // namespace
-
-// The numbered copy as the main window runs it, seen from the run's worker
-// threads: the controls as last set on the window's thread, the progress for
-// the window's thread to show, and the stop asked for there.
-class WindowCopyHooks : public CopyRunHooks {
-public:
-    void SetControls(const CopyControls& controls)
-    {
-        const std::lock_guard lock(mutex_);
-        controls_ = controls;
-    }
-    CopyControls ReadControls() override
-    {
-        const std::lock_guard lock(mutex_);
-        return controls_;
-    }
-    void Progress(const CopyProgress& progress) override
-    {
-        const std::lock_guard lock(mutex_);
-        progress_ = progress;
-    }
-    CopyProgress LastProgress()
-    {
-        const std::lock_guard lock(mutex_);
-        return progress_;
-    }
-    void RequestStop() { stop_ = true; }
-    bool StopRequested() override { return stop_; }
-
-private:
-    std::mutex mutex_;
-    CopyControls controls_;
-    CopyProgress progress_;
-    std::atomic<bool> stop_{false};
-};
 
 TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), Ui(ui)
 {
@@ -283,7 +245,12 @@ TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), U
     Guarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Only when the program ends some other way than through EndSession or
+    // a close: the run is stopped and waited for before the window goes.
+    ActiveCopy.reset();
+}
 
 void TForm1::SetWindows(TForm3* form3, TForm2* form2, TForm4* form4)
 {
@@ -310,7 +277,7 @@ bool TForm1::event(QEvent* event)
 {
     // Closing during a run stops it first; the window closes after the
     // run's closing box.
-    if (event->type() == QEvent::Close && ActiveCopy != nullptr) {
+    if (event->type() == QEvent::Close && ActiveCopy) {
         ActiveCopy->RequestStop();
         CloseAfterCopy = true;
         event->ignore();
@@ -363,7 +330,7 @@ void TForm1::ShowStripFirstTime()
 void TForm1::JvXPButton1Click()
 {
     // During a run the button reads "Stop".
-    if (ActiveCopy != nullptr) {
+    if (ActiveCopy) {
         ActiveCopy->RequestStop();
         return;
     }
@@ -377,104 +344,124 @@ void TForm1::JvXPButton1Click()
         return;
     }
     // The items are taken once, before the first file.
-    std::vector<CopyItem> items;
+    CopyRequest request;
     for (std::size_t i = 0; i < Pictures.Count(); ++i) {
-        items.push_back({Pictures.At(i).Path, Pictures.At(i).Number});
+        request.Items.push_back({Pictures.At(i).Path, Pictures.At(i).Number});
     }
-    const std::string target = PathBytes(*folder);
+    request.Target = PathBytes(*folder);
+    request.Controls = ReadCopyControls();
 
     // The run works on its own threads; this one shows its progress and
-    // answers input until it ends. The scaling fields and "Compress JPG after
-    // copy" stay live: a change reaches the files taken up after it.
-    WindowCopyHooks hooks;
-    const auto readControls = [this, &hooks] {
-        hooks.SetControls({CheckBox2->isChecked(), static_cast<int32_t>(SpinEdit1->value()),
-                           static_cast<int32_t>(SpinEdit2->value()), CopyCompanions1->isChecked()});
+    // answers input until the run's end arrives through the event loop.
+    CopySessionEvents events;
+    events.Progress = [this](const CopyProgress&) {
+        if (!ProgressPosted.exchange(true)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    ProgressPosted = false;
+                    if (ActiveCopy) {
+                        ShowCopyProgress(ActiveCopy->LastProgress(), ActiveCopy->Count());
+                    }
+                },
+                Qt::QueuedConnection);
+        }
     };
-    readControls();
-    QObject watcher;
-    connect(CopyCompanions1, &QAction::toggled, &watcher, readControls);
-    connect(CheckBox2, &QCheckBox::toggled, &watcher, readControls);
-    connect(SpinEdit1, &QSpinBox::valueChanged, &watcher, readControls);
-    connect(SpinEdit2, &QSpinBox::valueChanged, &watcher, readControls);
-    QShortcut escape(QKeySequence(Qt::Key_Escape), this);
-    connect(&escape, &QShortcut::activated, &watcher, [&hooks] { hooks.RequestStop(); });
+    events.Ended = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { FinishCopy(); }, Qt::QueuedConnection);
+    };
+    ActiveCopy = std::make_unique<CopySession>(std::move(request), std::move(events));
+    WireCopySession();
+    ShowCopyRunning(true);
+    ShowCopyProgress(CopyProgress{}, ActiveCopy->Count());
+    ActiveCopy->Start();
+}
 
+void TForm1::WireCopySession()
+{
+    // The scaling fields and "Compress JPG after copy" stay live: a change
+    // reaches the files taken up after it.
+    CopyWiring = std::make_unique<QObject>();
+    const auto readControls = [this] {
+        if (ActiveCopy) {
+            ActiveCopy->SetControls(ReadCopyControls());
+        }
+    };
+    connect(CopyCompanions1, &QAction::toggled, CopyWiring.get(), readControls);
+    connect(CheckBox2, &QCheckBox::toggled, CopyWiring.get(), readControls);
+    connect(SpinEdit1, &QSpinBox::valueChanged, CopyWiring.get(), readControls);
+    connect(SpinEdit2, &QSpinBox::valueChanged, CopyWiring.get(), readControls);
+    // A child of the window, as its shortcuts must be; it goes with the run.
+    CopyEscape = std::make_unique<QShortcut>(QKeySequence(Qt::Key_Escape), this);
+    connect(CopyEscape.get(), &QShortcut::activated, CopyWiring.get(), [this] {
+        if (ActiveCopy) {
+            ActiveCopy->RequestStop();
+        }
+    });
+}
+
+CopyControls TForm1::ReadCopyControls() const
+{
+    return {CheckBox2->isChecked(), static_cast<int32_t>(SpinEdit1->value()), static_cast<int32_t>(SpinEdit2->value()),
+            CopyCompanions1->isChecked()};
+}
+
+void TForm1::ShowCopyRunning(bool running)
+{
     // The list stays for looking (selection, tooltip, preview, viewers) but
     // does not change until the run has ended: the commands that would
     // change it are off and the list itself refuses every change.
-    QWidget* const commands[] = {JvXPButton2, JvXPButton4};
-    QAction* const changes[] = {Deleteall1, Clearselectedonly1, Note2->menuAction()};
-    const auto setRunning = [&](bool running) {
-        ActiveCopy = running ? &hooks : nullptr;
-        Pictures.SetFrozen(running);
-        for (QWidget* command : commands) {
-            command->setEnabled(!running);
-        }
-        for (QAction* change : changes) {
-            change->setEnabled(!running);
-        }
-        JvXPButton1->setText(running ? QStringLiteral("Stop") : QStringLiteral("Copy"));
-        if (!running && std::exchange(NumbersLockedNote, false)) {
-            SetCaptionNote({});
-            if (Form4 != nullptr) {
-                Form4->setWindowTitle(QStringLiteral("All picture"));
-            }
-        }
-        ProgressBar1->setRange(0, kProgressSteps);
-        ProgressBar1->setValue(0);
-        ProgressBar1->setTextVisible(running);
-        ProgressBar1->setVisible(running);
-    };
-    bool aborted = false;
-    std::string heading;
-    std::vector<CopyNote> notes;
-    {
-        setRunning(true);
-        // Undone on every way out, an error included.
-        const auto restore = qScopeGuard([&setRunning] { setRunning(false); });
-        ShowCopyProgress(hooks.LastProgress(), items.size());
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, &watcher,
-                [this, &hooks, &items] { ShowCopyProgress(hooks.LastProgress(), items.size()); });
-        ticker.start(kProgressInterval);
-
-        QEventLoop loop;
-        std::exception_ptr failure;
-        CopyRunResult result;
-        std::thread runner([&] {
-            try {
-                result = RunNumberedCopy(items, target, hooks);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            QMetaObject::invokeMethod(
-                &loop, [&loop] { loop.exit(); }, Qt::QueuedConnection);
-        });
-        loop.exec();
-        runner.join();
-        try {
-            if (failure) {
-                std::rethrow_exception(failure);
-            }
-            heading = CopyClosingHeading(result);
-            notes = std::move(result.Notes);
-        } catch (const CopyRunAborted& error) {
-            // The folder that could not be made ends the run; what happened
-            // to the files before is listed below it.
-            aborted = true;
-            heading = error.what();
-            notes = error.Result.Notes;
+    Pictures.SetFrozen(running);
+    for (QWidget* command : {static_cast<QWidget*>(JvXPButton2), static_cast<QWidget*>(JvXPButton4)}) {
+        command->setEnabled(!running);
+    }
+    for (QAction* change : {Deleteall1, Clearselectedonly1, Note2->menuAction()}) {
+        change->setEnabled(!running);
+    }
+    JvXPButton1->setText(running ? QStringLiteral("Stop") : QStringLiteral("Copy"));
+    if (!running && std::exchange(NumbersLockedNote, false)) {
+        SetCaptionNote({});
+        if (Form4 != nullptr) {
+            Form4->setWindowTitle(QStringLiteral("All picture"));
         }
     }
+    ProgressBar1->setRange(0, kProgressSteps);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(running);
+    ProgressBar1->setVisible(running);
+}
+
+void TForm1::FinishCopy()
+{
+    if (!ActiveCopy || !ActiveCopy->Ended()) {
+        return;
+    }
+    CopyOutcome outcome = ActiveCopy->TakeOutcome();
+    // The session's thread has nothing left to do but return.
+    ActiveCopy.reset();
+    CopyWiring.reset();
+    CopyEscape.reset();
+    ShowCopyRunning(false);
     if (!EndingSession) {
-        ShowCopyClosingBox(aborted, heading, notes);
+        Guarded([this, &outcome] {
+            if (outcome.Failure) {
+                std::rethrow_exception(outcome.Failure);
+            }
+            // A folder that could not be made ends the run; what happened
+            // to the files before is listed below it.
+            ShowCopyClosingBox(outcome.Aborted, outcome.Heading, outcome.Result.Notes);
+        });
     }
     if (std::exchange(CloseAfterCopy, false)) {
         close();
     }
     if (!HeldNames.isEmpty() && !EndingSession) {
-        AddNames(std::exchange(HeldNames, {}));
+        Guarded([this] { AddNames(std::exchange(HeldNames, {})); });
+    }
+    emit CopyEnded();
+    if (AfterCopyEnded) {
+        std::exchange(AfterCopyEnded, {})();
     }
 }
 
@@ -704,13 +691,17 @@ void TForm1::SaveListNow()
     }
 }
 
-void TForm1::EndSession()
+void TForm1::EndSession(std::function<void()> then)
 {
     SaveListNow();
     EndingSession = true;
-    if (ActiveCopy != nullptr) {
-        ActiveCopy->RequestStop();
+    if (!ActiveCopy) {
+        then();
+        return;
     }
+    // Not a wait here: the run's end comes through the event loop.
+    ActiveCopy->RequestStop();
+    AfterCopyEnded = std::move(then);
 }
 
 void TForm1::ReportListNotKept(const std::string& why)

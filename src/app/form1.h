@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -13,9 +14,10 @@
 #include "picture_list.h"
 #include "spinedit.h"
 
+struct CopyControls;
 struct CopyNote;
 struct CopyProgress;
-class WindowCopyHooks;
+class CopySession;
 
 class QAction;
 class QCheckBox;
@@ -24,6 +26,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -117,7 +120,12 @@ public:
 
     void FormCreate();
     void FormActivate();
+    // Starts a numbered copy of the list on its own thread (the copy session)
+    // and returns; during a run it stops the run. The run's end reaches the
+    // window through its event loop, which shows the closing box.
     void JvXPButton1Click();
+    // Whether a numbered copy is under way.
+    bool CopyRunning() const { return ActiveCopy != nullptr; }
     // The one box that ends a run: heading and notes, fitted to the screen.
     void ShowCopyClosingBox(bool error, const std::string& heading, const std::vector<CopyNote>& notes);
     // The bar of a run: its share done and "N of M".
@@ -171,8 +179,14 @@ public:
     // Writes the remembered list now and returns once it is on the disk.
     void SaveListNow();
     // The program is told to end (a signal, the session's end): the list is
-    // written, a copy under way stops and ends without its closing box.
-    void EndSession();
+    // written, a copy under way stops and ends without its closing box, and
+    // then is called once no copy is under way any more: at once, or when
+    // the run has stopped.
+    void EndSession(std::function<void()> then);
+
+signals:
+    // A numbered copy has ended and its closing box has been shown.
+    void CopyEnded();
 
 protected:
     bool event(QEvent* event) override;
@@ -212,6 +226,16 @@ private:
     // Scrolls the strip's thumbnail of the picture at path into sight.
     void FollowInStrip(const std::string& path);
 
+    // The window during a run and after it: Copy reads Stop, the commands
+    // that would change the list are off and the bar shows.
+    void ShowCopyRunning(bool running);
+    // "Compress JPG after copy" and the scaling fields as a run reads them.
+    CopyControls ReadCopyControls() const;
+    // Connects the controls and Escape to the session for the run's time.
+    void WireCopySession();
+    // The session has ended: the window shows its outcome.
+    void FinishCopy();
+
     // Where the folder picker of "Copy" opens: the target chosen last, at
     // first the folder of the first listed picture.
     QString TargetPickerStart() const;
@@ -220,12 +244,19 @@ private:
     QString LastTarget;
     // A numbered copy is under way (on its own threads): the list does not
     // change and the Copy button stops it.
-    WindowCopyHooks* ActiveCopy = nullptr;
+    std::unique_ptr<CopySession> ActiveCopy;
+    // The run's links to the controls and its Escape shortcut, gone with it.
+    std::unique_ptr<QObject> CopyWiring;
+    std::unique_ptr<QShortcut> CopyEscape;
+    // A progress update is on its way to the window's thread: the run's
+    // workers post one at a time, which shows the latest when it arrives.
+    std::atomic<bool> ProgressPosted{false};
     // The window was closed during a run: it closes when the run has ended.
     bool CloseAfterCopy = false;
-    // The progress bar's steps and how often it is brought up to date (ms).
+    // Called once the run has ended, when the program was told to end.
+    std::function<void()> AfterCopyEnded;
+    // The progress bar's steps.
     static constexpr int kProgressSteps = 1000;
-    static constexpr int kProgressInterval = 50;
     bool HasCaptionNote = false;
     // Tells, where the caption is, that a number key did nothing because a
     // copy is under way.

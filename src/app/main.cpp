@@ -107,10 +107,8 @@ int main(int argc, char** argv)
     }
     // A logout, a kill or Ctrl+C: the list is written and the program ends
     // as if closed, with the shell's code for the signal.
-    EndSignals endSignals([form1](int signal) {
-        form1->EndSession();
-        QCoreApplication::exit(128 + signal);
-    });
+    EndSignals endSignals(
+        [form1](int signal) { form1->EndSession([signal] { QCoreApplication::exit(128 + signal); }); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form1, [form1] { form1->SaveListNow(); });
     // Once the event loop runs, so that a box about names that added nothing
     // stands over the shown window.

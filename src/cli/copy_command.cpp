@@ -11,32 +11,31 @@
 #include <cstdio>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "command.h"
 #include "copy_run.h"
+#include "copy_session.h"
 #include "list_file.h"
 #include "terminal_text.h"
 
 namespace {
 
-// The controls stay as given on the command line for every file. Names are
+// One line per file on standard error as it starts; the controls stay as
+// given on the command line, and SIGINT or SIGTERM stop the run. Names are
 // printed terminal-safe: a file name may hold escape sequences.
-class CliHooks : public CopyRunHooks {
-public:
-    explicit CliHooks(const CopyControls& controls) : controls_(controls) {}
-    CopyControls ReadControls() override { return controls_; }
-    void FileStarted(std::size_t index, std::size_t count, const std::string& source,
-                     const std::string& destination) override
-    {
+CopySessionEvents CliEvents()
+{
+    CopySessionEvents events;
+    events.FileStarted = [](std::size_t index, std::size_t count, const std::string& source,
+                            const std::string& destination) {
         std::fprintf(stderr, "[%zu/%zu] %s -> %s\n", index + 1, count, TerminalSafe(source).c_str(),
                      TerminalSafe(destination).c_str());
-    }
-    bool StopRequested() override { return StopSignal() != 0; }
-
-private:
-    CopyControls controls_;
-};
+    };
+    events.StopAsked = [] { return StopSignal() != 0; };
+    return events;
+}
 
 bool ParseSize(const std::string& text, int32_t& value)
 {
@@ -127,26 +126,33 @@ int RunCopy(const CliArguments& args)
         }
     }
 
-    CliHooks hooks(controls);
     const StopOnSignals stopOnSignals;
-    try {
-        const CopyRunResult result = RunNumberedCopy(items, target, hooks, static_cast<unsigned>(jobs));
-        std::printf("%s\n", CopyClosingHeading(result).c_str());
-        PrintNotes(stdout, result.Notes);
-        // Out while a signal still only asks to stop: once the handlers are
-        // gone, a SIGTERM would end the process with the text still in the
-        // buffer.
-        std::fflush(stdout);
-        if (result.Stopped)
-            return 128 + StopSignal();
-        return result.Failed() ? 1 : 0;
-    } catch (const CopyRunAborted& e) {
-        std::fprintf(stderr, "sortiva-cli copy: %s\n", TerminalSafe(e.what()).c_str());
-        PrintNotes(stderr, e.Result.Notes);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "sortiva-cli copy: %s\n", TerminalSafe(e.what()).c_str());
+    CopySession session({std::move(items), target, controls, static_cast<unsigned>(jobs)}, CliEvents());
+    session.Start();
+    session.Wait();
+    const CopyOutcome outcome = session.TakeOutcome();
+    if (outcome.Failure) {
+        try {
+            std::rethrow_exception(outcome.Failure);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "sortiva-cli copy: %s\n", TerminalSafe(e.what()).c_str());
+        }
+        return 1;
     }
-    return 1;
+    if (outcome.Aborted) {
+        std::fprintf(stderr, "sortiva-cli copy: %s\n", TerminalSafe(outcome.Heading).c_str());
+        PrintNotes(stderr, outcome.Result.Notes);
+        return 1;
+    }
+    std::printf("%s\n", outcome.Heading.c_str());
+    PrintNotes(stdout, outcome.Result.Notes);
+    // Out while a signal still only asks to stop: once the handlers are
+    // gone, a SIGTERM would end the process with the text still in the
+    // buffer.
+    std::fflush(stdout);
+    if (outcome.Result.Stopped)
+        return 128 + StopSignal();
+    return outcome.Result.Failed() ? 1 : 0;
 }
 
 constexpr char kHelp[] = "The numbered copy: each FILE into the subfolder DIR/NUMBER.\n"

@@ -48,6 +48,14 @@ std::string SystemText(int error)
     return std::error_code(error, std::system_category()).message();
 }
 
+CopyRunSeams seams;
+
+void AtSeam(CopyRunSeams::Moment moment, std::size_t index)
+{
+    if (seams.At)
+        seams.At(moment, index);
+}
+
 // Thrown inside a file's turn when the caller asked the run to stop; the
 // pending files of that turn go with the stack.
 struct StopRun {};
@@ -102,8 +110,11 @@ public:
         }
         changed_.notify_all();
     }
-    void WaitFor(std::size_t index)
+    // Picture waiter writes the name that picture index writes before it:
+    // its turn comes when index's is over.
+    void WaitFor(std::size_t index, std::size_t waiter)
     {
+        AtSeam(CopyRunSeams::Moment::WaitsForTurn, waiter);
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return bool(done_[index]); });
     }
@@ -626,6 +637,7 @@ public:
 
         std::string destination;
         try {
+            AtSeam(CopyRunSeams::Moment::BeforeNaming, turn_.Index);
             destination = NamePicture(picture, copies);
         } catch (const std::system_error& e) {
             return Fail("cannot write: " + e.code().message());
@@ -966,6 +978,11 @@ int StopSignal()
     return stopSignal.load();
 }
 
+void SetCopyRunSeams(const CopyRunSeams& newSeams)
+{
+    seams = newSeams;
+}
+
 double ShareDone(uint64_t total, uint64_t done)
 {
     if (total == 0)
@@ -1070,7 +1087,11 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
             struct Finisher {
                 SharedRun& Run;
                 std::size_t Index;
-                ~Finisher() { Run.Finish(Index); }
+                ~Finisher()
+                {
+                    Run.Finish(Index);
+                    AtSeam(CopyRunSeams::Moment::TurnOver, Index);
+                }
             } finisher{shared, index};
             if (!plan.Refusal.empty()) {
                 notes[index].push_back({item.Path, plan.Refusal, true});
@@ -1078,7 +1099,7 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
                 continue;
             }
             if (plan.After != std::string::npos)
-                shared.WaitFor(plan.After);
+                shared.WaitFor(plan.After, index);
             try {
                 const CopyControls controls = shared.Controls();
                 shared.Started(index, item.Path, plan.Folder->Path + "/" + plan.Name);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -205,3 +206,16 @@ struct CopyClosingBox {
 };
 inline constexpr std::size_t MaxBoxLines = 15;
 CopyClosingBox CopyClosingMessage(const std::string& heading, const std::vector<CopyNote>& notes);
+
+// For tests: a look at three moments of every item's turn, called on the
+// worker that has the item (a hook may hold it there to force an order).
+struct CopyRunSeams {
+    enum class Moment {
+        WaitsForTurn,  // about to wait for an earlier item that writes the same name
+        BeforeNaming,  // the copy is complete and about to get its name
+        TurnOver,      // the item's turn is over, whatever came of it
+    };
+    std::function<void(Moment moment, std::size_t index)> At{};
+};
+// Sets the seams for the runs started afterwards; not while a run is going.
+void SetCopyRunSeams(const CopyRunSeams& seams);

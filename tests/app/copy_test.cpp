@@ -70,11 +70,14 @@ private:
         }
     }
 
+    // Clicks Copy with folder as the picker's answer and returns once the
+    // run has ended (the event loop turns meanwhile).
     void CopyTo(const QString& folder)
     {
         ui_->FolderAnswers.push_back(folder);
         ui_->Boxes.clear();
         QTest::mouseClick(form1_->JvXPButton1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form1_->CopyRunning(), 120000);
     }
 
     QStringList BoxTexts() const
@@ -418,6 +421,40 @@ private slots:
         QCOMPARE(form1_->isVisible(), how != QLatin1String("close"));
         if (how != QLatin1String("close")) {
             ExpectIdle();
+        }
+    }
+
+    // The program told to end during a run (a signal): the run stops, no
+    // closing box comes, and the end is called back once the run is over,
+    // through the event loop.
+    void endingTheSessionDuringARunWaitsForItsEnd()
+    {
+        OpenTwelveToRecompress();
+        int calledBack = 0;
+        bool runningWhenCalledBack = true;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, form1_, [&] {
+            if (!form1_->ProgressBar1->isVisible() || form1_->ProgressBar1->text().startsWith(QLatin1String("0 of"))) {
+                return;
+            }
+            poll.stop();
+            form1_->EndSession([&] {
+                ++calledBack;
+                runningWhenCalledBack = form1_->CopyRunning();
+            });
+            // Not before the run has ended.
+            QCOMPARE(calledBack, 0);
+        });
+        poll.start(5);
+        CopyTo(target_);
+
+        QCOMPARE(calledBack, 1);
+        QVERIFY(!runningWhenCalledBack);
+        QVERIFY(ui_->Boxes.isEmpty());
+        const QStringList names = QDir(target_ + "/1").entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(!names.isEmpty() && names.size() < 12);
+        for (const QString& name : names) {
+            QCOMPARE(DecodedSize(target_ + "/1/" + name), QSize(900, 700));
         }
     }
 

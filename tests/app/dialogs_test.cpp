@@ -183,6 +183,8 @@ private slots:
         for (const QString& answer : {first, QString(), second}) {
             ui_->FolderAnswers.push_back(answer);
             form1_->JvXPButton1->click();
+            // The run ends through the event loop; until then Copy stops it.
+            QTRY_VERIFY(!form1_->CopyRunning());
         }
         ui_->FolderAnswers.push_back(QString());
         form1_->JvXPButton1->click();

@@ -9,12 +9,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1217,6 +1219,40 @@ TEST_F(CopyRun, TwoWorkersGiveWhatOneWorkerGives)
     // The bar goes up to the whole run and never back.
     ASSERT_FALSE(Hooks.Fractions.empty());
     EXPECT_DOUBLE_EQ(Hooks.Fractions.back(), 1.0);
+}
+
+// Two items writing one name take turns in list order, whichever worker is
+// quicker: the first is held just before it names its copy until the second
+// has either waited for its turn or ended it. With turns taken the second
+// waits and the first goes on; without, the second would take the name.
+TEST_F(CopyRun, ItemsOfOneNameTakeTurnsInListOrder)
+{
+    const std::vector<CopyItem> items = {{Source("x/same.jpg", "the first picture").string(), "1"},
+                                         {Source("y/same.jpg", "the second picture").string(), "1"}};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool secondWaitedOrEnded = false;
+    bool heldUntilThen = false;
+    SetCopyRunSeams({[&](CopyRunSeams::Moment moment, std::size_t index) {
+        std::unique_lock lock(mutex);
+        if (index == 1 && moment != CopyRunSeams::Moment::BeforeNaming) {
+            secondWaitedOrEnded = true;
+            changed.notify_all();
+        }
+        // A bound only so that a broken run fails instead of hanging.
+        if (index == 0 && moment == CopyRunSeams::Moment::BeforeNaming)
+            heldUntilThen = changed.wait_for(lock, std::chrono::minutes(1), [&] { return secondWaitedOrEnded; });
+    }});
+    const CopyRunResult result = RunNumberedCopy(items, Target.string(), Hooks, 2);
+    SetCopyRunSeams({});
+
+    EXPECT_TRUE(heldUntilThen);
+    EXPECT_EQ(ReadAll(Target / "1" / "same.jpg"), "the first picture");
+    EXPECT_EQ(ReadAll(Target / "1" / "same (2).jpg"), "the second picture");
+    ASSERT_EQ(result.Notes.size(), 1u);
+    EXPECT_EQ(result.Notes[0].Path, items[1].Path);
+    EXPECT_EQ(result.Notes[0].Text, "copied as same (2).jpg (a different picture of that name was there)");
+    EXPECT_EQ(result.Copied, 2u);
 }
 
 TEST_F(CopyRun, StopWithTwoWorkersKeepsWholeCopiesOnly)
