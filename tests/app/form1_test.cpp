@@ -325,8 +325,10 @@ private slots:
         for (const QAction* entry : form1_->PopupMenu1->actions()) {
             entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
         }
-        QCOMPARE(entries, QStringList({"Clear all", "Clear selected only", "-", "Note", "-", "EXIF-Info",
-                                       "More Exif Infos", "-", "View picture external"}));
+        // The last entry, a switch of the copy, is Sortiva's own.
+        QCOMPARE(entries,
+                 QStringList({"Clear all", "Clear selected only", "-", "Note", "-", "EXIF-Info", "More Exif Infos", "-",
+                              "View picture external", "-", "Copy RAW and sidecar files too"}));
         QStringList numbers;
         for (const QAction* entry : form1_->Note2->actions()) {
             numbers << entry->text();
