@@ -104,17 +104,19 @@ void TForm2::SetList(PictureList* list)
         list_->Unsubscribe(subscription_);
     }
     list_ = list;
+    cursor_.reset();
     if (list_ != nullptr) {
+        cursor_.emplace(*list_);
         subscription_ = list_->Subscribe([this](const PictureListChange& change) { ListChanged(change); });
     }
 }
 
 std::optional<std::size_t> TForm2::ShownIndex() const
 {
-    if (list_ == nullptr || !current_key_) {
+    if (!cursor_) {
         return std::nullopt;
     }
-    return list_->IndexOfKey(*current_key_);
+    return cursor_->Index();
 }
 
 bool TForm2::Decoded(std::size_t index) const
@@ -145,12 +147,15 @@ void TForm2::ShowPictures(const std::vector<std::size_t>& indices)
 
 void TForm2::ShowIndex(std::size_t index)
 {
-    if (list_ == nullptr || list_->Count() == 0) {
+    if (!cursor_) {
         return;
     }
-    index = std::min(index, list_->Count() - 1);
+    const std::optional<std::size_t> at = cursor_->GoTo(index);
+    if (!at) {
+        return;
+    }
+    index = *at;
     const PictureEntry& entry = list_->At(index);
-    current_key_ = entry.Key;
     locked_note_ = false;
     UpdateCaption();
     emit Stepped(index);
@@ -163,20 +168,19 @@ void TForm2::ShowIndex(std::size_t index)
 
 void TForm2::NumberShown(const std::string& number)
 {
-    const std::optional<std::size_t> index = ShownIndex();
-    if (!index) {
+    if (!cursor_) {
         return;
     }
-    // During a copy the list does not change: the picture stays, and the
-    // caption says why until the next step.
-    if (list_->Frozen()) {
+    switch (cursor_->NumberThenStep(number)) {
+    case ViewCursor::Numbered::Stepped: ShowIndex(*cursor_->Index()); return;
+    case ViewCursor::Numbered::Locked:
+        // During a copy the list does not change: the picture stays, and the
+        // caption says why until the next step.
         locked_note_ = true;
         UpdateCaption();
         return;
-    }
-    list_->SetNumber({*index}, number);
-    if (*index + 1 < list_->Count()) {
-        ShowIndex(*index + 1);
+    case ViewCursor::Numbered::Stayed:
+    case ViewCursor::Numbered::NoPicture: return;
     }
 }
 
@@ -236,7 +240,7 @@ void TForm2::TakeResults()
             // the picture before it for the broken one: the caption names
             // it, and its name and the reason stand where it would.
             const QString message = FileName(wanted.Path) + QLatin1Char('\n') + loaded.Error;
-            current_key_ = wanted.Key;
+            cursor_->GoToKey(wanted.Key);
             UpdateCaption();
             emit ShownChanged();
             picture_ = QImage();
@@ -257,7 +261,7 @@ void TForm2::TakeResults()
             continue;
         }
         if (wanted.FromList) {
-            current_key_ = wanted.Key;
+            cursor_->GoToKey(wanted.Key);
             UpdateCaption();
             emit ShownChanged();
         }
@@ -272,17 +276,15 @@ void TForm2::ReadAhead()
     for (const Wanted& wanted : queue_) {
         keep.insert(wanted.Key);
     }
-    if (const std::optional<std::size_t> index = ShownIndex()) {
-        keep.insert(*current_key_);
-        if (*index + 1 < list_->Count()) {
-            const PictureEntry& next = list_->At(*index + 1);
-            keep.insert(next.Key);
-            Request(next.Key, next.Path, kNextPriority);
-        }
-        if (*index > 0) {
-            const PictureEntry& previous = list_->At(*index - 1);
-            keep.insert(previous.Key);
-            Request(previous.Key, previous.Path, kPreviousPriority);
+    if (cursor_ && cursor_->Index()) {
+        keep.insert(*cursor_->Key());
+        // The likelier neighbour first.
+        int priority = kNextPriority;
+        for (std::size_t index : cursor_->Neighbours()) {
+            const PictureEntry& neighbour = list_->At(index);
+            keep.insert(neighbour.Key);
+            Request(neighbour.Key, neighbour.Path, priority);
+            priority = kPreviousPriority;
         }
     }
     for (auto held = cache_.begin(); held != cache_.end();) {
@@ -326,7 +328,7 @@ void TForm2::resizeEvent(QResizeEvent* event)
 void TForm2::Reload()
 {
     const QSize area = Image1->size();
-    if (picture_.isNull() || !current_key_ || list_ == nullptr ||
+    if (picture_.isNull() || !cursor_ || !cursor_->Key() ||
         (picture_cover_.width() >= area.width() && picture_cover_.height() >= area.height())) {
         return;
     }
@@ -398,16 +400,19 @@ void TForm2::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    const std::size_t count = list_->Count();
-    const std::optional<std::size_t> index = ShownIndex();
+    const auto go = [this](ViewCursor::Move move) {
+        if (const std::optional<std::size_t> target = cursor_->Target(move)) {
+            ShowIndex(*target);
+        }
+    };
     try {
         switch (key) {
         case Qt::Key_Left:
-        case Qt::Key_PageUp: ShowIndex(index && *index > 0 ? *index - 1 : 0); return;
+        case Qt::Key_PageUp: go(ViewCursor::Move::Previous); return;
         case Qt::Key_Right:
-        case Qt::Key_PageDown: ShowIndex(index ? *index + 1 : 0); return;
-        case Qt::Key_Home: ShowIndex(0); return;
-        case Qt::Key_End: ShowIndex(count > 0 ? count - 1 : 0); return;
+        case Qt::Key_PageDown: go(ViewCursor::Move::Next); return;
+        case Qt::Key_Home: go(ViewCursor::Move::First); return;
+        case Qt::Key_End: go(ViewCursor::Move::Last); return;
         case Qt::Key_Escape:
         case Qt::Key_Return:
         case Qt::Key_Enter: Button1Click(); return;

@@ -16,6 +16,7 @@
 
 #include "picture_list.h"
 #include "picture_loader.h"
+#include "view_cursor.h"
 
 class QLabel;
 class QPushButton;
@@ -135,7 +136,8 @@ private:
     PictureList* list_ = nullptr;
     int subscription_ = 0;
     TPictureLoader loader_;
-    std::optional<uint64_t> current_key_;
+    // Where the window stands in the list; made with the list.
+    std::optional<ViewCursor> cursor_;
     std::deque<Wanted> queue_;
     std::map<uint64_t, Loaded> cache_;
     std::map<uint64_t, TLoadTicket> loading_;
