@@ -2,6 +2,7 @@
 #include "form2.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -9,10 +10,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "picture_file.h"
 #include "text.h"
@@ -30,6 +34,22 @@ constexpr int kPreviousPriority = 0;
 QString FileName(const std::string& path)
 {
     return DisplayText(path.substr(path.rfind('/') + 1));
+}
+
+// Compare: the gap around each pane, wide enough for the focus frame.
+constexpr int kPaneMargin = 3;
+constexpr int kFrameWidth = 2;
+// Shift+arrow pans by this part of the pane.
+constexpr int kPanParts = 8;
+
+ViewZoom::Size SizeOf(QSize size)
+{
+    return {static_cast<double>(size.width()), static_cast<double>(size.height())};
+}
+
+bool IsFull(QSize cover)
+{
+    return cover.width() >= TForm2::kFullSide && cover.height() >= TForm2::kFullSide;
 }
 
 }  // namespace
@@ -77,6 +97,8 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), loader_(2)
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setScaledContents(false);
     Image1->setWordWrap(true);
+    // Clicks, drags and the wheel on the picture drive the loupe.
+    Image1->installEventFilter(this);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -133,6 +155,10 @@ void TForm2::ShowPictures(const std::vector<std::size_t>& indices)
     if (list_ == nullptr || indices.empty()) {
         return;
     }
+    // A double click in the list shows one picture.
+    if (compare_) {
+        ToggleCompare();
+    }
     queue_.clear();
     for (std::size_t index : indices) {
         const PictureEntry& entry = list_->At(index);
@@ -171,8 +197,17 @@ void TForm2::NumberShown(const std::string& number)
     if (!cursor_) {
         return;
     }
-    switch (cursor_->NumberThenStep(number)) {
-    case ViewCursor::Numbered::Stepped: ShowIndex(*cursor_->Index()); return;
+    // In compare the focused pane's picture is numbered, and the pane moves
+    // on to the next picture not shown in the other.
+    ViewCursor& cursor = compare_ && focus_ == 1 ? *other_ : *cursor_;
+    switch (cursor.NumberThenStep(number, OtherKey(focus_))) {
+    case ViewCursor::Numbered::Stepped:
+        if (&cursor == &*other_) {
+            ShowOther(*cursor.Index());
+        } else {
+            ShowIndex(*cursor.Index());
+        }
+        return;
     case ViewCursor::Numbered::Locked:
         // During a copy the list does not change: the picture stays, and the
         // caption says why until the next step.
@@ -184,9 +219,33 @@ void TForm2::NumberShown(const std::string& number)
     }
 }
 
+std::optional<uint64_t> TForm2::OtherKey(int pane) const
+{
+    if (!compare_) {
+        return std::nullopt;
+    }
+    return pane == 0 ? other_->Key() : cursor_->Key();
+}
+
+void TForm2::ShowOther(std::size_t index)
+{
+    if (!other_ || !other_->GoTo(index)) {
+        return;
+    }
+    locked_note_ = false;
+    UpdateCaption();
+    ReadAhead();
+    Render();
+}
+
+QSize TForm2::WantedCover() const
+{
+    return zoom_.Fit() ? Image1->size() : QSize(kFullSide, kFullSide);
+}
+
 void TForm2::Request(uint64_t key, const std::string& path, int priority)
 {
-    const QSize cover = Image1->size();
+    const QSize cover = WantedCover();
     if (const auto held = cache_.find(key); held != cache_.end()) {
         const QSize had = held->second.Cover;
         if (!held->second.Error.isEmpty() || (had.width() >= cover.width() && had.height() >= cover.height())) {
@@ -221,6 +280,9 @@ void TForm2::OnLoaded(uint64_t key, QSize cover, const TLoadedPicture& picture, 
     loading_.erase(key);
     cache_[key] = Loaded{cover, picture, error};
     TakeResults();
+    if (compare_ && other_->Key() == key) {
+        Render();
+    }
 }
 
 void TForm2::TakeResults()
@@ -244,8 +306,12 @@ void TForm2::TakeResults()
             UpdateCaption();
             emit ShownChanged();
             picture_ = QImage();
+            shown_error_ = message;
             Image1->setPixmap(QPixmap());
             Image1->setText(message);
+            if (compare_) {
+                Render();
+            }
             if (wanted.FromList) {
                 for (const Wanted& dropped : queue_) {
                     if (const auto ticket = loading_.find(dropped.Key); ticket != loading_.end()) {
@@ -278,9 +344,18 @@ void TForm2::ReadAhead()
     }
     if (cursor_ && cursor_->Index()) {
         keep.insert(*cursor_->Key());
-        // The likelier neighbour first.
+    }
+    if (compare_ && other_->Index()) {
+        const PictureEntry& other = list_->At(*other_->Index());
+        keep.insert(other.Key);
+        Request(other.Key, other.Path, kShownPriority);
+    }
+    // The neighbours of the focused pane's picture, the likelier first,
+    // passing over the other pane's.
+    const ViewCursor* focused = compare_ && focus_ == 1 ? &*other_ : (cursor_ ? &*cursor_ : nullptr);
+    if (focused != nullptr && focused->Index()) {
         int priority = kNextPriority;
-        for (std::size_t index : cursor_->Neighbours()) {
+        for (std::size_t index : focused->Neighbours(OtherKey(focus_))) {
             const PictureEntry& neighbour = list_->At(index);
             keep.insert(neighbour.Key);
             Request(neighbour.Key, neighbour.Path, priority);
@@ -304,7 +379,10 @@ void TForm2::ShowImage(const TLoadedPicture& picture, QSize cover)
 {
     picture_ = picture.Picture;
     picture_cover_ = cover;
-    if (cover == Image1->size() && !picture.Shown.isNull()) {
+    shown_error_.clear();
+    if (compare_ || !zoom_.Fit()) {
+        Render();
+    } else if (cover == Image1->size() && !picture.Shown.isNull()) {
         Image1->setPixmap(QPixmap::fromImage(picture.Shown));
     } else {
         Fit();
@@ -321,14 +399,14 @@ void TForm2::Fit()
 void TForm2::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    Fit();
+    Render();
     reload_timer_->start();
 }
 
 void TForm2::Reload()
 {
     const QSize area = Image1->size();
-    if (picture_.isNull() || !cursor_ || !cursor_->Key() ||
+    if (!zoom_.Fit() || picture_.isNull() || !cursor_ || !cursor_->Key() ||
         (picture_cover_.width() >= area.width() && picture_cover_.height() >= area.height())) {
         return;
     }
@@ -353,6 +431,19 @@ void TForm2::UpdateCaption()
                           .arg(*index + 1)
                           .arg(list_->Count())
                           .arg(DisplayText(entry.Number));
+    if (compare_) {
+        if (const std::optional<std::size_t> other = other_->Index()) {
+            const PictureEntry& second = list_->At(*other);
+            caption += tr(" | %1 - %2 of %3 - number %4")
+                           .arg(FileName(second.Path))
+                           .arg(*other + 1)
+                           .arg(list_->Count())
+                           .arg(DisplayText(second.Number));
+        }
+    }
+    if (!zoom_.Fit()) {
+        caption += tr(" - %1 %").arg(zoom_.Percent());
+    }
     if (locked_note_) {
         caption += QStringLiteral(" - numbers are locked while copying");
     }
@@ -365,6 +456,9 @@ void TForm2::ListChanged(const PictureListChange& change)
     if (!change.NumbersOnly) {
         // Other neighbours after a sort, none after "Clear all".
         ReadAhead();
+        if (compare_) {
+            Render();
+        }
     }
 }
 
@@ -391,31 +485,70 @@ int KeypadDigit(const QKeyEvent* event)
 
 }  // namespace
 
+bool TForm2::event(QEvent* event)
+{
+    // Tab moves the focus between the panes, not to the button.
+    if (compare_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            SetFocusedPane(1 - focus_);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void TForm2::keyPressEvent(QKeyEvent* event)
 {
     const int digit = KeypadDigit(event);
     const int key = digit != 0 ? digit : event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (modifiers != Qt::NoModifier || list_ == nullptr) {
+    if (list_ == nullptr) {
         QWidget::keyPressEvent(event);
         return;
     }
-    const auto go = [this](ViewCursor::Move move) {
-        if (const std::optional<std::size_t> target = cursor_->Target(move)) {
-            ShowIndex(*target);
+    // + comes with Shift on many keyboards, = is the same key without it.
+    if ((modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && (key == Qt::Key_Plus || key == Qt::Key_Equal)) {
+        StepZoom(true);
+        return;
+    }
+    if (modifiers == Qt::ShiftModifier) {
+        // Shift+Left brings more of the left into sight: the picture moves right.
+        const QRect pane = PaneRect(focus_);
+        const int across = std::max(1, pane.width() / kPanParts);
+        const int down = std::max(1, pane.height() / kPanParts);
+        switch (key) {
+        case Qt::Key_Left: Pan(across, 0); return;
+        case Qt::Key_Right: Pan(-across, 0); return;
+        case Qt::Key_Up: Pan(0, down); return;
+        case Qt::Key_Down: Pan(0, -down); return;
+        default: break;
         }
-    };
+    }
+    if (modifiers != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     try {
         switch (key) {
         case Qt::Key_Left:
-        case Qt::Key_PageUp: go(ViewCursor::Move::Previous); return;
+        case Qt::Key_PageUp: MoveFocused(ViewCursor::Move::Previous); return;
         case Qt::Key_Right:
-        case Qt::Key_PageDown: go(ViewCursor::Move::Next); return;
-        case Qt::Key_Home: go(ViewCursor::Move::First); return;
-        case Qt::Key_End: go(ViewCursor::Move::Last); return;
+        case Qt::Key_PageDown: MoveFocused(ViewCursor::Move::Next); return;
+        case Qt::Key_Home: MoveFocused(ViewCursor::Move::First); return;
+        case Qt::Key_End: MoveFocused(ViewCursor::Move::Last); return;
+        case Qt::Key_Minus: StepZoom(false); return;
+        case Qt::Key_Z: ToggleZoom(); return;
+        case Qt::Key_C: ToggleCompare(); return;
         case Qt::Key_Escape:
         case Qt::Key_Return:
-        case Qt::Key_Enter: Button1Click(); return;
+        case Qt::Key_Enter:
+            if (compare_) {
+                ToggleCompare();
+            } else {
+                Button1Click();
+            }
+            return;
         default: break;
         }
         if (key >= Qt::Key_1 && key <= Qt::Key_6) {
@@ -427,6 +560,356 @@ void TForm2::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != Image1) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        if (mouse->button() == Qt::LeftButton) {
+            drag_from_ = at;
+            if (compare_) {
+                SetFocusedPane(PaneAt(at));
+            }
+            return true;
+        }
+        if (mouse->button() == Qt::MiddleButton) {
+            ToggleZoom(at);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (drag_from_ && (mouse->buttons() & Qt::LeftButton)) {
+            const QPoint at = mouse->position().toPoint();
+            const QPoint moved = at - *drag_from_;
+            drag_from_ = at;
+            Pan(moved.x(), moved.y());
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            drag_from_.reset();
+        }
+        break;
+    case QEvent::MouseButtonDblClick: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            ToggleZoom(mouse->position().toPoint());
+            return true;
+        }
+        break;
+    }
+    case QEvent::Wheel: {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if ((wheel->modifiers() & Qt::ControlModifier) && wheel->angleDelta().y() != 0) {
+            StepZoom(wheel->angleDelta().y() > 0, wheel->position().toPoint());
+            return true;
+        }
+        break;
+    }
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm2::MoveFocused(ViewCursor::Move move)
+{
+    ViewCursor& cursor = compare_ && focus_ == 1 ? *other_ : *cursor_;
+    const std::optional<std::size_t> target = cursor.Target(move, OtherKey(focus_));
+    if (!target) {
+        return;
+    }
+    if (&cursor == &*cursor_) {
+        ShowIndex(*target);
+    } else {
+        ShowOther(*target);
+    }
+}
+
+void TForm2::ToggleZoom(std::optional<QPoint> pointer)
+{
+    int pane = focus_;
+    const std::optional<ViewZoom::Anchor> anchor = AnchorAt(pointer, &pane);
+    anchor_pane_ = pane;
+    zoom_.Toggle(anchor);
+    UpdateCaption();
+    Refetch();
+    Render();
+}
+
+void TForm2::StepZoom(bool in, std::optional<QPoint> pointer)
+{
+    int pane = focus_;
+    const std::optional<ViewZoom::Anchor> anchor = AnchorAt(pointer, &pane);
+    anchor_pane_ = pane;
+    if (in) {
+        zoom_.StepIn(anchor);
+    } else {
+        zoom_.StepOut(anchor);
+    }
+    UpdateCaption();
+    Refetch();
+    Render();
+}
+
+void TForm2::Pan(int dx, int dy)
+{
+    bool full = false;
+    const QImage picture = PaneImage(focus_, &full);
+    if (zoom_.Fit() || !full || picture.isNull()) {
+        return;
+    }
+    const qreal ratio = Image1->devicePixelRatioF();
+    zoom_.Pan(dx * ratio, dy * ratio, SizeOf(picture.size()), SizeOf(PaneDeviceRect(focus_).size()));
+    Render();
+}
+
+void TForm2::Refetch()
+{
+    const std::optional<std::size_t> index = ShownIndex();
+    if (!index || !queue_.empty()) {
+        ReadAhead();
+        return;
+    }
+    const PictureEntry& entry = list_->At(*index);
+    queue_.assign({Wanted{entry.Key, entry.Path, false}});
+    Request(entry.Key, entry.Path, kShownPriority);
+    TakeResults();
+}
+
+void TForm2::ToggleCompare()
+{
+    if (!cursor_ || (!compare_ && !cursor_->Index())) {
+        return;
+    }
+    if (compare_) {
+        // Back to one picture: the one of the focused pane.
+        const std::optional<std::size_t> kept = focus_ == 1 ? other_->Index() : std::nullopt;
+        compare_ = false;
+        other_.reset();
+        focus_ = 0;
+        anchor_pane_ = 0;
+        if (kept) {
+            ShowIndex(*kept);
+        } else {
+            UpdateCaption();
+            ReadAhead();
+        }
+        Render();
+        return;
+    }
+    compare_ = true;
+    focus_ = 0;
+    anchor_pane_ = 0;
+    other_.emplace(*list_);
+    // The next picture, on the last one the one before.
+    if (const std::vector<std::size_t> neighbours = cursor_->Neighbours(); !neighbours.empty()) {
+        other_->GoTo(neighbours.front());
+    }
+    UpdateCaption();
+    ReadAhead();
+    Render();
+}
+
+void TForm2::SetFocusedPane(int pane)
+{
+    if (!compare_ || pane == focus_ || (pane != 0 && pane != 1)) {
+        return;
+    }
+    focus_ = pane;
+    ReadAhead();
+    Render();
+}
+
+std::optional<std::size_t> TForm2::PaneIndex(int pane) const
+{
+    if (pane == 0) {
+        return ShownIndex();
+    }
+    return compare_ && pane == 1 ? other_->Index() : std::nullopt;
+}
+
+QImage TForm2::PaneImage(int pane, bool* full) const
+{
+    if (full != nullptr) {
+        *full = false;
+    }
+    if (pane == 0) {
+        if (full != nullptr) {
+            *full = IsFull(picture_cover_);
+        }
+        return picture_;
+    }
+    if (!compare_ || !other_->Key()) {
+        return {};
+    }
+    const auto held = cache_.find(*other_->Key());
+    if (held == cache_.end()) {
+        return {};
+    }
+    if (full != nullptr) {
+        *full = IsFull(held->second.Cover);
+    }
+    return held->second.Picture.Picture;
+}
+
+bool TForm2::PaneReady(int pane) const
+{
+    bool full = false;
+    const QImage picture = PaneImage(pane, &full);
+    return !picture.isNull() && (zoom_.Fit() || full);
+}
+
+QRect TForm2::PaneDeviceRect(int pane) const
+{
+    const qreal ratio = Image1->devicePixelRatioF();
+    const QSize area = Image1->size() * ratio;
+    if (!compare_) {
+        return QRect(QPoint(0, 0), area);
+    }
+    const int margin = qRound(kPaneMargin * ratio);
+    const int half = area.width() / 2;
+    return QRect(pane * half + margin, margin, std::max(1, half - 2 * margin), std::max(1, area.height() - 2 * margin));
+}
+
+QRect TForm2::PaneRect(int pane) const
+{
+    const qreal ratio = Image1->devicePixelRatioF();
+    const QRect device = PaneDeviceRect(pane);
+    return QRectF(device.left() / ratio, device.top() / ratio, device.width() / ratio, device.height() / ratio)
+        .toRect();
+}
+
+ViewZoom::Place TForm2::PanePlace(int pane) const
+{
+    bool full = false;
+    const QImage picture = PaneImage(pane, &full);
+    const ViewZoom::Size area = SizeOf(PaneDeviceRect(pane).size());
+    // A picture not yet decoded at full size is shown fitted meanwhile.
+    ViewZoom::Place place = zoom_.Fit() || !full ? ViewZoom().PlaceIn(SizeOf(picture.size()), area)
+                                                 : zoom_.PlaceIn(SizeOf(picture.size()), area);
+    // Whole pixels, so that at 100 % each picture pixel lands on one.
+    place.Left = std::round(place.Left);
+    place.Top = std::round(place.Top);
+    return place;
+}
+
+int TForm2::PaneAt(QPoint pointer) const
+{
+    return compare_ && pointer.x() >= Image1->width() / 2 ? 1 : 0;
+}
+
+std::optional<ViewZoom::Anchor> TForm2::AnchorAt(std::optional<QPoint> pointer, int* pane)
+{
+    if (!pointer) {
+        return std::nullopt;
+    }
+    *pane = PaneAt(*pointer);
+    if (PaneImage(*pane).isNull()) {
+        return std::nullopt;
+    }
+    const qreal ratio = Image1->devicePixelRatioF();
+    const QPoint inPane = (QPointF(*pointer) * ratio).toPoint() - PaneDeviceRect(*pane).topLeft();
+    return ViewZoom::AnchorAt(PanePlace(*pane), inPane.x(), inPane.y());
+}
+
+void TForm2::Render()
+{
+    if (!compare_ && zoom_.Fit()) {
+        Fit();
+        return;
+    }
+    if (Image1->width() <= 0 || Image1->height() <= 0) {
+        return;
+    }
+    bool full = false;
+    const QImage reference = PaneImage(anchor_pane_, &full);
+    if (!zoom_.Fit() && full && !reference.isNull()) {
+        zoom_.Settle(SizeOf(reference.size()), SizeOf(PaneDeviceRect(anchor_pane_).size()));
+    }
+    const qreal ratio = Image1->devicePixelRatioF();
+    QImage canvas(Image1->size() * ratio, QImage::Format_RGB32);
+    if (canvas.isNull()) {
+        return;
+    }
+    canvas.fill(palette().color(QPalette::Window));
+    {
+        QPainter painter(&canvas);
+        painter.setFont(font());
+        for (int pane = 0; pane < (compare_ ? 2 : 1); ++pane) {
+            DrawPane(painter, pane);
+        }
+    }
+    canvas.setDevicePixelRatio(ratio);
+    Image1->setPixmap(QPixmap::fromImage(canvas));
+}
+
+void TForm2::DrawPane(QPainter& painter, int pane)
+{
+    const QRect rect = PaneDeviceRect(pane);
+    bool full = false;
+    const QImage picture = PaneImage(pane, &full);
+    painter.save();
+    painter.setClipRect(rect);
+    if (picture.isNull()) {
+        QString text;
+        if (pane == 0) {
+            text = shown_error_;
+        } else if (other_ && other_->Key()) {
+            if (const auto held = cache_.find(*other_->Key()); held != cache_.end() && other_->Index()) {
+                text = FileName(list_->At(*other_->Index()).Path) + QLatin1Char('\n') + held->second.Error;
+            }
+        }
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, text);
+    } else {
+        const ViewZoom::Place place = PanePlace(pane);
+        const QPoint origin(rect.left() + static_cast<int>(place.Left), rect.top() + static_cast<int>(place.Top));
+        const double scale = zoom_.Fit() || !full ? 0 : ViewZoom::Factor(zoom_.Zoom());
+        if (scale == 0) {
+            const QSize size = QSizeF(place.Width, place.Height).toSize().expandedTo(QSize(1, 1));
+            painter.drawImage(origin, picture.size() == size
+                                          ? picture
+                                          : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        } else {
+            // Only the part of the picture inside the pane is drawn.
+            const QRectF inPane((rect.left() - origin.x()) / scale, (rect.top() - origin.y()) / scale,
+                                rect.width() / scale, rect.height() / scale);
+            const QRect source = inPane.toAlignedRect().intersected(picture.rect());
+            const QRect target(origin.x() + qRound(source.left() * scale), origin.y() + qRound(source.top() * scale),
+                               qRound(source.width() * scale), qRound(source.height() * scale));
+            if (!source.isEmpty() && scale == 1) {
+                painter.drawImage(target.topLeft(), picture, source);
+            } else if (!source.isEmpty() && scale > 1) {
+                // Enlarged pixel by pixel: a loupe shows the pixels as they are.
+                painter.drawImage(target, picture, source);
+            } else if (!source.isEmpty()) {
+                painter.drawImage(target.topLeft(), picture.copy(source).scaled(target.size(), Qt::IgnoreAspectRatio,
+                                                                                Qt::SmoothTransformation));
+            }
+        }
+    }
+    if (compare_ && pane == focus_) {
+        painter.setClipping(false);
+        const qreal ratio = Image1->devicePixelRatioF();
+        const int width = qRound(kFrameWidth * ratio);
+        QPen pen(palette().color(QPalette::Highlight), width);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const int out = (width + 1) / 2;
+        painter.drawRect(rect.adjusted(-out, -out, out - 1, out - 1));
+    }
+    painter.restore();
 }
 
 void TForm2::Button1Click()
