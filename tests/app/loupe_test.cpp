@@ -186,6 +186,11 @@ private slots:
         }
         QVERIFY2(ShowsPoint(ShownAt(QPoint(0, 0)), 0, 0, 0), qPrintable(Describe(ShownAt(QPoint(0, 0)))));
         QVERIFY(ShowsPoint(ShownAt(QPoint(100, 50)), 100, 50, 0));
+        // Pushing past the edge piles nothing up: one step back moves at once.
+        QTest::keyClick(&View(), Qt::Key_Right, Qt::ShiftModifier);
+        const int step = area.width() / 8;
+        QVERIFY2(ShowsPoint(ShownAt(QPoint(0, 0)), step, 0, 0), qPrintable(Describe(ShownAt(QPoint(0, 0)))));
+        QTest::keyClick(&View(), Qt::Key_Left, Qt::ShiftModifier);
         // Dragged far to the left and up: the right and bottom edges stop at
         // the window's.
         for (int i = 0; i < 10; ++i) {

@@ -52,6 +52,12 @@ bool IsFull(QSize cover)
     return cover.width() >= TForm2::kFullSide && cover.height() >= TForm2::kFullSide;
 }
 
+// A picture decoded to cover had serves an area of wanted.
+bool Covers(QSize had, QSize wanted)
+{
+    return had.width() >= wanted.width() && had.height() >= wanted.height();
+}
+
 }  // namespace
 
 QImage LoadViewPicture(const QString& path, QSize cover)
@@ -147,7 +153,7 @@ bool TForm2::Decoded(std::size_t index) const
         return false;
     }
     const auto held = cache_.find(list_->At(index).Key);
-    return held != cache_.end() && !held->second.Picture.Picture.isNull();
+    return held != cache_.end() && !held->second.Picture.Picture.isNull() && Covers(held->second.Cover, WantedCover());
 }
 
 void TForm2::ShowPictures(const std::vector<std::size_t>& indices)
@@ -247,12 +253,12 @@ void TForm2::Request(uint64_t key, const std::string& path, int priority)
 {
     const QSize cover = WantedCover();
     if (const auto held = cache_.find(key); held != cache_.end()) {
-        const QSize had = held->second.Cover;
-        if (!held->second.Error.isEmpty() || (had.width() >= cover.width() && had.height() >= cover.height())) {
+        // Decoded for a smaller area, it may hold fewer pixels than the
+        // picture has: decoded anew, and shown meanwhile where a pane
+        // shows it.
+        if (!held->second.Error.isEmpty() || Covers(held->second.Cover, cover)) {
             return;
         }
-        // Decoded for a smaller area: it may hold fewer pixels than it has.
-        cache_.erase(held);
     }
     if (loading_.count(key) != 0) {
         return;
@@ -290,7 +296,7 @@ void TForm2::TakeResults()
     while (!queue_.empty()) {
         const Wanted wanted = queue_.front();
         const auto held = cache_.find(wanted.Key);
-        if (held == cache_.end()) {
+        if (held == cache_.end() || (held->second.Error.isEmpty() && !Covers(held->second.Cover, WantedCover()))) {
             return;
         }
         queue_.pop_front();
