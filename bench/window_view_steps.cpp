@@ -3,7 +3,7 @@
 // a photographer sorting with the Right key does, and compares in one run
 // with the first picture, which nothing has read ahead.
 //
-//   window_view_steps [FOLDER]
+//   window_view_steps [FOLDER] [--loupe]
 //
 // The pictures are made in FOLDER (made when missing; default a new folder
 // under $TMPDIR, see camera_pictures.h), once for a FOLDER given again. The
@@ -25,13 +25,16 @@
 // Then the loupe, in the same large window, over 8 pictures of 24
 // megapixels (6000 x 4000): the first 100 % view of a picture, from Z until
 // it is painted (target 400 ms); steps at 100 % with the read-ahead given the
-// time of one such view (target 50 ms); the same in compare, stepping the
+// time of one such view (target 50 ms), against `nice -n 10 djpeg` of the
+// same file at full size run right after each (the workers' niceness, so
+// that on a busy machine both get the same share); the same in compare, stepping the
 // focused pane, and numbering there (which replaces the pane's picture).
 // The process's resident memory after these steps and its peak: the window
 // holds at most the pictures shown and two neighbours at full size, 96 MiB
-// each.
+// each. With --loupe only this part runs.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -59,7 +62,9 @@ constexpr int kPictures = 21;
 double UntilReady(TForm2& view, const QElapsedTimer& clock)
 {
     while (view.Loading() || !view.PaneReady(0) || (view.Comparing() && !view.PaneReady(1))) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // Sleeps until an event comes: a loop that spins would take a core
+        // from the workers.
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     view.Image1->repaint();
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -86,7 +91,7 @@ void Key(TForm2& view, int key)
 // given before a step.
 void GiveTime(double ms)
 {
-    RunEventsFor(static_cast<qint64>(ms) + 1);
+    WaitEventsFor(static_cast<qint64>(ms) + 1);
 }
 
 // The loupe over 24-megapixel pictures; returns 1 when a step went wrong.
@@ -110,20 +115,34 @@ int Loupe(const std::filesystem::path& folder)
     // The first 100 % view: the window at fit with its neighbours read
     // ahead at fit, then Z.
     std::vector<double> first;
+    std::vector<double> djpeg;
     for (int index : {0, 2, 4, 6}) {
         clock.restart();
         view.ShowIndex(static_cast<std::size_t>(index));
         UntilReady(view, clock);
-        RunEventsFor(1500);
+        WaitEventsFor(1500);
         clock.restart();
         Key(view, Qt::Key_Z);
         first.push_back(UntilReady(view, clock));
+        clock.restart();
+        QProcess process;
+        process.start(QStringLiteral("nice"),
+                      {QStringLiteral("-n"), QStringLiteral("10"), QStringLiteral("djpeg"), QStringLiteral("-outfile"),
+                       QStringLiteral("/dev/null"), QString::fromStdString(paths[static_cast<std::size_t>(index)])});
+        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+            std::fprintf(stderr, "djpeg failed\n");
+            return 1;
+        }
+        djpeg.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         Key(view, Qt::Key_Z);
         UntilReady(view, clock);
     }
     const Series firstView = Summary(first);
-    std::printf("first 100 %% view of a 24 MP picture: median %.0f ms, worst %.0f ms (target <= 400): %s\n",
-                firstView.Median, firstView.Worst, firstView.Worst <= 400 ? "met" : "MISSED");
+    const Series djpegFull = Summary(djpeg);
+    std::printf("first 100 %% view of a 24 MP picture: median %.0f ms, worst %.0f ms (target <= 400): %s; "
+                "nice -n 10 djpeg of the same files at full size: median %.0f ms (%.2fx)\n",
+                firstView.Median, firstView.Worst, firstView.Worst <= 400 ? "met" : "MISSED", djpegFull.Median,
+                djpegFull.Median > 0 ? firstView.Median / djpegFull.Median : 0.0);
 
     // Steps at 100 %.
     view.ShowIndex(0);
@@ -196,7 +215,9 @@ int Loupe(const std::filesystem::path& folder)
 double UntilShown(TForm2& view, const QElapsedTimer& clock)
 {
     while (view.Loading()) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // Sleeps until an event comes: a loop that spins would take a core
+        // from the workers.
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     view.Image1->repaint();
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -208,7 +229,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    const bool loupeOnly = argc > 2 && std::strcmp(argv[2], "--loupe") == 0;
     const std::filesystem::path folder = BenchWorkFolder(argc > 1 ? argv[1] : nullptr, "sortiva-view-bench");
+    if (loupeOnly) {
+        return Loupe(folder);
+    }
     std::vector<std::string> paths;
     for (const std::filesystem::path& path : MakeCameraPictures(folder, kPictures)) {
         paths.push_back(path.string());
@@ -232,7 +257,7 @@ int main(int argc, char** argv)
     std::vector<double> steps;
     int ready = 0;  // steps whose picture the read-ahead had decoded
     for (int step = 1; step < kPictures; ++step) {
-        RunEventsFor(static_cast<qint64>(first_ms) + 1);
+        WaitEventsFor(static_cast<qint64>(first_ms) + 1);
         ready += view.Decoded(static_cast<std::size_t>(step)) ? 1 : 0;
         QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
         clock.restart();
@@ -273,7 +298,7 @@ int main(int argc, char** argv)
         while (waited.elapsed() < 60000 &&
                (view.Loading() || !view.Decoded(index) || (index > 0 && !view.Decoded(index - 1)) ||
                 (index + 1 < list.Count() && !view.Decoded(index + 1)))) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            WaitEventsFor(5);
         }
         RunEventsFor(50);
     };

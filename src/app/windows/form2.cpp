@@ -357,14 +357,18 @@ void TForm2::ReadAhead()
         Request(other.Key, other.Path, kShownPriority);
     }
     // The neighbours of the focused pane's picture, the likelier first,
-    // passing over the other pane's.
+    // passing over the other pane's. They wait while a picture asked for is
+    // still being decoded: on a busy machine it then has the workers' share
+    // to itself (this runs again once it is shown).
     const ViewCursor* focused = compare_ && focus_ == 1 ? &*other_ : (cursor_ ? &*cursor_ : nullptr);
     if (focused != nullptr && focused->Index()) {
         int priority = kNextPriority;
         for (std::size_t index : focused->Neighbours(OtherKey(focus_))) {
             const PictureEntry& neighbour = list_->At(index);
             keep.insert(neighbour.Key);
-            Request(neighbour.Key, neighbour.Path, priority);
+            if (queue_.empty()) {
+                Request(neighbour.Key, neighbour.Path, priority);
+            }
             priority = kPreviousPriority;
         }
     }
