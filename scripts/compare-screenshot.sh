@@ -29,13 +29,14 @@ inside() {
   local view
   view=$(xdotool search --sync --name '^View' | head -1)
   xdotool windowsize --sync "$view" 1100 640 windowmove --sync "$view" 60 40 windowactivate --sync "$view"
-  sleep 2
+  sleep 4
   xdotool key c
-  sleep 2
+  sleep 4
   # The pointer on the left pane, a third across and halfway down.
   eval "$(xdotool getwindowgeometry --shell "$view")"
   xdotool mousemove --sync $((X + WIDTH / 6)) $((Y + HEIGHT / 2 - 40)) click 2
-  sleep 3
+  # Both pictures decoded at full size (slower on a busy machine).
+  sleep 10
   xdotool key Tab
   sleep 1
   xwd -root -silent | convert xwd:- -crop 1120x720+50+0 +repage "$out"
