@@ -205,10 +205,11 @@ void TForm2::NumberShown(const std::string& number)
     }
     // In compare the focused pane's picture is numbered, and the pane moves
     // on to the next picture not shown in the other.
-    ViewCursor& cursor = compare_ && focus_ == 1 ? *other_ : *cursor_;
+    const bool right = compare_ && focus_ == 1;
+    ViewCursor& cursor = right ? *other_ : *cursor_;
     switch (cursor.NumberThenStep(number, OtherKey(focus_))) {
     case ViewCursor::Numbered::Stepped:
-        if (&cursor == &*other_) {
+        if (right) {
             ShowOther(*cursor.Index());
         } else {
             ShowIndex(*cursor.Index());
@@ -633,15 +634,16 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
 
 void TForm2::MoveFocused(ViewCursor::Move move)
 {
-    ViewCursor& cursor = compare_ && focus_ == 1 ? *other_ : *cursor_;
+    const bool right = compare_ && focus_ == 1;
+    ViewCursor& cursor = right ? *other_ : *cursor_;
     const std::optional<std::size_t> target = cursor.Target(move, OtherKey(focus_));
     if (!target) {
         return;
     }
-    if (&cursor == &*cursor_) {
-        ShowIndex(*target);
-    } else {
+    if (right) {
         ShowOther(*target);
+    } else {
+        ShowIndex(*target);
     }
 }
 
