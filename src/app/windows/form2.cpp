@@ -2,6 +2,7 @@
 #include "form2.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
 #include <stdexcept>
@@ -60,10 +61,10 @@ bool Covers(QSize had, QSize wanted)
 
 }  // namespace
 
-QImage LoadViewPicture(const QString& path, QSize cover)
+QImage LoadViewPicture(const QString& path, QSize cover, ImagingStop stop)
 {
     if (PictureKindOf(PathBytes(path)) == PictureKind::Jpeg) {
-        return LoadUprightJpegImage(PathBytes(path), cover);
+        return LoadUprightJpegImage(PathBytes(path), cover, std::move(stop));
     }
     PictureFile file = LoadPictureFile(PathBytes(path), cover.width(), cover.height());
     switch (file.Kind) {
@@ -268,9 +269,13 @@ void TForm2::Request(uint64_t key, const std::string& path, int priority)
     loading_[key] = ticket;
     const QString file = PathFromBytes(path);
     loader_.Request(
-        [file, cover] {
+        [file, cover, ticket] {
             TLoadedPicture loaded;
-            loaded.Picture = LoadViewPicture(file, cover);
+            // A picture dropped meanwhile stops between rows: its memory goes
+            // at once, not after a decode nobody waits for.
+            const ImagingStop dropped{[](void* wanted) { return !static_cast<std::atomic<bool>*>(wanted)->load(); },
+                                      ticket.get()};
+            loaded.Picture = LoadViewPicture(file, cover, dropped);
             // In the screen's own format: putting it up is then no more than
             // handing it over.
             loaded.Shown = FitIntoArea(loaded.Picture, cover).convertToFormat(QImage::Format_RGB32);

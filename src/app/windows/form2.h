@@ -35,8 +35,8 @@ QImage FitIntoArea(const QImage& picture, QSize area);
 // Safe on any thread. Throws std::runtime_error: "Unknown picture file
 // extension (.<ext>)" for any other extension, a text that says so for the
 // metafiles emf and wmf, and the reason when the file cannot be read or
-// decoded.
-QImage LoadViewPicture(const QString& path, QSize cover);
+// decoded; ImagingStopped once stop answers yes during a JPEG's decode.
+QImage LoadViewPicture(const QString& path, QSize cover, ImagingStop stop = {});
 
 // The view window "View": one picture of the list, centred, shrunk to fit
 // with its aspect ratio kept when larger than the picture area, at its own

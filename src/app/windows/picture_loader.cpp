@@ -73,7 +73,7 @@ QImage ReadPictureWithQt(const QString& path, const PictureFile& file)
     return picture;
 }
 
-QImage LoadUprightJpegImage(const std::string& path, QSize area)
+QImage LoadUprightJpegImage(const std::string& path, QSize area, ImagingStop stop)
 {
     const std::vector<uint8_t> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
     const int orientation = ReadCameraSegments(bytes.data(), bytes.size()).Orientation;
@@ -81,14 +81,19 @@ QImage LoadUprightJpegImage(const std::string& path, QSize area)
     if (orientation >= 5 && orientation <= 8) {
         area.transpose();
     }
+    JpegDecodeLimits limits = ShowJpegDecode;
+    limits.Stop = std::move(stop);
     QImage image;
-    DecodeJpegReducedInto(bytes.data(), bytes.size(), area.width(), area.height(), [&image](int width, int height) {
-        image = QImage(width, height, QImage::Format_RGB32);
-        if (image.isNull()) {
-            throw ImagingError("Out of memory for the picture");
-        }
-        return PixelRows{image.bits(), static_cast<std::size_t>(image.bytesPerLine())};
-    }, ShowJpegDecode);
+    DecodeJpegReducedInto(
+        bytes.data(), bytes.size(), area.width(), area.height(),
+        [&image](int width, int height) {
+            image = QImage(width, height, QImage::Format_RGB32);
+            if (image.isNull()) {
+                throw ImagingError("Out of memory for the picture");
+            }
+            return PixelRows{image.bits(), static_cast<std::size_t>(image.bytesPerLine())};
+        },
+        limits);
     // Qt turns 32-bit pictures by quarters in place of a pixel-by-pixel walk.
     switch (orientation) {
     case 2: return image.mirrored(true, false);
