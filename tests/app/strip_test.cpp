@@ -191,14 +191,16 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(shown.contains(39) && shown.contains(38) && shown.contains(37), 20000);
 
-        // Scrolled to the top: once the loads under way are over (at most
-        // one more than workers), the top rows come next.
-        const qsizetype before = shown.size();
+        // Scrolled to the top: the top rows are the next loads started,
+        // before any other row waiting (the loads under way finish first,
+        // in an order a busy machine decides, so the starts are checked).
+        const qsizetype startedBefore = view->StartedLoads().size();
         view->scrollToTop();
         QTRY_VERIFY_WITH_TIMEOUT(shown.contains(0) && shown.contains(1) && shown.contains(2), 20000);
-        const QList<int> after = shown.mid(before);
-        QVERIFY2(after.indexOf(0) < 8 && after.indexOf(1) < 8 && after.indexOf(2) < 8,
-                 qPrintable(QString::number(after.indexOf(2))));
+        const QStringList next = view->StartedLoads().mid(startedBefore, 3);
+        for (int row : {0, 1, 2}) {
+            QVERIFY2(next.contains(view->PathAt(row)), qPrintable(next.join(QLatin1Char(' '))));
+        }
         QTRY_COMPARE_WITH_TIMEOUT(view->Pending(), 0, 30000);
     }
 
