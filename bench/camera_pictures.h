@@ -30,23 +30,26 @@ inline std::filesystem::path BenchWorkFolder(const char* given, const std::strin
 inline constexpr int CameraLongSide = 4000;
 inline constexpr int CameraShortSide = 3000;
 
-// Camera-like pictures: a corpus picture stretched to 12 megapixels with a
-// little sensor noise, so that the JPEG data is as dense as a camera's.
-inline std::vector<std::filesystem::path> MakeCameraPictures(const std::filesystem::path& dir, int count)
+// Camera-like pictures: a corpus picture stretched to longSide x shortSide
+// (12 megapixels unless given) with a little sensor noise, so that the JPEG
+// data is as dense as a camera's. Named prefix0.jpg, prefix1.jpg, ...
+inline std::vector<std::filesystem::path> MakeCameraPictures(const std::filesystem::path& dir, int count,
+                                                             int longSide = CameraLongSide,
+                                                             int shortSide = CameraShortSide,
+                                                             const std::string& prefix = "picture")
 {
     const char* bases[] = {"30-type_error.jpg", "35-empty.jpg", "87_OSError.jpg", "canon_hdr_NO.jpg",
                            "fujifilm-dx10.jpg"};
     std::vector<std::filesystem::path> pictures;
     uint32_t noise = 1;
     for (int i = 0; i < count; ++i) {
-        const std::filesystem::path path = dir / ("picture" + std::to_string(i) + ".jpg");
+        const std::filesystem::path path = dir / (prefix + std::to_string(i) + ".jpg");
         pictures.push_back(path);
         if (std::filesystem::exists(path))
             continue;
         const RgbImage base = DecodeJpegFile((std::filesystem::path(SORTIVA_CORPUS_DIR) / bases[i % 5]).string());
         const bool portrait = base.Height > base.Width;
-        RgbImage big = StretchPixels(base, portrait ? CameraShortSide : CameraLongSide,
-                                     portrait ? CameraLongSide : CameraShortSide);
+        RgbImage big = StretchPixels(base, portrait ? shortSide : longSide, portrait ? longSide : shortSide);
         for (uint8_t& v : big.Pixels) {
             noise = noise * 1664525u + 1013904223u;
             v = static_cast<uint8_t>(std::clamp(int(v) + int(noise >> 29) - 4, 0, 255));

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
@@ -40,6 +41,7 @@
 #include "gap_meter.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
+#include "picture_list.h"
 #include "text.h"
 #include "window_bench.h"
 #include "windows/form4.h"
@@ -149,12 +151,21 @@ long PeakRssKiB()
     return StatusKiB("VmHWM:");
 }
 
+std::vector<std::string> PathsAsBytes(const QStringList& paths)
+{
+    std::vector<std::string> bytes;
+    for (const QString& path : paths) {
+        bytes.push_back(PathBytes(path));
+    }
+    return bytes;
+}
+
 struct FillFigures {
     int Pictures = 0;
     qint64 FillMs = 0;
     qint64 FloorMs = 0;
     qint64 GapMs = 0;
-    qint64 AddMs = 0;  // adding the rows, sort keys made
+    qint64 AddMs = 0;  // the Open into the list (sort keys made) and the rows added
     double RssMiB = 0;
     double CacheMiB = 0;
 };
@@ -171,9 +182,11 @@ FillFigures FillOnce(const QStringList& paths)
         GapMeter meter;
         QEventLoop loop;
         QObject::connect(&view, &TThumbView::ThumbnailsSettled, &loop, &QEventLoop::quit);
+        PictureList list;
         QElapsedTimer clock;
         clock.start();
-        view.ShowPaths(paths);
+        list.Open(PathsAsBytes(paths), true);
+        view.SetList(&list);
         figures.AddMs = clock.elapsed();
         // The fill itself: from the rows added until the last thumbnail.
         meter.Start();
@@ -272,9 +285,9 @@ int main(int argc, char** argv)
     meter.Start();
     double cpu_start = CpuMs();
     clock.start();
-    for (const QString& path : paths) {
-        view.AddPath(path);
-    }
+    PictureList list;
+    list.Open(PathsAsBytes(paths), true);
+    view.SetList(&list);
     if (view.Pending() > 0) {
         loop.exec();
     }

@@ -13,9 +13,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTimer>
 
 // Corpus photos of several sizes and makers, taken in turn.
 inline constexpr const char* kLinkSources[] = {
@@ -53,6 +55,16 @@ inline long StatusKiB(const char* field)
         }
     }
     return -1;
+}
+
+// Runs the event loop for ms milliseconds, sleeping while no event comes
+// (processEvents with a time limit never sleeps: a thread spinning in it
+// takes a core from the windows' workers, whose niceness is 10).
+inline void WaitEventsFor(qint64 ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Runs the event loop for ms milliseconds.

@@ -3,7 +3,7 @@
 // a photographer sorting with the Right key does, and compares in one run
 // with the first picture, which nothing has read ahead.
 //
-//   window_view_steps [FOLDER]
+//   window_view_steps [FOLDER] [--loupe]
 //
 // The pictures are made in FOLDER (made when missing; default a new folder
 // under $TMPDIR, see camera_pictures.h), once for a FOLDER given again. The
@@ -21,8 +21,21 @@
 // scale the window decoded it at (a process started for each, as a user
 // would run it, at the workers' niceness), median of five. Target: at most
 // 1.3x djpeg.
+//
+// Then the loupe, in the same large window, over 8 pictures of 24
+// megapixels (6000 x 4000): the first 100 % view of a picture, from Z until
+// it is painted (target 400 ms), against `nice -n 10 djpeg` of the same file
+// at full size run right after each (the workers' niceness, so that on a
+// busy machine both get the same share); steps at 100 % with the read-ahead
+// given its time (the time of one such view, longer where it needs it; how
+// often it did is counted), target 50 ms; the same in compare, stepping the
+// focused pane, and numbering there (which replaces the pane's picture).
+// The process's resident memory after these steps and its peak: the window
+// holds at most the pictures shown and two neighbours at full size, 96 MiB
+// each. With --loupe only this part runs.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -44,12 +57,185 @@ namespace {
 
 constexpr int kPictures = 21;
 
+// Runs the event loop until the window holds the pictures of its panes at
+// the size its zoom asks for, and paints them; the milliseconds since clock
+// started.
+double UntilReady(TForm2& view, const QElapsedTimer& clock)
+{
+    while (view.Loading() || !view.PaneReady(0) || (view.Comparing() && !view.PaneReady(1))) {
+        // Sleeps until an event comes: a loop that spins would take a core
+        // from the workers.
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    view.Image1->repaint();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// Waits (at most 20 s) until the picture at index is decoded at the size
+// the zoom asks for.
+void UntilDecoded(const TForm2& view, std::size_t index)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!view.Decoded(index) && waited.elapsed() < 20000) {
+        WaitEventsFor(5);
+    }
+}
+
+struct Series {
+    double Median = 0;
+    double Worst = 0;
+};
+
+Series Summary(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return ms.empty() ? Series{} : Series{ms[ms.size() / 2], ms.back()};
+}
+
+void Key(TForm2& view, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+}
+
+// Runs the event loop for the longest of the times: what the read-ahead is
+// given before a step.
+void GiveTime(double ms)
+{
+    WaitEventsFor(static_cast<qint64>(ms) + 1);
+}
+
+// The loupe over 24-megapixel pictures; returns 1 when a step went wrong.
+int Loupe(const std::filesystem::path& folder)
+{
+    constexpr int kLarge = 8;
+    std::vector<std::string> paths;
+    for (const std::filesystem::path& path : MakeCameraPictures(folder, kLarge, 6000, 4000, "large")) {
+        paths.push_back(path.string());
+    }
+    std::printf("\n%d pictures of 6000x4000 (24 MP)\n", kLarge);
+    PictureList list;
+    list.Open(paths, false);
+    TForm2 view;
+    view.SetList(&list);
+    view.resize(1900, 1040);
+    view.show();
+    RunEventsFor(300);
+    QElapsedTimer clock;
+
+    // The first 100 % view: the window at fit with its neighbours read
+    // ahead at fit, then Z.
+    std::vector<double> first;
+    std::vector<double> djpeg;
+    for (int index : {0, 2, 4, 6}) {
+        clock.restart();
+        view.ShowIndex(static_cast<std::size_t>(index));
+        UntilReady(view, clock);
+        WaitEventsFor(1500);
+        clock.restart();
+        Key(view, Qt::Key_Z);
+        first.push_back(UntilReady(view, clock));
+        clock.restart();
+        QProcess process;
+        process.start(QStringLiteral("nice"),
+                      {QStringLiteral("-n"), QStringLiteral("10"), QStringLiteral("djpeg"), QStringLiteral("-outfile"),
+                       QStringLiteral("/dev/null"), QString::fromStdString(paths[static_cast<std::size_t>(index)])});
+        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+            std::fprintf(stderr, "djpeg failed\n");
+            return 1;
+        }
+        djpeg.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        Key(view, Qt::Key_Z);
+        UntilReady(view, clock);
+    }
+    const Series firstView = Summary(first);
+    const Series djpegFull = Summary(djpeg);
+    std::printf("first 100 %% view of a 24 MP picture: median %.0f ms, worst %.0f ms (target <= 400): %s; "
+                "nice -n 10 djpeg of the same files at full size: median %.0f ms (%.2fx)\n",
+                firstView.Median, firstView.Worst, firstView.Worst <= 400 ? "met" : "MISSED", djpegFull.Median,
+                djpegFull.Median > 0 ? firstView.Median / djpegFull.Median : 0.0);
+
+    // Steps at 100 %.
+    view.ShowIndex(0);
+    UntilReady(view, clock);
+    Key(view, Qt::Key_Z);
+    UntilReady(view, clock);
+    GapMeter meter;
+    meter.Start();
+    std::vector<double> steps;
+    int ready = 0;
+    for (int step = 1; step < kLarge; ++step) {
+        // The read-ahead is given its time: the time of one 100 % view, and
+        // longer where it needs it on a busy machine (counted).
+        GiveTime(firstView.Worst);
+        ready += view.Decoded(static_cast<std::size_t>(step)) ? 1 : 0;
+        UntilDecoded(view, static_cast<std::size_t>(step));
+        clock.restart();
+        Key(view, Qt::Key_Right);
+        steps.push_back(UntilReady(view, clock));
+        if (view.ShownIndex().value_or(0) != static_cast<std::size_t>(step)) {
+            std::fprintf(stderr, "step %d at 100 %% did not show picture %d\n", step, step + 1);
+            return 1;
+        }
+    }
+    const qint64 gap = meter.Stop();
+    const Series full = Summary(steps);
+    std::printf("steps at 100 %%: median %.1f ms, worst %.1f ms (target <= 50): %s; read ahead within the time of "
+                "one 100 %% view before %d of %zu; "
+                "longest event-loop gap %lld ms\n",
+                full.Median, full.Worst, full.Worst <= 50 ? "met" : "MISSED", ready, steps.size(),
+                static_cast<long long>(gap));
+    std::printf("resident after the steps at 100 %%: %.0f MiB\n", static_cast<double>(StatusKiB("VmRSS:")) / 1024.0);
+
+    // Compare at 100 %: the right pane steps, then numbers (its picture
+    // replaced by the next one not in a pane).
+    view.ShowIndex(0);
+    UntilReady(view, clock);
+    clock.restart();
+    Key(view, Qt::Key_C);
+    const double opened = UntilReady(view, clock);
+    Key(view, Qt::Key_Tab);
+    std::vector<double> compared;
+    for (int step = 0; step < 3; ++step) {
+        GiveTime(firstView.Worst);
+        UntilDecoded(view, view.PaneIndex(1).value_or(0) + 1);
+        clock.restart();
+        Key(view, Qt::Key_Right);
+        compared.push_back(UntilReady(view, clock));
+    }
+    std::vector<double> numbered;
+    for (int step = 0; step < 3; ++step) {
+        GiveTime(firstView.Worst);
+        UntilDecoded(view, view.PaneIndex(1).value_or(0) + 1);
+        clock.restart();
+        Key(view, Qt::Key_2);
+        numbered.push_back(UntilReady(view, clock));
+    }
+    if (view.PaneIndex(1).value_or(0) != 7 || list.At(6).Number != "2") {
+        std::fprintf(stderr, "compare went elsewhere: right pane at %zu\n", view.PaneIndex(1).value_or(0));
+        return 1;
+    }
+    const Series stepsCompared = Summary(compared);
+    const Series numbersCompared = Summary(numbered);
+    std::printf("compare at 100 %%: two panes shown in %.0f ms; steps of the focused pane median %.1f ms, worst "
+                "%.1f ms; numbering there median %.1f ms, worst %.1f ms (target <= 50): %s\n",
+                opened, stepsCompared.Median, stepsCompared.Worst, numbersCompared.Median, numbersCompared.Worst,
+                std::max(stepsCompared.Worst, numbersCompared.Worst) <= 50 ? "met" : "MISSED");
+    std::printf("resident after compare: %.0f MiB; peak of the whole run %.0f MiB (the window holds at most the "
+                "pictures shown and two neighbours, 96 MiB each at 24 MP)\n",
+                static_cast<double>(StatusKiB("VmRSS:")) / 1024.0, static_cast<double>(StatusKiB("VmHWM:")) / 1024.0);
+    return 0;
+}
+
 // Runs the event loop until the window holds the picture it is at, and
 // paints it; the milliseconds since clock started.
 double UntilShown(TForm2& view, const QElapsedTimer& clock)
 {
     while (view.Loading()) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // Sleeps until an event comes: a loop that spins would take a core
+        // from the workers.
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     view.Image1->repaint();
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -61,7 +247,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    const bool loupeOnly = argc > 2 && std::strcmp(argv[2], "--loupe") == 0;
     const std::filesystem::path folder = BenchWorkFolder(argc > 1 ? argv[1] : nullptr, "sortiva-view-bench");
+    if (loupeOnly) {
+        return Loupe(folder);
+    }
     std::vector<std::string> paths;
     for (const std::filesystem::path& path : MakeCameraPictures(folder, kPictures)) {
         paths.push_back(path.string());
@@ -85,7 +275,7 @@ int main(int argc, char** argv)
     std::vector<double> steps;
     int ready = 0;  // steps whose picture the read-ahead had decoded
     for (int step = 1; step < kPictures; ++step) {
-        RunEventsFor(static_cast<qint64>(first_ms) + 1);
+        WaitEventsFor(static_cast<qint64>(first_ms) + 1);
         ready += view.Decoded(static_cast<std::size_t>(step)) ? 1 : 0;
         QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
         clock.restart();
@@ -126,7 +316,7 @@ int main(int argc, char** argv)
         while (waited.elapsed() < 60000 &&
                (view.Loading() || !view.Decoded(index) || (index > 0 && !view.Decoded(index - 1)) ||
                 (index + 1 < list.Count() && !view.Decoded(index + 1)))) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            WaitEventsFor(5);
         }
         RunEventsFor(50);
     };
@@ -168,5 +358,6 @@ int main(int argc, char** argv)
     std::printf("1900 x 1040 window, nothing read ahead: picture shown in %.1f ms (median of %zu), djpeg -scale %d/8 "
                 "%.1f ms: %.2fx (target <= 1.3): %s\n",
                 shown_median, shown_ms.size(), scale, djpeg_median, ratio, ratio <= 1.3 ? "met" : "MISSED");
-    return 0;
+    view.hide();
+    return Loupe(folder);
 }

@@ -602,8 +602,6 @@ void TForm1::Clearselectedonly1Click()
     // Where the user has put it.
     Form4->ShowNormal();
     Pictures.AddAllToStrip();
-    // Also where the strip already held every listed picture.
-    ShowStrip();
 }
 
 // A copy under way freezes the list: undo and redo then change nothing.
@@ -619,39 +617,9 @@ void TForm1::RedoActionClick()
 
 void TForm1::ShowPictures(const PictureListChange& change)
 {
+    // The strip follows the list by itself.
     ListView1->ShowItems(Pictures.Items(), change);
-    if (!change.NumbersOnly) {
-        ShowStrip();
-    } else if (Form4 != nullptr) {
-        std::vector<std::pair<QString, QString>> numbers;
-        numbers.reserve(change.Indices.size());
-        for (std::size_t index : change.Indices) {
-            // A picture listed twice shows the number of its first item.
-            const std::string& path = Pictures.At(index).Path;
-            numbers.emplace_back(PathFromBytes(path), DisplayText(Pictures.At(*Pictures.IndexOfPath(path)).Number));
-        }
-        Form4->JvThumbView1->SetNumbers(numbers);
-    }
     SetCaptionNote({});
-}
-
-void TForm1::ShowStrip()
-{
-    if (Form4 == nullptr) {
-        return;
-    }
-    // The list made each path's sort key once; the strip takes it over.
-    std::vector<TStripPath> paths;
-    paths.reserve(Pictures.StripPaths().size());
-    for (const std::string& path : Pictures.StripPaths()) {
-        // A picture listed twice shows the number of its first item.
-        const std::optional<std::size_t> index = Pictures.IndexOfPath(path);
-        QString shown = PathFromBytes(path);
-        QByteArray bytes = QFile::encodeName(shown);
-        paths.push_back({std::move(shown), std::move(bytes), Pictures.SortKeyOf(path),
-                         index ? DisplayText(Pictures.At(*index).Number) : QString(), Pictures.HasRawCompanion(path)});
-    }
-    Form4->JvThumbView1->ShowPaths(paths);
 }
 
 void TForm1::SetCaptionNote(const QString& note)

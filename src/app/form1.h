@@ -198,11 +198,9 @@ protected:
 
 private:
     void Guarded(const std::function<void()>& handler);
-    // Shows Pictures after a change in the list and the strip.
+    // Shows Pictures after a change in the list (the strip follows the list
+    // by itself).
     void ShowPictures(const PictureListChange& change);
-    // The strip holds the pictures that Pictures gives it, each with its
-    // number.
-    void ShowStrip();
     // A text after the program's name in the caption, until the next change
     // of the list; empty for none.
     void SetCaptionNote(const QString& note);

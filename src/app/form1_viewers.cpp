@@ -85,7 +85,6 @@ void TForm1::CheckBox3Click()
     PlaceStripWindow();
     Form4->ShowNormal();
     Pictures.ShowAllInStrip();
-    ShowStrip();
     Form4->update();
 }
 
@@ -94,6 +93,7 @@ void TForm1::WireStripWindow()
     if (Form4 == nullptr) {
         return;
     }
+    Form4->JvThumbView1->SetList(&Pictures);
     Form4->ShowStripInfo = [this](const QString& path) { ShowStripInfo(path); };
     Form4->SelectInList = [this](const QString& path) {
         if (const std::optional<std::size_t> index = Pictures.IndexOfPath(PathBytes(path))) {

@@ -527,14 +527,17 @@ private slots:
         QCOMPARE(Strip()->Paths(), QStringList({a, b, c}));
 
         // Nothing selected: the strip is still refilled.
-        Strip()->Clear();
+        Open({c});
+        QCOMPARE(Strip()->Paths(), QStringList({c}));
+        QVERIFY(form1_->ListView1->SelectedInListOrder().empty());
         PopupEntry(form1_->Clearselectedonly1);
         QCOMPARE(Strip()->Paths(), QStringList({a, b, c}));
 
+        // Not while the strip is unticked.
+        Open({c});
         form1_->CheckBox3->setChecked(false);
-        Strip()->Clear();
         PopupEntry(form1_->Clearselectedonly1);
-        QCOMPARE(Strip()->Count(), 0);
+        QCOMPARE(Strip()->Paths(), QStringList({c}));
     }
 
     void viewAllPictureHidesAndRefillsTheStripBesideTheMainWindow()

@@ -12,6 +12,7 @@
 #include "jpeg_decode.h"
 #include "list_order.h"
 #include "orientation.h"
+#include "picture_list.h"
 #include "text.h"
 #include "window_fixture.h"
 #include "windows/form4.h"
@@ -29,6 +30,15 @@ QImage FullPicture(const QString& path, int orientation)
                     static_cast<std::size_t>(rgb.Width) * 3);
     }
     return image;
+}
+
+std::vector<std::string> Bytes(const QStringList& paths)
+{
+    std::vector<std::string> bytes;
+    for (const QString& path : paths) {
+        bytes.push_back(PathBytes(path));
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -50,10 +60,12 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(int, orientation);
+        PictureList list;
+        list.Open({PathBytes(path)}, true);
         TForm4 strip;
         TThumbView* view = strip.JvThumbView1;
         QSignalSpy settled(view, &TThumbView::ThumbnailsSettled);
-        QVERIFY(view->AddPath(path));
+        view->SetList(&list);
         QCOMPARE(view->StateAt(0), TThumbView::TThumbState::Loading);
         QVERIFY(settled.wait(20000));
         QCOMPARE(view->StateAt(0), TThumbView::TThumbState::Shown);
@@ -71,17 +83,26 @@ private slots:
         QCOMPARE(view->item(0)->text(), QFileInfo(path).fileName());
     }
 
-    void keepsPathsSortedWithoutRegardToCaseAndEachOnce()
+    void showsTheStripOfTheListInItsOrderAndFollowsIt()
     {
+        // The list keeps its strip sorted without regard to case and each
+        // path once; the view shows it as it stands.
+        PictureList list;
+        list.Open({"/nowhere/img_3.jpg", "/nowhere/IMG_1.jpg", "/nowhere/img_2.jpg", "/nowhere/img_1.jpg",
+                   "/nowhere/img_2.jpg"},
+                  true);
         TForm4 strip;
         TThumbView* view = strip.JvThumbView1;
-        const QStringList paths = {"/nowhere/img_3.jpg", "/nowhere/IMG_1.jpg", "/nowhere/img_2.jpg",
-                                   "/nowhere/img_1.jpg"};
-        for (const QString& path : paths) {
-            QVERIFY(view->AddPath(path));
-        }
-        QVERIFY(!view->AddPath(QStringLiteral("/nowhere/img_2.jpg")));
+        view->SetList(&list);
+        const auto expectList = [&] {
+            QStringList wanted;
+            for (const std::string& path : list.StripPaths()) {
+                wanted << QString::fromStdString(path);
+            }
+            QCOMPARE(view->Paths(), wanted);
+        };
         QCOMPARE(view->Count(), 4);
+        expectList();
         const QStringList held = view->Paths();
         for (int i = 0; i + 1 < held.size(); ++i) {
             QVERIFY(CompareStripPaths(PathBytes(held[i]), PathBytes(held[i + 1])) < 0);
@@ -93,24 +114,46 @@ private slots:
             QCOMPARE(view->StateAt(i), TThumbView::TThumbState::Failed);
         }
         QCOMPARE(view->item(3)->text(), QStringLiteral("img_3.jpg"));
+
+        // Numbers go to the badges; a path listed twice shows its first item's.
+        const std::size_t second = *list.IndexOfPath("/nowhere/img_2.jpg");
+        list.SetNumber({second + 1}, "5");
+        QCOMPARE(view->NumberAt(2), QStringLiteral("1"));
+        list.SetNumber({second}, "4");
+        QCOMPARE(view->NumberAt(2), QStringLiteral("4"));
+        // Cleared, given back, and a new Open into what stays: in order again.
+        list.ClearAll();
+        QCOMPARE(view->Count(), 0);
+        QVERIFY(list.Undo());
+        expectList();
+        QCOMPARE(view->NumberAt(2), QStringLiteral("4"));
+        list.Open({"/nowhere/img_25.jpg", "/nowhere/A.jpg"}, false);
+        list.AddAllToStrip();
+        QCOMPARE(view->Count(), 6);
+        expectList();
+        view->SetList(nullptr);
+        QCOMPARE(view->Count(), 0);
     }
 
     void emptyingDropsTheLoadsUnderWay()
     {
         QTemporaryDir dir;
+        PictureList list;
         TForm4 strip;
         TThumbView* view = strip.JvThumbView1;
+        view->SetList(&list);
+        QStringList paths;
         for (int i = 0; i < 40; ++i) {
-            const QString copy = dir.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-            QVERIFY(QFile::copy(CorpusPath("DSCN0010.jpg"), copy));
-            view->AddPath(copy);
+            paths << dir.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+            QVERIFY(QFile::copy(CorpusPath("DSCN0010.jpg"), paths.last()));
         }
-        view->Clear();
+        list.Open(Bytes(paths), true);
+        list.ClearAll();
         QCOMPARE(view->Count(), 0);
         QCOMPARE(view->Pending(), 0);
         // A late result must not bring anything back, even for a path that is
         // added again at once.
-        view->AddPath(dir.filePath(QStringLiteral("p07.jpg")));
+        list.Open({PathBytes(paths[7])}, true);
         QTRY_COMPARE(view->Pending(), 0);
         view->WaitForLoaderIdle();
         QCOMPARE(view->Count(), 1);
@@ -120,10 +163,12 @@ private slots:
     void thumbnailsInSightLoadFirstAlsoAfterAScroll()
     {
         QTemporaryDir dir;
+        PictureList list;
         TForm4 strip;
         strip.show();
         QVERIFY(QTest::qWaitForWindowExposed(&strip));
         TThumbView* view = strip.JvThumbView1;
+        view->SetList(&list);
         // The rows in the order they are shown.
         QList<int> shown;
         connect(view->model(), &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& first) {
@@ -131,11 +176,12 @@ private slots:
                 shown << first.row();
             }
         });
+        QStringList paths;
         for (int i = 0; i < 40; ++i) {
-            const QString copy = dir.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-            QVERIFY(QFile::copy(CorpusPath("DSCN0010.jpg"), copy));
-            view->AddPath(copy);
+            paths << dir.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+            QVERIFY(QFile::copy(CorpusPath("DSCN0010.jpg"), paths.last()));
         }
+        list.Open(Bytes(paths), true);
         // At the bottom before the first load starts.
         view->doItemsLayout();
         view->scrollToBottom();
@@ -145,14 +191,16 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(shown.contains(39) && shown.contains(38) && shown.contains(37), 20000);
 
-        // Scrolled to the top: once the loads under way are over (at most
-        // one more than workers), the top rows come next.
-        const qsizetype before = shown.size();
+        // Scrolled to the top: the top rows are the next loads started,
+        // before any other row waiting (the loads under way finish first,
+        // in an order a busy machine decides, so the starts are checked).
+        const qsizetype startedBefore = view->StartedLoads().size();
         view->scrollToTop();
         QTRY_VERIFY_WITH_TIMEOUT(shown.contains(0) && shown.contains(1) && shown.contains(2), 20000);
-        const QList<int> after = shown.mid(before);
-        QVERIFY2(after.indexOf(0) < 8 && after.indexOf(1) < 8 && after.indexOf(2) < 8,
-                 qPrintable(QString::number(after.indexOf(2))));
+        const QStringList next = view->StartedLoads().mid(startedBefore, 3);
+        for (int row : {0, 1, 2}) {
+            QVERIFY2(next.contains(view->PathAt(row)), qPrintable(next.join(QLatin1Char(' '))));
+        }
         QTRY_COMPARE_WITH_TIMEOUT(view->Pending(), 0, 30000);
     }
 
@@ -160,6 +208,7 @@ private slots:
     {
         // Paths that cannot be read fail at once; the order they were started
         // in is the queue's.
+        PictureList list;
         TForm4 strip;
         strip.show();
         QVERIFY(QTest::qWaitForWindowExposed(&strip));
@@ -168,7 +217,8 @@ private slots:
         for (int i = 0; i < 60; ++i) {
             paths << QStringLiteral("/nowhere/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
         }
-        view->ShowPaths(paths);
+        list.Open(Bytes(paths), true);
+        view->SetList(&list);
         view->doItemsLayout();
         view->scrollToItem(view->item(25), QAbstractItemView::PositionAtTop);
         const int first = view->indexAt(QPoint(1, 0)).row();
@@ -196,11 +246,13 @@ private slots:
         // Room for 25 thumbnails of 200 x 150: more than the rows in and near
         // sight, which stay whatever the budget.
         const std::size_t budget = 25 * 90000;
+        PictureList list;
         TThumbView view(nullptr, budget);
         view.setFixedSize(201, 457);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.ShowPaths(paths);
+        list.Open(Bytes(paths), true);
+        view.SetList(&list);
         QTRY_COMPARE_WITH_TIMEOUT(view.Pending(), 0, 30000);
         view.WaitForLoaderIdle();
         QVERIFY(view.Cache().Bytes() <= budget);
@@ -223,9 +275,9 @@ private slots:
         // Emptied and filled again with the same paths (undo of "Clear
         // all"): shown at once, nothing queued; the cached rows in sight
         // need no decode either.
-        view.Clear();
+        list.ClearAll();
         QSignalSpy settled(&view, &TThumbView::ThumbnailsSettled);
-        view.ShowPaths(paths);
+        QVERIFY(list.Undo());
         QCOMPARE(view.Pending(), 0);
         for (int row = 0; row < view.Count(); ++row) {
             QCOMPARE(view.StateAt(row), TThumbView::TThumbState::Shown);
@@ -239,12 +291,13 @@ private slots:
 
     void selectionByIndexAndSelectedFile()
     {
+        PictureList list;
         TForm4 strip;
         TThumbView* view = strip.JvThumbView1;
+        view->SetList(&list);
         QVERIFY(!view->SelectedFile().has_value());
         QCOMPARE(view->SelectedIndex(), -1);
-        view->AddPath(QStringLiteral("/nowhere/a.jpg"));
-        view->AddPath(QStringLiteral("/nowhere/b.jpg"));
+        list.Open({"/nowhere/a.jpg", "/nowhere/b.jpg"}, true);
         view->SetSelectedIndex(1);
         QCOMPARE(view->SelectedIndex(), 1);
         QCOMPARE(view->SelectedFile().value_or(QString()), QStringLiteral("/nowhere/b.jpg"));

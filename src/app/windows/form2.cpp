@@ -2,6 +2,8 @@
 #include "form2.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -9,10 +11,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "picture_file.h"
 #include "text.h"
@@ -32,12 +37,34 @@ QString FileName(const std::string& path)
     return DisplayText(path.substr(path.rfind('/') + 1));
 }
 
+// Compare: the gap around each pane, wide enough for the focus frame.
+constexpr int kPaneMargin = 3;
+constexpr int kFrameWidth = 2;
+// Shift+arrow pans by this part of the pane.
+constexpr int kPanParts = 8;
+
+ViewZoom::Size SizeOf(QSize size)
+{
+    return {static_cast<double>(size.width()), static_cast<double>(size.height())};
+}
+
+bool IsFull(QSize cover)
+{
+    return cover.width() >= TForm2::kFullSide && cover.height() >= TForm2::kFullSide;
+}
+
+// A picture decoded to cover had serves an area of wanted.
+bool Covers(QSize had, QSize wanted)
+{
+    return had.width() >= wanted.width() && had.height() >= wanted.height();
+}
+
 }  // namespace
 
-QImage LoadViewPicture(const QString& path, QSize cover)
+QImage LoadViewPicture(const QString& path, QSize cover, ImagingStop stop)
 {
     if (PictureKindOf(PathBytes(path)) == PictureKind::Jpeg) {
-        return LoadUprightJpegImage(PathBytes(path), cover);
+        return LoadUprightJpegImage(PathBytes(path), cover, std::move(stop));
     }
     PictureFile file = LoadPictureFile(PathBytes(path), cover.width(), cover.height());
     switch (file.Kind) {
@@ -77,6 +104,8 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), loader_(2)
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setScaledContents(false);
     Image1->setWordWrap(true);
+    // Clicks, drags and the wheel on the picture drive the loupe.
+    Image1->installEventFilter(this);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -104,17 +133,19 @@ void TForm2::SetList(PictureList* list)
         list_->Unsubscribe(subscription_);
     }
     list_ = list;
+    cursor_.reset();
     if (list_ != nullptr) {
+        cursor_.emplace(*list_);
         subscription_ = list_->Subscribe([this](const PictureListChange& change) { ListChanged(change); });
     }
 }
 
 std::optional<std::size_t> TForm2::ShownIndex() const
 {
-    if (list_ == nullptr || !current_key_) {
+    if (!cursor_) {
         return std::nullopt;
     }
-    return list_->IndexOfKey(*current_key_);
+    return cursor_->Index();
 }
 
 bool TForm2::Decoded(std::size_t index) const
@@ -123,13 +154,17 @@ bool TForm2::Decoded(std::size_t index) const
         return false;
     }
     const auto held = cache_.find(list_->At(index).Key);
-    return held != cache_.end() && !held->second.Picture.Picture.isNull();
+    return held != cache_.end() && !held->second.Picture.Picture.isNull() && Covers(held->second.Cover, WantedCover());
 }
 
 void TForm2::ShowPictures(const std::vector<std::size_t>& indices)
 {
     if (list_ == nullptr || indices.empty()) {
         return;
+    }
+    // A double click in the list shows one picture.
+    if (compare_) {
+        ToggleCompare();
     }
     queue_.clear();
     for (std::size_t index : indices) {
@@ -145,12 +180,15 @@ void TForm2::ShowPictures(const std::vector<std::size_t>& indices)
 
 void TForm2::ShowIndex(std::size_t index)
 {
-    if (list_ == nullptr || list_->Count() == 0) {
+    if (!cursor_) {
         return;
     }
-    index = std::min(index, list_->Count() - 1);
+    const std::optional<std::size_t> at = cursor_->GoTo(index);
+    if (!at) {
+        return;
+    }
+    index = *at;
     const PictureEntry& entry = list_->At(index);
-    current_key_ = entry.Key;
     locked_note_ = false;
     UpdateCaption();
     emit Stepped(index);
@@ -163,33 +201,66 @@ void TForm2::ShowIndex(std::size_t index)
 
 void TForm2::NumberShown(const std::string& number)
 {
-    const std::optional<std::size_t> index = ShownIndex();
-    if (!index) {
+    if (!cursor_) {
         return;
     }
-    // During a copy the list does not change: the picture stays, and the
-    // caption says why until the next step.
-    if (list_->Frozen()) {
+    // In compare the focused pane's picture is numbered, and the pane moves
+    // on to the next picture not shown in the other.
+    const bool right = compare_ && focus_ == 1;
+    ViewCursor& cursor = right ? *other_ : *cursor_;
+    switch (cursor.NumberThenStep(number, OtherKey(focus_))) {
+    case ViewCursor::Numbered::Stepped:
+        if (right) {
+            ShowOther(*cursor.Index());
+        } else {
+            ShowIndex(*cursor.Index());
+        }
+        return;
+    case ViewCursor::Numbered::Locked:
+        // During a copy the list does not change: the picture stays, and the
+        // caption says why until the next step.
         locked_note_ = true;
         UpdateCaption();
         return;
+    case ViewCursor::Numbered::Stayed:
+    case ViewCursor::Numbered::NoPicture: return;
     }
-    list_->SetNumber({*index}, number);
-    if (*index + 1 < list_->Count()) {
-        ShowIndex(*index + 1);
+}
+
+std::optional<uint64_t> TForm2::OtherKey(int pane) const
+{
+    if (!compare_) {
+        return std::nullopt;
     }
+    return pane == 0 ? other_->Key() : cursor_->Key();
+}
+
+void TForm2::ShowOther(std::size_t index)
+{
+    if (!other_ || !other_->GoTo(index)) {
+        return;
+    }
+    locked_note_ = false;
+    UpdateCaption();
+    ReadAhead();
+    Render();
+}
+
+QSize TForm2::WantedCover() const
+{
+    return zoom_.Fit() ? Image1->size() : QSize(kFullSide, kFullSide);
 }
 
 void TForm2::Request(uint64_t key, const std::string& path, int priority)
 {
-    const QSize cover = Image1->size();
+    const QSize cover = WantedCover();
     if (const auto held = cache_.find(key); held != cache_.end()) {
-        const QSize had = held->second.Cover;
-        if (!held->second.Error.isEmpty() || (had.width() >= cover.width() && had.height() >= cover.height())) {
+        // Decoded for a smaller area, it may hold fewer pixels than the
+        // picture has: decoded anew, and shown meanwhile where a pane
+        // shows it.
+        if (!held->second.Error.isEmpty() || Covers(held->second.Cover, cover)) {
             return;
         }
-        // Decoded for a smaller area: it may hold fewer pixels than it has.
-        cache_.erase(held);
     }
     if (loading_.count(key) != 0) {
         return;
@@ -198,9 +269,13 @@ void TForm2::Request(uint64_t key, const std::string& path, int priority)
     loading_[key] = ticket;
     const QString file = PathFromBytes(path);
     loader_.Request(
-        [file, cover] {
+        [file, cover, ticket] {
             TLoadedPicture loaded;
-            loaded.Picture = LoadViewPicture(file, cover);
+            // A picture dropped meanwhile stops between rows: its memory goes
+            // at once, not after a decode nobody waits for.
+            const ImagingStop dropped{[](void* wanted) { return !static_cast<std::atomic<bool>*>(wanted)->load(); },
+                                      ticket.get()};
+            loaded.Picture = LoadViewPicture(file, cover, dropped);
             // In the screen's own format: putting it up is then no more than
             // handing it over.
             loaded.Shown = FitIntoArea(loaded.Picture, cover).convertToFormat(QImage::Format_RGB32);
@@ -217,6 +292,9 @@ void TForm2::OnLoaded(uint64_t key, QSize cover, const TLoadedPicture& picture, 
     loading_.erase(key);
     cache_[key] = Loaded{cover, picture, error};
     TakeResults();
+    if (compare_ && other_->Key() == key) {
+        Render();
+    }
 }
 
 void TForm2::TakeResults()
@@ -224,7 +302,7 @@ void TForm2::TakeResults()
     while (!queue_.empty()) {
         const Wanted wanted = queue_.front();
         const auto held = cache_.find(wanted.Key);
-        if (held == cache_.end()) {
+        if (held == cache_.end() || (held->second.Error.isEmpty() && !Covers(held->second.Cover, WantedCover()))) {
             return;
         }
         queue_.pop_front();
@@ -236,12 +314,16 @@ void TForm2::TakeResults()
             // the picture before it for the broken one: the caption names
             // it, and its name and the reason stand where it would.
             const QString message = FileName(wanted.Path) + QLatin1Char('\n') + loaded.Error;
-            current_key_ = wanted.Key;
+            cursor_->GoToKey(wanted.Key);
             UpdateCaption();
             emit ShownChanged();
             picture_ = QImage();
+            shown_error_ = message;
             Image1->setPixmap(QPixmap());
             Image1->setText(message);
+            if (compare_) {
+                Render();
+            }
             if (wanted.FromList) {
                 for (const Wanted& dropped : queue_) {
                     if (const auto ticket = loading_.find(dropped.Key); ticket != loading_.end()) {
@@ -257,7 +339,7 @@ void TForm2::TakeResults()
             continue;
         }
         if (wanted.FromList) {
-            current_key_ = wanted.Key;
+            cursor_->GoToKey(wanted.Key);
             UpdateCaption();
             emit ShownChanged();
         }
@@ -272,17 +354,28 @@ void TForm2::ReadAhead()
     for (const Wanted& wanted : queue_) {
         keep.insert(wanted.Key);
     }
-    if (const std::optional<std::size_t> index = ShownIndex()) {
-        keep.insert(*current_key_);
-        if (*index + 1 < list_->Count()) {
-            const PictureEntry& next = list_->At(*index + 1);
-            keep.insert(next.Key);
-            Request(next.Key, next.Path, kNextPriority);
-        }
-        if (*index > 0) {
-            const PictureEntry& previous = list_->At(*index - 1);
-            keep.insert(previous.Key);
-            Request(previous.Key, previous.Path, kPreviousPriority);
+    if (cursor_ && cursor_->Index()) {
+        keep.insert(*cursor_->Key());
+    }
+    if (compare_ && other_->Index()) {
+        const PictureEntry& other = list_->At(*other_->Index());
+        keep.insert(other.Key);
+        Request(other.Key, other.Path, kShownPriority);
+    }
+    // The neighbours of the focused pane's picture, the likelier first,
+    // passing over the other pane's. They wait while a picture asked for is
+    // still being decoded: on a busy machine it then has the workers' share
+    // to itself (this runs again once it is shown).
+    const ViewCursor* focused = compare_ && focus_ == 1 ? &*other_ : (cursor_ ? &*cursor_ : nullptr);
+    if (focused != nullptr && focused->Index()) {
+        int priority = kNextPriority;
+        for (std::size_t index : focused->Neighbours(OtherKey(focus_))) {
+            const PictureEntry& neighbour = list_->At(index);
+            keep.insert(neighbour.Key);
+            if (queue_.empty()) {
+                Request(neighbour.Key, neighbour.Path, priority);
+            }
+            priority = kPreviousPriority;
         }
     }
     for (auto held = cache_.begin(); held != cache_.end();) {
@@ -302,7 +395,10 @@ void TForm2::ShowImage(const TLoadedPicture& picture, QSize cover)
 {
     picture_ = picture.Picture;
     picture_cover_ = cover;
-    if (cover == Image1->size() && !picture.Shown.isNull()) {
+    shown_error_.clear();
+    if (compare_ || !zoom_.Fit()) {
+        Render();
+    } else if (cover == Image1->size() && !picture.Shown.isNull()) {
         Image1->setPixmap(QPixmap::fromImage(picture.Shown));
     } else {
         Fit();
@@ -319,14 +415,14 @@ void TForm2::Fit()
 void TForm2::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    Fit();
+    Render();
     reload_timer_->start();
 }
 
 void TForm2::Reload()
 {
     const QSize area = Image1->size();
-    if (picture_.isNull() || !current_key_ || list_ == nullptr ||
+    if (!zoom_.Fit() || picture_.isNull() || !cursor_ || !cursor_->Key() ||
         (picture_cover_.width() >= area.width() && picture_cover_.height() >= area.height())) {
         return;
     }
@@ -354,6 +450,19 @@ void TForm2::UpdateCaption()
                           .arg(*index + 1)
                           .arg(list_->Count())
                           .arg(DisplayText(entry.Number));
+    if (compare_) {
+        if (const std::optional<std::size_t> other = other_->Index()) {
+            const PictureEntry& second = list_->At(*other);
+            caption += tr(" | %1 - %2 of %3 - number %4")
+                           .arg(FileName(second.Path))
+                           .arg(*other + 1)
+                           .arg(list_->Count())
+                           .arg(DisplayText(second.Number));
+        }
+    }
+    if (!zoom_.Fit()) {
+        caption += tr(" - %1 %").arg(zoom_.Percent());
+    }
     if (locked_note_) {
         caption += QStringLiteral(" - numbers are locked while copying");
     }
@@ -366,6 +475,9 @@ void TForm2::ListChanged(const PictureListChange& change)
     if (!change.NumbersOnly) {
         // Other neighbours after a sort, none after "Clear all".
         ReadAhead();
+        if (compare_) {
+            Render();
+        }
     }
 }
 
@@ -392,28 +504,70 @@ int KeypadDigit(const QKeyEvent* event)
 
 }  // namespace
 
+bool TForm2::event(QEvent* event)
+{
+    // Tab moves the focus between the panes, not to the button.
+    if (compare_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            SetFocusedPane(1 - focus_);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void TForm2::keyPressEvent(QKeyEvent* event)
 {
     const int digit = KeypadDigit(event);
     const int key = digit != 0 ? digit : event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (modifiers != Qt::NoModifier || list_ == nullptr) {
+    if (list_ == nullptr) {
         QWidget::keyPressEvent(event);
         return;
     }
-    const std::size_t count = list_->Count();
-    const std::optional<std::size_t> index = ShownIndex();
+    // + comes with Shift on many keyboards, = is the same key without it.
+    if ((modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && (key == Qt::Key_Plus || key == Qt::Key_Equal)) {
+        StepZoom(true);
+        return;
+    }
+    if (modifiers == Qt::ShiftModifier) {
+        // Shift+Left brings more of the left into sight: the picture moves right.
+        const QRect pane = PaneRect(focus_);
+        const int across = std::max(1, pane.width() / kPanParts);
+        const int down = std::max(1, pane.height() / kPanParts);
+        switch (key) {
+        case Qt::Key_Left: Pan(across, 0); return;
+        case Qt::Key_Right: Pan(-across, 0); return;
+        case Qt::Key_Up: Pan(0, down); return;
+        case Qt::Key_Down: Pan(0, -down); return;
+        default: break;
+        }
+    }
+    if (modifiers != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     try {
         switch (key) {
         case Qt::Key_Left:
-        case Qt::Key_PageUp: ShowIndex(index && *index > 0 ? *index - 1 : 0); return;
+        case Qt::Key_PageUp: MoveFocused(ViewCursor::Move::Previous); return;
         case Qt::Key_Right:
-        case Qt::Key_PageDown: ShowIndex(index ? *index + 1 : 0); return;
-        case Qt::Key_Home: ShowIndex(0); return;
-        case Qt::Key_End: ShowIndex(count > 0 ? count - 1 : 0); return;
+        case Qt::Key_PageDown: MoveFocused(ViewCursor::Move::Next); return;
+        case Qt::Key_Home: MoveFocused(ViewCursor::Move::First); return;
+        case Qt::Key_End: MoveFocused(ViewCursor::Move::Last); return;
+        case Qt::Key_Minus: StepZoom(false); return;
+        case Qt::Key_Z: ToggleZoom(); return;
+        case Qt::Key_C: ToggleCompare(); return;
         case Qt::Key_Escape:
         case Qt::Key_Return:
-        case Qt::Key_Enter: Button1Click(); return;
+        case Qt::Key_Enter:
+            if (compare_) {
+                ToggleCompare();
+            } else {
+                Button1Click();
+            }
+            return;
         default: break;
         }
         if (key >= Qt::Key_1 && key <= Qt::Key_6) {
@@ -425,6 +579,357 @@ void TForm2::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != Image1) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        if (mouse->button() == Qt::LeftButton) {
+            drag_from_ = at;
+            if (compare_) {
+                SetFocusedPane(PaneAt(at));
+            }
+            return true;
+        }
+        if (mouse->button() == Qt::MiddleButton) {
+            ToggleZoom(at);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (drag_from_ && (mouse->buttons() & Qt::LeftButton)) {
+            const QPoint at = mouse->position().toPoint();
+            const QPoint moved = at - *drag_from_;
+            drag_from_ = at;
+            Pan(moved.x(), moved.y());
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            drag_from_.reset();
+        }
+        break;
+    case QEvent::MouseButtonDblClick: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            ToggleZoom(mouse->position().toPoint());
+            return true;
+        }
+        break;
+    }
+    case QEvent::Wheel: {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if ((wheel->modifiers() & Qt::ControlModifier) && wheel->angleDelta().y() != 0) {
+            StepZoom(wheel->angleDelta().y() > 0, wheel->position().toPoint());
+            return true;
+        }
+        break;
+    }
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm2::MoveFocused(ViewCursor::Move move)
+{
+    const bool right = compare_ && focus_ == 1;
+    ViewCursor& cursor = right ? *other_ : *cursor_;
+    const std::optional<std::size_t> target = cursor.Target(move, OtherKey(focus_));
+    if (!target) {
+        return;
+    }
+    if (right) {
+        ShowOther(*target);
+    } else {
+        ShowIndex(*target);
+    }
+}
+
+void TForm2::ToggleZoom(std::optional<QPoint> pointer)
+{
+    int pane = focus_;
+    const std::optional<ViewZoom::Anchor> anchor = AnchorAt(pointer, &pane);
+    anchor_pane_ = pane;
+    zoom_.Toggle(anchor);
+    UpdateCaption();
+    Refetch();
+    Render();
+}
+
+void TForm2::StepZoom(bool in, std::optional<QPoint> pointer)
+{
+    int pane = focus_;
+    const std::optional<ViewZoom::Anchor> anchor = AnchorAt(pointer, &pane);
+    anchor_pane_ = pane;
+    if (in) {
+        zoom_.StepIn(anchor);
+    } else {
+        zoom_.StepOut(anchor);
+    }
+    UpdateCaption();
+    Refetch();
+    Render();
+}
+
+void TForm2::Pan(int dx, int dy)
+{
+    bool full = false;
+    const QImage picture = PaneImage(focus_, &full);
+    if (zoom_.Fit() || !full || picture.isNull()) {
+        return;
+    }
+    const qreal ratio = Image1->devicePixelRatioF();
+    zoom_.Pan(dx * ratio, dy * ratio, SizeOf(picture.size()), SizeOf(PaneDeviceRect(focus_).size()));
+    Render();
+}
+
+void TForm2::Refetch()
+{
+    const std::optional<std::size_t> index = ShownIndex();
+    if (!index || !queue_.empty()) {
+        ReadAhead();
+        return;
+    }
+    const PictureEntry& entry = list_->At(*index);
+    queue_.assign({Wanted{entry.Key, entry.Path, false}});
+    Request(entry.Key, entry.Path, kShownPriority);
+    TakeResults();
+}
+
+void TForm2::ToggleCompare()
+{
+    if (!cursor_ || (!compare_ && !cursor_->Index())) {
+        return;
+    }
+    if (compare_) {
+        // Back to one picture: the one of the focused pane.
+        const std::optional<std::size_t> kept = focus_ == 1 ? other_->Index() : std::nullopt;
+        compare_ = false;
+        other_.reset();
+        focus_ = 0;
+        anchor_pane_ = 0;
+        if (kept) {
+            ShowIndex(*kept);
+        } else {
+            UpdateCaption();
+            ReadAhead();
+        }
+        Render();
+        return;
+    }
+    compare_ = true;
+    focus_ = 0;
+    anchor_pane_ = 0;
+    other_.emplace(*list_);
+    // The next picture, on the last one the one before.
+    if (const std::vector<std::size_t> neighbours = cursor_->Neighbours(); !neighbours.empty()) {
+        other_->GoTo(neighbours.front());
+    }
+    UpdateCaption();
+    ReadAhead();
+    Render();
+}
+
+void TForm2::SetFocusedPane(int pane)
+{
+    if (!compare_ || pane == focus_ || (pane != 0 && pane != 1)) {
+        return;
+    }
+    focus_ = pane;
+    ReadAhead();
+    Render();
+}
+
+std::optional<std::size_t> TForm2::PaneIndex(int pane) const
+{
+    if (pane == 0) {
+        return ShownIndex();
+    }
+    return compare_ && pane == 1 ? other_->Index() : std::nullopt;
+}
+
+QImage TForm2::PaneImage(int pane, bool* full) const
+{
+    if (full != nullptr) {
+        *full = false;
+    }
+    if (pane == 0) {
+        if (full != nullptr) {
+            *full = IsFull(picture_cover_);
+        }
+        return picture_;
+    }
+    if (!compare_ || !other_->Key()) {
+        return {};
+    }
+    const auto held = cache_.find(*other_->Key());
+    if (held == cache_.end()) {
+        return {};
+    }
+    if (full != nullptr) {
+        *full = IsFull(held->second.Cover);
+    }
+    return held->second.Picture.Picture;
+}
+
+bool TForm2::PaneReady(int pane) const
+{
+    bool full = false;
+    const QImage picture = PaneImage(pane, &full);
+    return !picture.isNull() && (zoom_.Fit() || full);
+}
+
+QRect TForm2::PaneDeviceRect(int pane) const
+{
+    const qreal ratio = Image1->devicePixelRatioF();
+    const QSize area = Image1->size() * ratio;
+    if (!compare_) {
+        return QRect(QPoint(0, 0), area);
+    }
+    const int margin = qRound(kPaneMargin * ratio);
+    const int half = area.width() / 2;
+    return QRect(pane * half + margin, margin, std::max(1, half - 2 * margin), std::max(1, area.height() - 2 * margin));
+}
+
+QRect TForm2::PaneRect(int pane) const
+{
+    const qreal ratio = Image1->devicePixelRatioF();
+    const QRect device = PaneDeviceRect(pane);
+    return QRectF(device.left() / ratio, device.top() / ratio, device.width() / ratio, device.height() / ratio)
+        .toRect();
+}
+
+ViewZoom::Place TForm2::PanePlace(int pane) const
+{
+    bool full = false;
+    const QImage picture = PaneImage(pane, &full);
+    const ViewZoom::Size area = SizeOf(PaneDeviceRect(pane).size());
+    // A picture not yet decoded at full size is shown fitted meanwhile.
+    ViewZoom::Place place = zoom_.Fit() || !full ? ViewZoom().PlaceIn(SizeOf(picture.size()), area)
+                                                 : zoom_.PlaceIn(SizeOf(picture.size()), area);
+    // Whole pixels, so that at 100 % each picture pixel lands on one.
+    place.Left = std::round(place.Left);
+    place.Top = std::round(place.Top);
+    return place;
+}
+
+int TForm2::PaneAt(QPoint pointer) const
+{
+    return compare_ && pointer.x() >= Image1->width() / 2 ? 1 : 0;
+}
+
+std::optional<ViewZoom::Anchor> TForm2::AnchorAt(std::optional<QPoint> pointer, int* pane)
+{
+    if (!pointer) {
+        return std::nullopt;
+    }
+    *pane = PaneAt(*pointer);
+    if (PaneImage(*pane).isNull()) {
+        return std::nullopt;
+    }
+    const qreal ratio = Image1->devicePixelRatioF();
+    const QPoint inPane = (QPointF(*pointer) * ratio).toPoint() - PaneDeviceRect(*pane).topLeft();
+    return ViewZoom::AnchorAt(PanePlace(*pane), inPane.x(), inPane.y());
+}
+
+void TForm2::Render()
+{
+    if (!compare_ && zoom_.Fit()) {
+        Fit();
+        return;
+    }
+    if (Image1->width() <= 0 || Image1->height() <= 0) {
+        return;
+    }
+    bool full = false;
+    const QImage reference = PaneImage(anchor_pane_, &full);
+    if (!zoom_.Fit() && full && !reference.isNull()) {
+        zoom_.Settle(SizeOf(reference.size()), SizeOf(PaneDeviceRect(anchor_pane_).size()));
+    }
+    const qreal ratio = Image1->devicePixelRatioF();
+    QImage canvas(Image1->size() * ratio, QImage::Format_RGB32);
+    if (canvas.isNull()) {
+        return;
+    }
+    canvas.fill(palette().color(QPalette::Window));
+    {
+        QPainter painter(&canvas);
+        painter.setFont(font());
+        for (int pane = 0; pane < (compare_ ? 2 : 1); ++pane) {
+            DrawPane(painter, pane);
+        }
+    }
+    canvas.setDevicePixelRatio(ratio);
+    Image1->setPixmap(QPixmap::fromImage(canvas));
+}
+
+void TForm2::DrawPane(QPainter& painter, int pane)
+{
+    const QRect rect = PaneDeviceRect(pane);
+    bool full = false;
+    const QImage picture = PaneImage(pane, &full);
+    painter.save();
+    painter.setClipRect(rect);
+    if (picture.isNull()) {
+        QString text;
+        if (pane == 0) {
+            text = shown_error_;
+        } else if (other_ && other_->Key()) {
+            if (const auto held = cache_.find(*other_->Key()); held != cache_.end() && other_->Index()) {
+                text = FileName(list_->At(*other_->Index()).Path) + QLatin1Char('\n') + held->second.Error;
+            }
+        }
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, text);
+    } else {
+        const ViewZoom::Place place = PanePlace(pane);
+        const QPoint origin(rect.left() + static_cast<int>(place.Left), rect.top() + static_cast<int>(place.Top));
+        const double scale = zoom_.Fit() || !full ? 0 : ViewZoom::Factor(zoom_.Zoom());
+        if (scale == 0) {
+            const QSize size = QSizeF(place.Width, place.Height).toSize().expandedTo(QSize(1, 1));
+            painter.drawImage(origin, picture.size() == size
+                                          ? picture
+                                          : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        } else {
+            // Only the part of the picture inside the pane is drawn.
+            const QRectF inPane((rect.left() - origin.x()) / scale, (rect.top() - origin.y()) / scale,
+                                rect.width() / scale, rect.height() / scale);
+            const QRect source = inPane.toAlignedRect().intersected(picture.rect());
+            const QRect target(origin.x() + qRound(source.left() * scale), origin.y() + qRound(source.top() * scale),
+                               qRound(source.width() * scale), qRound(source.height() * scale));
+            if (!source.isEmpty() && scale == 1) {
+                painter.drawImage(target.topLeft(), picture, source);
+            } else if (!source.isEmpty() && scale > 1) {
+                // Enlarged pixel by pixel: a loupe shows the pixels as they are.
+                painter.drawImage(target, picture, source);
+            } else if (!source.isEmpty()) {
+                painter.drawImage(target.topLeft(), picture.copy(source).scaled(target.size(), Qt::IgnoreAspectRatio,
+                                                                                Qt::SmoothTransformation));
+            }
+        }
+    }
+    if (compare_ && pane == focus_) {
+        painter.setClipping(false);
+        const qreal ratio = Image1->devicePixelRatioF();
+        const int width = qRound(kFrameWidth * ratio);
+        QPen pen(palette().color(QPalette::Highlight), width);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const int out = (width + 1) / 2;
+        painter.drawRect(rect.adjusted(-out, -out, out - 1, out - 1));
+    }
+    painter.restore();
 }
 
 void TForm2::Button1Click()

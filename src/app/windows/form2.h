@@ -16,8 +16,11 @@
 
 #include "picture_list.h"
 #include "picture_loader.h"
+#include "view_cursor.h"
+#include "view_zoom.h"
 
 class QLabel;
+class QPainter;
 class QPushButton;
 class QTimer;
 
@@ -32,8 +35,8 @@ QImage FitIntoArea(const QImage& picture, QSize area);
 // Safe on any thread. Throws std::runtime_error: "Unknown picture file
 // extension (.<ext>)" for any other extension, a text that says so for the
 // metafiles emf and wmf, and the reason when the file cannot be read or
-// decoded.
-QImage LoadViewPicture(const QString& path, QSize cover);
+// decoded; ImagingStopped once stop answers yes during a JPEG's decode.
+QImage LoadViewPicture(const QString& path, QSize cover, ImagingStop stop = {});
 
 // The view window "View": one picture of the list, centred, shrunk to fit
 // with its aspect ratio kept when larger than the picture area, at its own
@@ -44,6 +47,16 @@ QImage LoadViewPicture(const QString& path, QSize cover);
 // Enter). Pictures are decoded on worker threads, the neighbours of the
 // picture shown ahead of time. "OK" hides the window; the picture stays
 // until the next one.
+//
+// It is also a loupe: Z, a middle click or a double click on the picture go
+// between fit and 100 % (one picture pixel per screen pixel), + and - (and
+// Ctrl+wheel) step through fit, 50 %, 100 % and 200 %, a left drag and
+// Shift+arrows pan; the zoom and the relative place stay when stepping, and
+// the neighbours are read ahead at full size then. C compares: two panes,
+// the picture shown and the next one, zoom and pan in step; the keys step
+// and number the picture of the pane with the focus (framed; Tab or a click
+// moves it), and C, Escape or Enter go back to one picture. At most the
+// pictures shown and two neighbours are held.
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
@@ -89,6 +102,32 @@ public:
     // before the first one and where the window is at one that failed.
     QImage Picture() const { return picture_; }
 
+    // The covering size asked of a decode for 100 %: larger than any JPEG,
+    // so the picture comes at full size.
+    static constexpr int kFullSide = 65536;
+
+    const ViewZoom& Zoom() const { return zoom_; }
+    // The zoom for the picture at pointer (Image1's coordinates), whose
+    // picture point stays under it; without a pointer the middle stays.
+    void ToggleZoom(std::optional<QPoint> pointer = std::nullopt);
+    void StepZoom(bool in, std::optional<QPoint> pointer = std::nullopt);
+    // Moves the pictures by dx, dy screen pixels (kept within the edges).
+    void Pan(int dx, int dy);
+
+    // Two panes side by side, or back to one.
+    void ToggleCompare();
+    bool Comparing() const { return compare_; }
+    // The pane with the focus: 0 the left (the picture of ShownIndex), 1 the
+    // right.
+    int FocusedPane() const { return focus_; }
+    void SetFocusedPane(int pane);
+    // The list index of a pane's picture; none out of compare for pane 1.
+    std::optional<std::size_t> PaneIndex(int pane) const;
+    // Where a pane stands in Image1 (its coordinates).
+    QRect PaneRect(int pane) const;
+    // A pane's picture is held at the size the zoom asks for.
+    bool PaneReady(int pane) const;
+
     void Button1Click();
 
 signals:
@@ -101,6 +140,8 @@ signals:
     void Failed(const QString& message);
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -126,7 +167,27 @@ private:
     // every other picture.
     void ReadAhead();
     void ShowImage(const TLoadedPicture& picture, QSize cover);
+    // Puts the panes into Image1 as the zoom and the mode say.
+    void Render();
     void Fit();
+    // The covering size decodes are asked for: the picture area at fit, the
+    // full picture at a zoom.
+    QSize WantedCover() const;
+    // Asks for the picture shown at the size the zoom wants.
+    void Refetch();
+    // A pane's picture as held, and whether it is the full one.
+    QImage PaneImage(int pane, bool* full = nullptr) const;
+    // The pane's rectangle in the canvas, in device pixels.
+    QRect PaneDeviceRect(int pane) const;
+    // Where the pane's picture stands in its pane, in device pixels.
+    ViewZoom::Place PanePlace(int pane) const;
+    void DrawPane(QPainter& painter, int pane);
+    int PaneAt(QPoint pointer) const;
+    std::optional<ViewZoom::Anchor> AnchorAt(std::optional<QPoint> pointer, int* pane);
+    // Steps or numbers the picture of the focused pane.
+    void MoveFocused(ViewCursor::Move move);
+    void ShowOther(std::size_t index);
+    std::optional<uint64_t> OtherKey(int pane) const;
     // After a resize: a picture decoded for a smaller area comes anew.
     void Reload();
     void UpdateCaption();
@@ -135,13 +196,26 @@ private:
     PictureList* list_ = nullptr;
     int subscription_ = 0;
     TPictureLoader loader_;
-    std::optional<uint64_t> current_key_;
+    // Where the window stands in the list; made with the list.
+    std::optional<ViewCursor> cursor_;
     std::deque<Wanted> queue_;
     std::map<uint64_t, Loaded> cache_;
     std::map<uint64_t, TLoadTicket> loading_;
     QImage picture_;
     QSize picture_cover_;
+    // Why the picture the window is at cannot be shown (its name first).
+    QString shown_error_;
     QTimer* reload_timer_;
     // A number key was refused while the list was frozen.
     bool locked_note_ = false;
+
+    ViewZoom zoom_;
+    // The pane the zoom's anchor came from.
+    int anchor_pane_ = 0;
+    bool compare_ = false;
+    // The right pane's place in the list while comparing.
+    std::optional<ViewCursor> other_;
+    int focus_ = 0;
+    // A left drag under way: where the pointer was last.
+    std::optional<QPoint> drag_from_;
 };

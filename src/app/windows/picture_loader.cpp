@@ -103,7 +103,7 @@ QImage ReadPictureWithQt(const QString& path, const PictureFile& file)
     return picture;
 }
 
-QImage LoadUprightJpegImage(const std::string& path, QSize area)
+QImage LoadUprightJpegImage(const std::string& path, QSize area, ImagingStop stop)
 {
     const std::vector<uint8_t> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
     const CameraSegments camera = ReadCameraSegments(bytes.data(), bytes.size());
@@ -112,14 +112,19 @@ QImage LoadUprightJpegImage(const std::string& path, QSize area)
     if (orientation >= 5 && orientation <= 8) {
         area.transpose();
     }
+    JpegDecodeLimits limits = ShowJpegDecode;
+    limits.Stop = std::move(stop);
     QImage image;
-    DecodeJpegReducedInto(bytes.data(), bytes.size(), area.width(), area.height(), [&image](int width, int height) {
-        image = QImage(width, height, QImage::Format_RGB32);
-        if (image.isNull()) {
-            throw ImagingError("Out of memory for the picture");
-        }
-        return PixelRows{image.bits(), static_cast<std::size_t>(image.bytesPerLine())};
-    }, ShowJpegDecode);
+    DecodeJpegReducedInto(
+        bytes.data(), bytes.size(), area.width(), area.height(),
+        [&image](int width, int height) {
+            image = QImage(width, height, QImage::Format_RGB32);
+            if (image.isNull()) {
+                throw ImagingError("Out of memory for the picture");
+            }
+            return PixelRows{image.bits(), static_cast<std::size_t>(image.bytesPerLine())};
+        },
+        limits);
     ConvertToScreenColours(image, camera);
     // Qt turns 32-bit pictures by quarters in place of a pixel-by-pixel walk.
     switch (orientation) {

@@ -38,9 +38,10 @@ QImage ReadPictureWithQt(const QString& path, const PictureFile& file);
 // libjpeg straight into a QImage::Format_RGB32 picture at the smallest DCT
 // scale that still covers area in both directions, then turned upright by its
 // EXIF orientation (no other copy of the pixels), in screen colours
-// (ConvertToScreenColours). Safe on any thread. Throws FileReadError when the file cannot be read, ImagingError when it
-// cannot be decoded.
-QImage LoadUprightJpegImage(const std::string& path, QSize area);
+// (ConvertToScreenColours). Safe on any thread. Throws FileReadError when the
+// file cannot be read, ImagingError when it cannot be decoded, and
+// ImagingStopped once stop answers yes (asked between rows).
+QImage LoadUprightJpegImage(const std::string& path, QSize area, ImagingStop stop = {});
 
 // What a load hands back: the picture, and where a window asked for it, the
 // picture as the window shows it (made on the worker as well, so that the

@@ -239,6 +239,9 @@ TThumbView::TThumbView(QWidget* parent, std::size_t cacheBudget)
 
 TThumbView::~TThumbView()
 {
+    if (list_ != nullptr) {
+        list_->Unsubscribe(subscription_);
+    }
     // The rows go before the cache their data() reads.
     loader_.Cancel();
     queue_.clear();
@@ -251,34 +254,55 @@ TThumbItem* TThumbView::ItemAt(int row) const
     return static_cast<TThumbItem*>(item(row));
 }
 
-void TThumbView::Clear()
+void TThumbView::SetList(PictureList* list)
 {
-    loader_.Cancel();
-    started_ = 0;
-    queue_.clear();
-    by_path_.clear();
-    started_loads_.clear();
-    clear();
-    if (pending_ != 0) {
-        pending_ = 0;
-        emit ThumbnailsSettled();
+    if (list_ != nullptr) {
+        list_->Unsubscribe(subscription_);
     }
+    list_ = list;
+    if (list_ != nullptr) {
+        subscription_ = list_->Subscribe([this](const PictureListChange& change) { ListChanged(change); });
+    }
+    ShowList();
 }
 
-int TThumbView::RowFor(const PathSortKey& key) const
+void TThumbView::ListChanged(const PictureListChange& change)
 {
-    // The rows stand in strip order: a binary search over their keys.
-    int low = 0;
-    int high = count();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (ItemAt(middle)->Key->Strip() < key.Strip()) {
-            low = middle + 1;
-        } else {
-            high = middle;
+    if (!change.NumbersOnly) {
+        ShowList();
+        return;
+    }
+    {
+        const QSignalBlocker quiet(model());
+        for (std::size_t index : change.Indices) {
+            const std::string& path = list_->At(index).Path;
+            SetNumber(PathFromBytes(path), NumberOf(path));
         }
     }
-    return low;
+    viewport()->update();
+}
+
+QString TThumbView::NumberOf(const std::string& path) const
+{
+    // A picture listed twice shows the number of its first item.
+    const std::optional<std::size_t> index = list_->IndexOfPath(path);
+    return index ? DisplayText(list_->At(*index).Number) : QString();
+}
+
+void TThumbView::ShowList()
+{
+    std::vector<TStripPath> paths;
+    if (list_ != nullptr) {
+        // The list made each path's sort key once; the strip takes it over.
+        paths.reserve(list_->StripPaths().size());
+        for (const std::string& path : list_->StripPaths()) {
+            QString shown = PathFromBytes(path);
+            QByteArray bytes = QFile::encodeName(shown);
+            paths.push_back({std::move(shown), std::move(bytes), list_->SortKeyOf(path), NumberOf(path),
+                             list_->HasRawCompanion(path)});
+        }
+    }
+    ShowPaths(paths);
 }
 
 TThumbItem* TThumbView::NewItem(const QString& path, QByteArray bytes, std::shared_ptr<const PathSortKey> key)
@@ -289,9 +313,9 @@ TThumbItem* TThumbView::NewItem(const QString& path, QByteArray bytes, std::shar
     return thumb;
 }
 
-void TThumbView::Insert(TThumbItem* thumb)
+void TThumbView::Insert(TThumbItem* thumb, int row)
 {
-    insertItem(RowFor(*thumb->Key), thumb);
+    insertItem(row, thumb);
     by_path_.insert(thumb->Bytes, thumb);
     if (thumb->State() == TThumbState::Loading) {
         queue_.insert(thumb);
@@ -310,16 +334,6 @@ void TThumbView::Remove(int row)
     queue_.erase(thumb);
     by_path_.remove(thumb->Bytes);
     delete takeItem(row);
-}
-
-bool TThumbView::AddPath(const QString& path)
-{
-    QByteArray bytes = QFile::encodeName(path);
-    if (by_path_.contains(bytes)) {
-        return false;
-    }
-    Insert(NewItem(path, std::move(bytes), std::make_shared<const PathSortKey>(PathBytes(path))));
-    return true;
 }
 
 void TThumbView::ScheduleFeed()
@@ -460,17 +474,6 @@ void TThumbView::SetNumber(const QString& path, const QString& number)
     }
 }
 
-void TThumbView::SetNumbers(const std::vector<std::pair<QString, QString>>& numbers)
-{
-    {
-        const QSignalBlocker quiet(model());
-        for (const auto& [path, number] : numbers) {
-            SetNumber(path, number);
-        }
-    }
-    viewport()->update();
-}
-
 QString TThumbView::NumberAt(int index) const
 {
     const QListWidgetItem* thumb = item(index);
@@ -481,28 +484,6 @@ bool TThumbView::RawAt(int index) const
 {
     const QListWidgetItem* thumb = item(index);
     return thumb != nullptr && thumb->data(RawRole).toBool();
-}
-
-void TThumbView::ShowPaths(const QStringList& paths)
-{
-    std::vector<TStripPath> keyed;
-    keyed.reserve(static_cast<std::size_t>(paths.size()));
-    QSet<QByteArray> seen;
-    for (const QString& path : paths) {
-        QByteArray bytes = QFile::encodeName(path);
-        if (seen.contains(bytes)) {
-            continue;
-        }
-        seen.insert(bytes);
-        const TThumbItem* held = by_path_.value(bytes);
-        auto key = held != nullptr ? held->Key : std::make_shared<const PathSortKey>(bytes.toStdString());
-        keyed.push_back({path, std::move(bytes), std::move(key),
-                         held != nullptr ? held->data(NumberRole).toString() : QString(),
-                         held != nullptr && held->data(RawRole).toBool()});
-    }
-    std::sort(keyed.begin(), keyed.end(),
-              [](const TStripPath& a, const TStripPath& b) { return a.Key->Strip() < b.Key->Strip(); });
-    ShowPaths(keyed);
 }
 
 void TThumbView::ShowPaths(const std::vector<TStripPath>& paths)
@@ -524,6 +505,7 @@ void TThumbView::ShowPaths(const std::vector<TStripPath>& paths)
         started_ = 0;
         queue_.clear();
         by_path_.clear();
+        started_loads_.clear();
         clear();
         pending_ = 0;
         if (settled && paths.empty()) {
@@ -557,12 +539,16 @@ void TThumbView::ShowPaths(const std::vector<TStripPath>& paths)
         emit model()->layoutChanged();
         ScheduleFeed();
     }
+    // The rows left stand in the list's order, as paths do: each new one
+    // goes in at its place in paths.
+    int row = 0;
     for (const TStripPath& path : paths) {
         TThumbItem* thumb = by_path_.value(path.Bytes);
         if (thumb == nullptr) {
             thumb = NewItem(path.Path, path.Bytes, path.Key);
-            Insert(thumb);
+            Insert(thumb, row);
         }
+        ++row;
         if (thumb->data(NumberRole).toString() != path.Number) {
             thumb->setData(NumberRole, path.Number);
         }

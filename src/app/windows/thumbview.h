@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "list_order.h"
+#include "picture_list.h"
 
 #include "picture_loader.h"
 
@@ -96,8 +97,9 @@ struct TStripPath {
 class TThumbItem;
 
 // The strip's thumbnail view: one column of 200 x 200 cells with a 4-pixel
-// gap, each titled with its file name, kept sorted by path without regard to
-// letter case and holding each path once. Thumbnails appear as their worker
+// gap, each titled with its file name. It shows the strip of a picture list
+// (sorted by path without regard to letter case, each path once, as the list
+// keeps it) in the list's order and follows the list's changes. Thumbnails appear as their worker
 // finishes them, those in sight first; a file that cannot be shown gets a
 // placeholder tile. A thumbnail may carry a number, drawn in a corner badge.
 //
@@ -122,26 +124,16 @@ public:
     explicit TThumbView(QWidget* parent = nullptr, std::size_t cacheBudget = kThumbCacheBudget);
     ~TThumbView() override;
 
-    // Removes every thumbnail; loads under way are dropped.
-    void Clear();
-    // Adds the picture at path in its sorted place. A path already held
-    // stays once; returns whether it was added.
-    bool AddPath(const QString& path);
+    // Shows the strip of list (StripPaths, in that order), each thumbnail
+    // with the number of the path's first item in its badge, and follows the
+    // list's changes; none empties the view. Thumbnails of paths held before
+    // stay as they are; loads of paths that went are dropped.
+    void SetList(PictureList* list);
 
-    // Holds exactly these paths: thumbnails of paths it holds already stay
-    // as they are, the others go, the new ones are added in their places.
-    void ShowPaths(const QStringList& paths);
-    // The same with the sort keys made already, each picture with its badge's
-    // number; paths must be in the strip's order and each once.
-    void ShowPaths(const std::vector<TStripPath>& paths);
-
-    // The badge of the thumbnail of path: its number text, empty for none.
-    void SetNumber(const QString& path, const QString& number);
+    // The badge of the thumbnail at index: its number text, empty for none.
     QString NumberAt(int index) const;
     // Whether the thumbnail carries the "RAW" mark.
     bool RawAt(int index) const;
-    // The badges of many thumbnails (path, number), repainted once.
-    void SetNumbers(const std::vector<std::pair<QString, QString>>& numbers);
 
     int Count() const { return count(); }
     QString PathAt(int index) const;
@@ -151,7 +143,7 @@ public:
     QImage ImageAt(int index) const;
     const TThumbCache& Cache() const { return cache_; }
     // The paths of the loads started so far, oldest first (for tests of the
-    // loading order); Clear empties it.
+    // loading order); emptied with the view.
     const QStringList& StartedLoads() const { return started_loads_; }
     // Thumbnails still being made.
     int Pending() const { return pending_; }
@@ -194,12 +186,20 @@ private:
 
     TThumbItem* ItemAt(int row) const;
     TThumbItem* NewItem(const QString& path, QByteArray bytes, std::shared_ptr<const PathSortKey> key);
-    // Puts the item in its sorted place and into the loading queue.
-    void Insert(TThumbItem* thumb);
+    // Puts the item at row and into the loading queue.
+    void Insert(TThumbItem* thumb, int row);
     void Remove(int row);
     void OnLoaded(const QByteArray& bytes, const QImage& image, const QString& error);
-    // The row where the key is held or would go.
-    int RowFor(const PathSortKey& key) const;
+    // After a change of the list: its strip, or the badges it numbered.
+    void ListChanged(const PictureListChange& change);
+    void ShowList();
+    // Holds exactly these paths, in this order (the list's): thumbnails of
+    // paths it holds already stay as they are, the others go, the new ones
+    // are put in between.
+    void ShowPaths(const std::vector<TStripPath>& paths);
+    // The number of the first item of the list with this path.
+    QString NumberOf(const std::string& path) const;
+    void SetNumber(const QString& path, const QString& number);
     // Starts loads until the workers are busy: thumbnails in sight first,
     // then those below them, then those above. Called once the event loop
     // runs again after adds, after each result and after a scroll.
@@ -218,10 +218,13 @@ private:
         bool operator()(const TThumbItem* a, const TThumbItem* b) const;
     };
 
+    PictureList* list_ = nullptr;
+    int subscription_ = 0;
     TPictureLoader loader_;
     TThumbCache cache_;
     QHash<QByteArray, TThumbItem*> by_path_;
-    // Rows never started, in row order.
+    // Rows never started, in row order: by the sort keys the list made for
+    // the rows' paths.
     std::set<TThumbItem*, ByStripOrder> queue_;
     // Paths whose thumbnail was made once.
     QSet<QByteArray> known_;
