@@ -442,9 +442,11 @@ void TForm2::UpdateCaption()
         return;
     }
     const PictureEntry& entry = list_->At(*index);
-    // A camera RAW file beside the picture goes with it in a copy.
-    const QString name =
-        list_->HasRawCompanion(entry.Path) ? tr("%1 + RAW").arg(FileName(entry.Path)) : FileName(entry.Path);
+    // A camera RAW file beside a picture goes with it in a copy.
+    const auto nameOf = [this](const std::string& path) {
+        return list_->HasRawCompanion(path) ? tr("%1 + RAW").arg(FileName(path)) : FileName(path);
+    };
+    const QString name = nameOf(entry.Path);
     QString caption = QStringLiteral("View - %1 - %2 of %3 - number %4")
                           .arg(name)
                           .arg(*index + 1)
@@ -454,7 +456,7 @@ void TForm2::UpdateCaption()
         if (const std::optional<std::size_t> other = other_->Index()) {
             const PictureEntry& second = list_->At(*other);
             caption += tr(" | %1 - %2 of %3 - number %4")
-                           .arg(FileName(second.Path))
+                           .arg(nameOf(second.Path))
                            .arg(*other + 1)
                            .arg(list_->Count())
                            .arg(DisplayText(second.Number));
