@@ -25,7 +25,7 @@ void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
         }
         PictureNames expanded = ExpandPictureNames(bytes);
         for (const QString& url : refusedUrls) {
-            expanded.Rejected.push_back({PathBytes(url), "not a local file"});
+            expanded.Rejected.push_back({PathBytes(url), tr("not a local file").toStdString()});
         }
         // Given from outside, a picture is listed once: a name given again
         // (or a folder opened again) adds only what is new.
@@ -46,12 +46,11 @@ void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
             AddPictures(files);
         }
         const QString alreadyText =
-            already == 0 ? QString()
-            : already == 1
-                ? QStringLiteral("1 picture was already in the list and is not added again.")
-                : QStringLiteral("%1 pictures were already in the list and are not added again.").arg(already);
+            already == 0   ? QString()
+            : already == 1 ? tr("1 picture was already in the list and is not added again.")
+                           : tr("%1 pictures were already in the list and are not added again.").arg(already);
         if (!expanded.Rejected.empty()) {
-            QString text = DisplayText("Not added to the list:\n" + RejectedNamesText(expanded.Rejected));
+            QString text = tr("Not added to the list:\n") + DisplayText(RejectedNamesText(expanded.Rejected));
             if (!alreadyText.isEmpty()) {
                 text += QStringLiteral("\n\n") + alreadyText;
             }

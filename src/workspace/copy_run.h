@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -173,4 +174,7 @@ struct CopyClosingBox {
     std::string Details;
 };
 inline constexpr std::size_t MaxBoxLines = 15;
-CopyClosingBox CopyClosingMessage(const std::string& heading, const std::vector<CopyNote>& notes);
+// moreLine makes the line that counts the notes left out; by default
+// "... and N more (the whole list is in the details)".
+CopyClosingBox CopyClosingMessage(const std::string& heading, const std::vector<CopyNote>& notes,
+                                  const std::function<std::string(std::size_t)>& moreLine = {});

@@ -60,7 +60,7 @@ QImage FitIntoArea(const QImage& picture, QSize area)
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), loader_(2)
 {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("View"));
+    setWindowTitle(tr("View"));
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(kWidth, kHeight);
     KeepOuterSize(this);
@@ -78,7 +78,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), loader_(2)
     Image1->setScaledContents(false);
     Image1->setWordWrap(true);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1 = new QPushButton(tr("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(280, 368, 75, 25);
     Button1->setFocusPolicy(Qt::NoFocus);
@@ -342,17 +342,17 @@ void TForm2::UpdateCaption()
 {
     const std::optional<std::size_t> index = ShownIndex();
     if (!index) {
-        setWindowTitle(QStringLiteral("View"));
+        setWindowTitle(tr("View"));
         return;
     }
     const PictureEntry& entry = list_->At(*index);
-    QString caption = QStringLiteral("View - %1 - %2 of %3 - number %4")
+    QString caption = tr("View - %1 - %2 of %3 - number %4")
                           .arg(FileName(entry.Path))
                           .arg(*index + 1)
                           .arg(list_->Count())
                           .arg(DisplayText(entry.Number));
     if (locked_note_) {
-        caption += QStringLiteral(" - numbers are locked while copying");
+        caption += tr(" - numbers are locked while copying");
     }
     setWindowTitle(caption);
 }
