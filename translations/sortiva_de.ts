@@ -66,6 +66,21 @@
     </message>
 </context>
 <context>
+    <name>PictureNames</name>
+    <message>
+        <source>no JPEG files directly inside this folder</source>
+        <translation>keine JPEG-Dateien direkt in diesem Ordner</translation>
+    </message>
+    <message>
+        <source>no such file or folder</source>
+        <translation>gibt es nicht</translation>
+    </message>
+    <message>
+        <source>neither a file nor a folder</source>
+        <translation>weder Datei noch Ordner</translation>
+    </message>
+</context>
+<context>
     <name>RunGuarded</name>
     <message>
         <source>Unknown error</source>

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include "drop_target.h"
@@ -14,6 +15,29 @@
 #include "text.h"
 #include "ui_services.h"
 #include "windows/form4.h"
+
+namespace {
+
+// The reasons without a variable part that ExpandPictureNames gives, in the
+// user's language; the others stay as they are.
+const char* const kRejectionReasons[] = {
+    QT_TRANSLATE_NOOP("PictureNames", "no JPEG files directly inside this folder"),
+    QT_TRANSLATE_NOOP("PictureNames", "no such file or folder"),
+    QT_TRANSLATE_NOOP("PictureNames", "neither a file nor a folder"),
+};
+
+void TranslateReasons(std::vector<RejectedName>& rejected)
+{
+    for (RejectedName& name : rejected) {
+        for (const char* reason : kRejectionReasons) {
+            if (name.Reason == reason) {
+                name.Reason = QCoreApplication::translate("PictureNames", reason).toStdString();
+            }
+        }
+    }
+}
+
+}  // namespace
 
 void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
 {
@@ -24,6 +48,7 @@ void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
             bytes.push_back(PathBytes(name));
         }
         PictureNames expanded = ExpandPictureNames(bytes);
+        TranslateReasons(expanded.Rejected);
         for (const QString& url : refusedUrls) {
             expanded.Rejected.push_back({PathBytes(url), tr("not a local file").toStdString()});
         }

@@ -138,6 +138,13 @@ private slots:
         QCOMPARE(info.value(1), QStringLiteral("Hersteller / Modell : Canon / Canon EOS 40D"));
         QCOMPARE(info.value(10), QStringLiteral("Bilddaten"));
 
+        // A name that adds nothing, in the box that says why.
+        ui_->Boxes.clear();
+        const QString missing = dir_->filePath(QStringLiteral("gone.jpg"));
+        form1_->AddNames({missing});
+        QCOMPARE(ui_->Boxes.size(), 1);
+        QCOMPARE(ui_->Boxes[0].Text, QStringLiteral("Nicht zur Liste hinzugefügt:\n%1: gibt es nicht").arg(missing));
+
         // The view window's caption with its numbers.
         windows_->Form2->ShowPictures({0});
         QTRY_COMPARE(windows_->Form2->windowTitle(), QStringLiteral("Ansicht - a.jpg - 1 von 1 - Nummer 1"));
