@@ -2,6 +2,8 @@
 // The windows in the user's language: which translation a list of languages
 // loads, the German windows, and the texts as written where the language is
 // English or C. The program runs under LANGUAGE=de here (see CMakeLists.txt).
+#include <clocale>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "translations.h"
@@ -137,6 +140,8 @@ private slots:
         QCOMPARE(info.value(0), QStringLiteral("Kameraeinstellungen"));
         QCOMPARE(info.value(1), QStringLiteral("Hersteller / Modell : Canon / Canon EOS 40D"));
         QCOMPARE(info.value(10), QStringLiteral("Bilddaten"));
+        // The decimal separator is LC_NUMERIC's (C here), not the language's.
+        QCOMPARE(info.value(4), QStringLiteral("Blende   : F7.1"));
 
         // A name that adds nothing, in the box that says why.
         ui_->Boxes.clear();
@@ -148,6 +153,22 @@ private slots:
         // The view window's caption with its numbers.
         windows_->Form2->ShowPictures({0});
         QTRY_COMPARE(windows_->Form2->windowTitle(), QStringLiteral("Ansicht - a.jpg - 1 von 1 - Nummer 1"));
+    }
+
+    void aDecimalCommaOfLcNumericLeavesTheTextsAsWritten()
+    {
+        // LC_NUMERIC alone, as a user with English windows and German numbers
+        // sets it; the language stays C.
+        QVERIFY(std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr);
+        const auto restore = qScopeGuard([] { std::setlocale(LC_NUMERIC, "C"); });
+        const AppTranslations translations({QStringLiteral("C")}, BuiltFolders(), AppTranslations::QtFolder());
+        QVERIFY(StartWindows());
+        Open({CopyOf(QStringLiteral("Canon_40D.jpg"), QStringLiteral("a.jpg"))});
+        SelectRows({0});
+        form1_->ListView1Click(form1_->ListView1);
+        const QStringList info = form1_->ListView1->toolTip().split(QLatin1Char('\n'));
+        QCOMPARE(info.value(0), QStringLiteral("Camara Settings"));
+        QCOMPARE(info.value(4), QStringLiteral("FNumber   : F7,1"));
     }
 
     void englishAndCWindowsShowTheTextsAsWritten_data()
