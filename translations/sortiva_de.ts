@@ -73,7 +73,7 @@
     </message>
     <message>
         <source>no such file or folder</source>
-        <translation>gibt es nicht</translation>
+        <translation>nicht vorhanden</translation>
     </message>
     <message>
         <source>neither a file nor a folder</source>
@@ -222,7 +222,7 @@ Dieses Fenster merkt sich seine Liste nicht.</translation>
         <source>Compress take a little while<byte value="xd"/>
 Change Picture height and width 0 --&gt; disabled</source>
         <translation>Das Komprimieren dauert eine Weile.<byte value="xd"/>
-Bildhöhe und -breite 0 --&gt; Größe bleibt</translation>
+Bildhöhe und -breite 0 --&gt; Größe bleibt unverändert</translation>
     </message>
     <message>
         <source>numbers are locked while copying</source>
@@ -248,7 +248,7 @@ Es läuft weiter, merkt sich die Liste aber nicht.</translation>
     </message>
     <message>
         <source> and is kept as list.bad</source>
-        <translation> und ist als list.bad aufbewahrt</translation>
+        <translation> und wurde als list.bad beiseitegelegt</translation>
     </message>
     <message>
         <source>1 picture of the last list is not here (kept until it comes back)</source>
@@ -264,6 +264,7 @@ Es läuft weiter, merkt sich die Liste aber nicht.</translation>
     </message>
     <message>
         <source>1 picture was already in the list and is not added again.</source>
+        <extracomment>End with a full stop: the main window&apos;s caption shows the sentence without its last character.</extracomment>
         <translation>1 Bild war schon in der Liste und wird nicht noch einmal hinzugefügt.</translation>
     </message>
     <message>

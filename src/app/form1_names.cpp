@@ -70,6 +70,7 @@ void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
         if (!files.isEmpty()) {
             AddPictures(files);
         }
+        //: End with a full stop: the main window's caption shows the sentence without its last character.
         const QString alreadyText =
             already == 0   ? QString()
             : already == 1 ? tr("1 picture was already in the list and is not added again.")

@@ -148,7 +148,7 @@ private slots:
         const QString missing = dir_->filePath(QStringLiteral("gone.jpg"));
         form1_->AddNames({missing});
         QCOMPARE(ui_->Boxes.size(), 1);
-        QCOMPARE(ui_->Boxes[0].Text, QStringLiteral("Nicht zur Liste hinzugefügt:\n%1: gibt es nicht").arg(missing));
+        QCOMPARE(ui_->Boxes[0].Text, QStringLiteral("Nicht zur Liste hinzugefügt:\n%1: nicht vorhanden").arg(missing));
 
         // The view window's caption with its numbers.
         windows_->Form2->ShowPictures({0});
