@@ -21,6 +21,8 @@ done
 [ "$(dpkg-deb --field "$deb" Description | wc -l)" -gt 3 ] || fail "the description is short"
 grep -qE '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(dpkg-deb --field "$deb" Maintainer)" || fail "the maintainer has no address"
 grep -q '\bxdg-utils\b' <<<"$(dpkg-deb --field "$deb" Recommends)" || fail "Recommends lacks xdg-utils"
+grep -q '\bqt6-translations-l10n\b' <<<"$(dpkg-deb --field "$deb" Recommends)" ||
+  fail "Recommends lacks qt6-translations-l10n"
 
 id=org.sortiva.Sortiva
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
@@ -28,7 +30,8 @@ for file in ./usr/bin/sortiva ./usr/bin/sortiva-cli ./usr/share/applications/$id
             ./usr/share/metainfo/$id.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/$id.svg \
             ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/icons/hicolor/256x256/apps/$id.png \
             ./usr/share/man/man1/sortiva.1.gz ./usr/share/man/man1/sortiva-cli.1.gz \
-            ./usr/share/doc/sortiva/copyright ./usr/share/doc/sortiva/changelog.gz; do
+            ./usr/share/doc/sortiva/copyright ./usr/share/doc/sortiva/changelog.gz \
+            ./usr/share/sortiva/translations/sortiva_de.qm; do
   grep -qx "$file" <<<"$contents" || fail "the package lacks $file"
 done
 
@@ -69,6 +72,7 @@ else
   out=$(cd / && sortiva-cli info "$picture") || fail "the installed sortiva-cli info failed"
   grep -q Canon <<<"$out" || fail "the installed sortiva-cli did not read the picture: $out"
   desktop-file-validate /usr/share/applications/$id.desktop || fail "the installed menu entry"
+  dpkg -L sortiva | grep -qx /usr/share/sortiva/translations/sortiva_de.qm || fail "dpkg -L lacks the German translation"
   DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq sortiva >/dev/null
   [ ! -e /usr/bin/sortiva-cli ] || fail "sortiva-cli stayed after removing the package"
 fi

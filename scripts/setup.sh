@@ -19,6 +19,9 @@ SORTIVA_PACKAGES=(
   lintian devscripts
   # sortiva-cli's JSON output, and the readers its tests check it with.
   nlohmann-json3-dev jq
+  # The windows' translations: lupdate and lrelease with their CMake
+  # functions, and Qt's own translations of its dialogs.
+  qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
 )
 # A locale with a decimal comma, for the number-format tests.
 SORTIVA_COMMA_LOCALE=de_DE.UTF-8

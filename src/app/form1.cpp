@@ -126,20 +126,20 @@ TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), U
         move(screen->availableGeometry().center() - rect().center());
     }
 
-    JvXPButton2 = MakeButton(this, "JvXPButton2", QStringLiteral("Open"), {32, 8, 73, 21});
-    CheckBox1 = MakeCheckBox(this, "CheckBox1", QStringLiteral("Preview"), {168, 8, 73, 17}, false);
-    CheckBox2 = MakeCheckBox(this, "CheckBox2", QStringLiteral("Compress JPG after copy"), {288, 8, 153, 17}, false);
-    JvXPButton1 = MakeButton(this, "JvXPButton1", QStringLiteral("Copy"), {472, 8, 73, 21});
-    CheckBox3 = MakeCheckBox(this, "CheckBox3", QStringLiteral("View all picture"), {167, 36, 97, 17}, true);
+    JvXPButton2 = MakeButton(this, "JvXPButton2", tr("Open"), {32, 8, 73, 21});
+    CheckBox1 = MakeCheckBox(this, "CheckBox1", tr("Preview"), {168, 8, 73, 17}, false);
+    CheckBox2 = MakeCheckBox(this, "CheckBox2", tr("Compress JPG after copy"), {288, 8, 153, 17}, false);
+    JvXPButton1 = MakeButton(this, "JvXPButton1", tr("Copy"), {472, 8, 73, 21});
+    CheckBox3 = MakeCheckBox(this, "CheckBox3", tr("View all picture"), {167, 36, 97, 17}, true);
 
     ListView1 = new TListView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setGeometry(8, 56, 537, 313);
-    ListView1->setHeaderLabels({QStringLiteral("Picture"), QStringLiteral("Number")});
+    ListView1->setHeaderLabels({tr("Picture"), tr("Number")});
     ListView1->setColumnWidth(0, 450);
     ListView1->setColumnWidth(1, 50);
 
-    JvXPButton3 = MakeButton(this, "JvXPButton3", QStringLiteral("About"), {8, 376, 73, 21});
+    JvXPButton3 = MakeButton(this, "JvXPButton3", tr("About"), {8, 376, 73, 21});
 
     // The thumbnail at its own size from the top-left corner, clipped.
     Image1 = new QLabel(this);
@@ -154,11 +154,11 @@ TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), U
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setVisible(false);
 
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("Change Pict. height"), {249, 407, 93, 13});
+    Label1 = MakeLabel(this, "Label1", tr("Change Pict. height"), {249, 407, 93, 13});
     SpinEdit1 = MakeSpinEdit(this, "SpinEdit1", {347, 405, 55, 22});
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("width"), {409, 407, 25, 13});
+    Label2 = MakeLabel(this, "Label2", tr("width"), {409, 407, 25, 13});
     SpinEdit2 = MakeSpinEdit(this, "SpinEdit2", {441, 403, 65, 22});
-    JvXPButton4 = MakeButton(this, "JvXPButton4", QStringLiteral("&Close"), {288, 440, 73, 21});
+    JvXPButton4 = MakeButton(this, "JvXPButton4", tr("&Close"), {288, 440, 73, 21});
 
     // The list takes up the window's size; the other controls stay by the
     // nearer edges.
@@ -176,10 +176,10 @@ TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), U
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Deleteall1 = MakeEntry(PopupMenu1, "Deleteall1", QStringLiteral("Clear all"));
-    Clearselectedonly1 = MakeEntry(PopupMenu1, "Clearselectedonly1", QStringLiteral("Clear selected only"));
+    Deleteall1 = MakeEntry(PopupMenu1, "Deleteall1", tr("Clear all"));
+    Clearselectedonly1 = MakeEntry(PopupMenu1, "Clearselectedonly1", tr("Clear selected only"));
     Note1 = MakeSeparator(PopupMenu1, "Note1");
-    Note2 = PopupMenu1->addMenu(QStringLiteral("Note"));
+    Note2 = PopupMenu1->addMenu(tr("Note"));
     Note2->setObjectName(QStringLiteral("Note2"));
     N11 = MakeEntry(Note2, "N11", QStringLiteral("1"));
     N21 = MakeEntry(Note2, "N21", QStringLiteral("2"));
@@ -188,10 +188,10 @@ TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), U
     N51 = MakeEntry(Note2, "N51", QStringLiteral("5"));
     N61 = MakeEntry(Note2, "N61", QStringLiteral("6"));
     N1 = MakeSeparator(PopupMenu1, "N1");
-    JPGInfo1 = MakeEntry(PopupMenu1, "JPGInfo1", QStringLiteral("EXIF-Info"));
-    MoreExifInfos1 = MakeEntry(PopupMenu1, "MoreExifInfos1", QStringLiteral("More Exif Infos"));
+    JPGInfo1 = MakeEntry(PopupMenu1, "JPGInfo1", tr("EXIF-Info"));
+    MoreExifInfos1 = MakeEntry(PopupMenu1, "MoreExifInfos1", tr("More Exif Infos"));
     N2 = MakeSeparator(PopupMenu1, "N2");
-    Viewpictureexternal1 = MakeEntry(PopupMenu1, "Viewpictureexternal1", QStringLiteral("View picture external"));
+    Viewpictureexternal1 = MakeEntry(PopupMenu1, "Viewpictureexternal1", tr("View picture external"));
     N3 = MakeSeparator(PopupMenu1, "N3");
     CopyCompanions1 = MakeEntry(PopupMenu1, "CopyCompanions1", tr("Copy RAW and sidecar files too"));
     CopyCompanions1->setCheckable(true);
@@ -227,10 +227,10 @@ TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), U
             [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
 
     // Not in the popup menu: keys only, in every window that shows the list.
-    UndoAction = new QAction(QStringLiteral("Undo"), this);
+    UndoAction = new QAction(tr("Undo"), this);
     UndoAction->setObjectName(QStringLiteral("UndoAction"));
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    RedoAction = new QAction(QStringLiteral("Redo"), this);
+    RedoAction = new QAction(tr("Redo"), this);
     RedoAction->setObjectName(QStringLiteral("RedoAction"));
     RedoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     for (QAction* action : {UndoAction, RedoAction}) {
@@ -297,13 +297,13 @@ bool TForm1::event(QEvent* event)
 
 QStringList TForm1::OpenDialogFilters()
 {
-    return {QStringLiteral("*.jpg (*.jpg)"), QStringLiteral("All files (*)")};
+    return {QStringLiteral("*.jpg (*.jpg)"), tr("All files (*)")};
 }
 
 void TForm1::FormCreate()
 {
-    ListView1->headerItem()->setText(0, QStringLiteral("Name"));
-    ListView1->headerItem()->setText(1, QStringLiteral("Number"));
+    ListView1->headerItem()->setText(0, tr("Name"));
+    ListView1->headerItem()->setText(1, tr("Number"));
     FirstActivation = true;
 }
 
@@ -335,12 +335,12 @@ void TForm1::JvXPButton1Click()
         return;
     }
     const std::optional<QString> folder =
-        Ui.GetExistingDirectory(this, QStringLiteral("Select the target folder!"), TargetPickerStart());
+        Ui.GetExistingDirectory(this, tr("Select the target folder!"), TargetPickerStart());
     if (folder) {
         LastTarget = *folder;
     } else {
         // Cancelling the picker still ends like a run.
-        Ui.ShowMessage(this, QStringLiteral("Copy finish"));
+        Ui.ShowMessage(this, tr("Copy finish"));
         return;
     }
     // The items are taken once, before the first file.
@@ -419,17 +419,35 @@ void TForm1::ShowCopyRunning(bool running)
     for (QAction* change : {Deleteall1, Clearselectedonly1, Note2->menuAction()}) {
         change->setEnabled(!running);
     }
-    JvXPButton1->setText(running ? QStringLiteral("Stop") : QStringLiteral("Copy"));
+    JvXPButton1->setText(running ? tr("Stop") : tr("Copy"));
     if (!running && std::exchange(NumbersLockedNote, false)) {
         SetCaptionNote({});
         if (Form4 != nullptr) {
-            Form4->setWindowTitle(QStringLiteral("All picture"));
+            Form4->setWindowTitle(tr("All picture"));
         }
     }
     ProgressBar1->setRange(0, kProgressSteps);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(running);
     ProgressBar1->setVisible(running);
+}
+
+std::string TForm1::CopyClosingHeadingText(const CopyRunResult& result)
+{
+    QString heading = result.Stopped ? tr("Copy stopped: %1 of %2 pictures copied").arg(result.Copied).arg(result.Count)
+                                     : tr("Copy finish");
+    // The companions that went with their pictures, counted on a line of
+    // their own.
+    QString raw = result.RawCopied == 1 ? tr("1 RAW file") : tr("%1 RAW files").arg(result.RawCopied);
+    QString sidecars =
+        result.SidecarsCopied == 1 ? tr("1 sidecar") : tr("%1 sidecars").arg(result.SidecarsCopied);
+    QString counts = result.RawCopied == 0        ? (result.SidecarsCopied == 0 ? QString() : sidecars)
+                     : result.SidecarsCopied == 0 ? raw
+                                                  : tr("%1 and %2").arg(raw, sidecars);
+    if (!counts.isEmpty()) {
+        heading += QLatin1Char('\n') + tr("%1 copied with their pictures").arg(counts);
+    }
+    return heading.toStdString();
 }
 
 void TForm1::FinishCopy()
@@ -450,7 +468,9 @@ void TForm1::FinishCopy()
             }
             // A folder that could not be made ends the run; what happened
             // to the files before is listed below it.
-            ShowCopyClosingBox(outcome.Aborted, outcome.Heading, outcome.Result.Notes);
+            ShowCopyClosingBox(outcome.Aborted,
+                               outcome.Aborted ? outcome.Heading : CopyClosingHeadingText(outcome.Result),
+                               outcome.Result.Notes);
         });
     }
     if (std::exchange(CloseAfterCopy, false)) {
@@ -468,12 +488,14 @@ void TForm1::FinishCopy()
 void TForm1::ShowCopyProgress(const CopyProgress& progress, std::size_t count)
 {
     ProgressBar1->setValue(static_cast<int>(progress.Fraction * kProgressSteps));
-    ProgressBar1->setFormat(QStringLiteral("%1 of %2").arg(progress.Finished).arg(count));
+    ProgressBar1->setFormat(tr("%1 of %2").arg(progress.Finished).arg(count));
 }
 
 void TForm1::ShowCopyClosingBox(bool error, const std::string& heading, const std::vector<CopyNote>& notes)
 {
-    const CopyClosingBox box = CopyClosingMessage(heading, notes);
+    const CopyClosingBox box = CopyClosingMessage(heading, notes, [](std::size_t more) {
+        return tr("... and %1 more (the whole list is in the details)").arg(more).toStdString();
+    });
     Ui.ShowLongMessage(this, error, DisplayText(box.Text), DisplayText(box.Details));
 }
 
@@ -490,7 +512,7 @@ QString TForm1::TargetPickerStart() const
 
 void TForm1::JvXPButton3Click()
 {
-    Ui.ShowMessage(this, QStringLiteral("%1 %2: number your photographs 1 to 6 and copy them into numbered folders.")
+    Ui.ShowMessage(this, tr("%1 %2: number your photographs 1 to 6 and copy them into numbered folders.")
                              .arg(QLatin1String(kProductName), QLatin1String(kProductVersion)));
 }
 
@@ -503,8 +525,7 @@ void TForm1::CheckBox2Click()
 {
     const bool checked = CheckBox2->isChecked();
     if (checked) {
-        Ui.ShowMessage(
-            this, QStringLiteral("Compress take a little while\r\nChange Picture height and width 0 --> disabled"));
+        Ui.ShowMessage(this, tr("Compress take a little while\r\nChange Picture height and width 0 --> disabled"));
     }
     SpinEdit1->setEnabled(checked);
     SpinEdit2->setEnabled(checked);
@@ -637,10 +658,10 @@ void TForm1::SetCaptionNote(const QString& note)
 
 void TForm1::SayNumbersLocked()
 {
-    const QString why = QStringLiteral("numbers are locked while copying");
+    const QString why = tr("numbers are locked while copying");
     SetCaptionNote(why);
     if (Form4 != nullptr) {
-        Form4->setWindowTitle(QStringLiteral("All picture - ") + why);
+        Form4->setWindowTitle(tr("All picture - %1").arg(why));
     }
     NumbersLockedNote = true;
 }
@@ -674,9 +695,9 @@ void TForm1::EndSession(std::function<void()> then)
 
 void TForm1::ReportListNotKept(const std::string& why)
 {
-    Ui.ShowError(this, QLatin1String(kProductName),
-                 QStringLiteral("Sortiva cannot keep its list in %1\nIt goes on, but will not remember the list.")
-                     .arg(DisplayText(why)));
+    Ui.ShowError(
+        this, QLatin1String(kProductName),
+        tr("Sortiva cannot keep its list in %1\nIt goes on, but will not remember the list.").arg(DisplayText(why)));
 }
 
 void TForm1::RememberSettings(const QString& settingsPath)
@@ -698,7 +719,7 @@ void TForm1::RememberList(const std::string& listPath,
     Guarded([this, &listPath, &writer] {
         Keeper.reset();
         if (listPath.empty()) {
-            ReportListNotKept("a folder of its own: no home folder is known");
+            ReportListNotKept(tr("a folder of its own: no home folder is known").toStdString());
             return;
         }
         const std::string folderProblem = PrepareListFolder(listPath);
@@ -723,14 +744,13 @@ void TForm1::RememberList(const std::string& listPath,
         Keeper->SetKept(std::move(restored.Missing));
         const std::size_t missing = Keeper->KeptCount();
         if (!restored.Problem.empty()) {
-            SetCaptionNote(QStringLiteral("the last list could not be read (%1)%2")
+            SetCaptionNote(tr("the last list could not be read (%1)%2")
                                .arg(DisplayText(restored.Problem),
-                                    restored.KeptAs.empty() ? QString() : QStringLiteral(" and is kept as list.bad")));
+                                    restored.KeptAs.empty() ? QString() : tr(" and is kept as list.bad")));
         } else if (missing == 1) {
-            SetCaptionNote(QStringLiteral("1 picture of the last list is not here (kept until it comes back)"));
+            SetCaptionNote(tr("1 picture of the last list is not here (kept until it comes back)"));
         } else if (missing > 1) {
-            SetCaptionNote(
-                QStringLiteral("%1 pictures of the last list are not here (kept until they come back)").arg(missing));
+            SetCaptionNote(tr("%1 pictures of the last list are not here (kept until they come back)").arg(missing));
         }
         SelectFirstIfNone();
         if (!folderProblem.empty()) {

@@ -2,6 +2,7 @@
 // The main window's camera data: the info text as the list's and the strip's
 // tooltip or in message boxes, and the full report appended to the report
 // window.
+#include <QCoreApplication>
 #include <QString>
 
 #include "camera_summary.h"
@@ -14,11 +15,39 @@
 
 namespace {
 
+std::string Label(const char* text)
+{
+    return QCoreApplication::translate("CameraSummary", text).toStdString();
+}
+
+// The info text's headings and labels in the user's language.
+CameraSummaryLabels InfoLabels()
+{
+    CameraSummaryLabels l;
+    //: The labels end in the blanks and the ": " that stand before the value.
+    l.CameraHeading = Label(QT_TRANSLATE_NOOP("CameraSummary", "Camara Settings"));
+    l.MakeModel = Label(QT_TRANSLATE_NOOP("CameraSummary", "Make / Model : "));
+    l.DateTimeOriginal = Label(QT_TRANSLATE_NOOP("CameraSummary", "Date Time Original  : "));
+    l.ExposureTime = Label(QT_TRANSLATE_NOOP("CameraSummary", "Exposure Time  : "));
+    l.FNumber = Label(QT_TRANSLATE_NOOP("CameraSummary", "FNumber   : "));
+    l.FocalLength = Label(QT_TRANSLATE_NOOP("CameraSummary", "focal length  : "));
+    l.Flash = Label(QT_TRANSLATE_NOOP("CameraSummary", "Flash   : "));
+    l.ExposureBias = Label(QT_TRANSLATE_NOOP("CameraSummary", "Exposure Bias Value: "));
+    l.MeteringMode = Label(QT_TRANSLATE_NOOP("CameraSummary", "Metering Mode  : "));
+    l.PictureHeading = Label(QT_TRANSLATE_NOOP("CameraSummary", "Picture Data"));
+    l.ImageSize = Label(QT_TRANSLATE_NOOP("CameraSummary", "Size   : "));
+    l.XResolution = Label(QT_TRANSLATE_NOOP("CameraSummary", "XResolution  : "));
+    l.YResolution = Label(QT_TRANSLATE_NOOP("CameraSummary", "YResolution  : "));
+    l.CompressionRate = Label(QT_TRANSLATE_NOOP("CameraSummary", "Comression  : "));
+    l.ColorSpace = Label(QT_TRANSLATE_NOOP("CameraSummary", "Color Space: : "));
+    return l;
+}
+
 // The info text of the picture at path as it shows on screen: read afresh,
 // one line per line of the text.
 QString InfoText(const std::string& path)
 {
-    QString text = DisplayText(FormatCameraSummary(ReadCameraSummary(path)));
+    QString text = DisplayText(FormatCameraSummary(ReadCameraSummary(path), InfoLabels()));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }

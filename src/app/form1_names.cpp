@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include "drop_target.h"
@@ -14,6 +15,29 @@
 #include "text.h"
 #include "ui_services.h"
 #include "windows/form4.h"
+
+namespace {
+
+// The reasons without a variable part that ExpandPictureNames gives, in the
+// user's language; the others stay as they are.
+const char* const kRejectionReasons[] = {
+    QT_TRANSLATE_NOOP("PictureNames", "no JPEG files directly inside this folder"),
+    QT_TRANSLATE_NOOP("PictureNames", "no such file or folder"),
+    QT_TRANSLATE_NOOP("PictureNames", "neither a file nor a folder"),
+};
+
+void TranslateReasons(std::vector<RejectedName>& rejected)
+{
+    for (RejectedName& name : rejected) {
+        for (const char* reason : kRejectionReasons) {
+            if (name.Reason == reason) {
+                name.Reason = QCoreApplication::translate("PictureNames", reason).toStdString();
+            }
+        }
+    }
+}
+
+}  // namespace
 
 void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
 {
@@ -24,8 +48,9 @@ void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
             bytes.push_back(PathBytes(name));
         }
         PictureNames expanded = ExpandPictureNames(bytes);
+        TranslateReasons(expanded.Rejected);
         for (const QString& url : refusedUrls) {
-            expanded.Rejected.push_back({PathBytes(url), "not a local file"});
+            expanded.Rejected.push_back({PathBytes(url), tr("not a local file").toStdString()});
         }
         // Given from outside, a picture is listed once: a name given again
         // (or a folder opened again) adds only what is new.
@@ -45,13 +70,13 @@ void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
         if (!files.isEmpty()) {
             AddPictures(files);
         }
+        //: End with a full stop: the main window's caption shows the sentence without its last character.
         const QString alreadyText =
-            already == 0 ? QString()
-            : already == 1
-                ? QStringLiteral("1 picture was already in the list and is not added again.")
-                : QStringLiteral("%1 pictures were already in the list and are not added again.").arg(already);
+            already == 0   ? QString()
+            : already == 1 ? tr("1 picture was already in the list and is not added again.")
+                           : tr("%1 pictures were already in the list and are not added again.").arg(already);
         if (!expanded.Rejected.empty()) {
-            QString text = DisplayText("Not added to the list:\n" + RejectedNamesText(expanded.Rejected));
+            QString text = tr("Not added to the list:\n") + DisplayText(RejectedNamesText(expanded.Rejected));
             if (!alreadyText.isEmpty()) {
                 text += QStringLiteral("\n\n") + alreadyText;
             }

@@ -29,7 +29,7 @@ void TForm1::ListView1Click(QObject* sender)
         // Upright, as the strip and the view window show the picture.
         RgbImage thumbnail;
         if (!LoadUprightExifThumbnail(item->CaptionBytes(), thumbnail)) {
-            Ui.ShowError(this, QStringLiteral("ERROR"), QStringLiteral("Can not preview picture. Is not a EXIF JPG"));
+            Ui.ShowError(this, tr("ERROR"), tr("Can not preview picture. Is not a EXIF JPG"));
             CheckBox1->setChecked(false);
             return;
         }
@@ -139,6 +139,6 @@ void TForm1::Viewpictureexternal1Click()
     }
     if (!failed.isEmpty()) {
         Ui.ShowError(this, QString::fromLatin1(kProductName),
-                     QStringLiteral("No program could open these pictures:\n") + failed.join(QLatin1Char('\n')));
+                     tr("No program could open these pictures:\n") + failed.join(QLatin1Char('\n')));
     }
 }

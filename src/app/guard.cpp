@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "app_info.h"
@@ -18,7 +19,7 @@ bool RunGuarded(QWidget* owner, UiServices& ui, const std::function<void()>& han
     } catch (const std::exception& error) {
         message = DisplayText(error.what());
     } catch (...) {
-        message = QStringLiteral("Unknown error");
+        message = QCoreApplication::translate("RunGuarded", "Unknown error");
     }
     // The box is shown outside the catch block, so an error thrown while it
     // is open (by a handler run from its event loop) is a fresh one.

@@ -14,6 +14,7 @@
 #include "single_instance.h"
 #include "start_arguments.h"
 #include "text.h"
+#include "translations.h"
 
 namespace {
 
@@ -68,6 +69,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QLatin1String(kProductVersion));
     // Ties the windows to the desktop entry (its icon on Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.sortiva.Sortiva"));
+    // The windows speak the user's language where a translation is there;
+    // the command line's answers above stay English.
+    const AppTranslations translations(AppTranslations::UserLanguages(),
+                                       AppTranslations::ProgramFolders(QCoreApplication::applicationDirPath()),
+                                       AppTranslations::QtFolder());
     const StartArguments start = ParseStartArguments(QApplication::arguments());
     if (const int code = AnswerArguments(start); code >= 0) {
         return code;
@@ -100,7 +106,8 @@ int main(int argc, char** argv)
                          [form1](const QStringList& names) { form1->AddHandedOverNames(names); });
     } else {
         // Two programs must not write one list: this one keeps none.
-        const QString why = instance.Problem() + QStringLiteral("\nThis window does not remember its list.");
+        const QString why = instance.Problem() +
+                            QCoreApplication::translate("SingleInstance", "\nThis window does not remember its list.");
         std::fprintf(stderr, "sortiva: %s\n", why.toLocal8Bit().constData());
         QMetaObject::invokeMethod(
             form1, [&ui, form1, why] { ui.ShowError(form1, QLatin1String(kProductName), why); }, Qt::QueuedConnection);

@@ -79,8 +79,7 @@ bool SingleInstance::TryLock()
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         // Nothing to agree on with another start: this one runs alone.
-        problem_ =
-            QStringLiteral("cannot open %1: %2").arg(PathFromBytes(path), QString::fromLocal8Bit(std::strerror(errno)));
+        problem_ = tr("cannot open %1: %2").arg(PathFromBytes(path), QString::fromLocal8Bit(std::strerror(errno)));
         return true;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -107,7 +106,7 @@ void SingleInstance::Listen()
         }
     });
     if (!server_->listen(ServerName())) {
-        problem_ = QStringLiteral("cannot listen on %1: %2").arg(ServerName(), server_->errorString());
+        problem_ = tr("cannot listen on %1: %2").arg(ServerName(), server_->errorString());
     }
 }
 
@@ -133,7 +132,7 @@ SingleInstance::Role SingleInstance::Start(const QStringList& names, std::chrono
         }
         QThread::msleep(100);
     }
-    problem_ = QStringLiteral("Sortiva runs already but did not answer within %1 s; the names were not handed over.")
+    problem_ = tr("Sortiva runs already but did not answer within %1 s; the names were not handed over.")
                    .arg(wait.count() / 1000.0);
     return Role::Unreachable;
 }

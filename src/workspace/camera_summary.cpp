@@ -40,27 +40,27 @@ CameraSummary ReadCameraSummary(const std::string& path)
     return CameraSummaryOf(reading);
 }
 
-std::string FormatCameraSummary(const CameraSummary& s)
+std::string FormatCameraSummary(const CameraSummary& s, const CameraSummaryLabels& l)
 {
     // Labels, blanks and headings exactly as the info text has always shown
     // them ("Camara", "Comression", the two colons of "Color Space:").
     const std::string lines[] = {
-        "Camara Settings",
-        "Make / Model : " + s.Make + " / " + s.Model,
-        "Date Time Original  : " + s.DateTimeOriginal,
-        "Exposure Time  : " + s.ExposureTime,
-        "FNumber   : " + s.FNumber,
-        "focal length  : " + s.FocalLength,
-        "Flash   : " + s.Flash,
-        "Exposure Bias Value: " + s.ExposureBias,
-        "Metering Mode  : " + s.MeteringMode,
+        l.CameraHeading,
+        l.MakeModel + s.Make + " / " + s.Model,
+        l.DateTimeOriginal + s.DateTimeOriginal,
+        l.ExposureTime + s.ExposureTime,
+        l.FNumber + s.FNumber,
+        l.FocalLength + s.FocalLength,
+        l.Flash + s.Flash,
+        l.ExposureBias + s.ExposureBias,
+        l.MeteringMode + s.MeteringMode,
         "",
-        "Picture Data",
-        "Size   : " + s.ImageSize,
-        "XResolution  : " + s.XResolution,
-        "YResolution  : " + s.YResolution,
-        "Comression  : " + s.CompressionRate,
-        "Color Space: : " + s.ColorSpace,
+        l.PictureHeading,
+        l.ImageSize + s.ImageSize,
+        l.XResolution + s.XResolution,
+        l.YResolution + s.YResolution,
+        l.CompressionRate + s.CompressionRate,
+        l.ColorSpace + s.ColorSpace,
     };
     std::string text;
     for (const std::string& line : lines) {

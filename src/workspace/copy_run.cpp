@@ -1191,7 +1191,8 @@ std::string CopyFinishText(const CopyRunResult& result)
     return WithNoteLines(CopyClosingHeading(result), result.Notes);
 }
 
-CopyClosingBox CopyClosingMessage(const std::string& heading, const std::vector<CopyNote>& notes)
+CopyClosingBox CopyClosingMessage(const std::string& heading, const std::vector<CopyNote>& notes,
+                                  const std::function<std::string(std::size_t)>& moreLine)
 {
     std::string whole = WithNoteLines(heading, notes);
     if (notes.size() <= MaxBoxLines)
@@ -1201,6 +1202,8 @@ CopyClosingBox CopyClosingMessage(const std::string& heading, const std::vector<
     std::string text = heading;
     for (std::size_t i = 0; i < shown; ++i)
         text += "\n" + NoteLine(notes[i]);
-    text += "\n... and " + std::to_string(notes.size() - shown) + " more (the whole list is in the details)";
+    const std::size_t more = notes.size() - shown;
+    text += "\n" + (moreLine ? moreLine(more)
+                             : "... and " + std::to_string(more) + " more (the whole list is in the details)");
     return {text, whole};
 }

@@ -205,7 +205,10 @@ struct CopyClosingBox {
     std::string Details;
 };
 inline constexpr std::size_t MaxBoxLines = 15;
-CopyClosingBox CopyClosingMessage(const std::string& heading, const std::vector<CopyNote>& notes);
+// moreLine makes the line that counts the notes left out; by default
+// "... and N more (the whole list is in the details)".
+CopyClosingBox CopyClosingMessage(const std::string& heading, const std::vector<CopyNote>& notes,
+                                  const std::function<std::string(std::size_t)>& moreLine = {});
 
 // For tests: a look at three moments of every item's turn, called on the
 // worker that has the item (a hook may hold it there to force an order).

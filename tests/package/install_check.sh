@@ -29,6 +29,7 @@ usr/share/icons/hicolor/scalable/apps/$id.svg
 usr/share/man/man1/sortiva-cli.1.gz
 usr/share/man/man1/sortiva.1.gz
 usr/share/metainfo/$id.metainfo.xml
+usr/share/sortiva/translations/sortiva_de.qm
 EOF2
 )
 actual=$(cd "$root" && find . -type f -printf '%P\n' | sort)

@@ -87,7 +87,7 @@ QImage FitIntoArea(const QImage& picture, QSize area)
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), loader_(2)
 {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("View"));
+    setWindowTitle(tr("View"));
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(kWidth, kHeight);
     KeepOuterSize(this);
@@ -107,7 +107,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), loader_(2)
     // Clicks, drags and the wheel on the picture drive the loupe.
     Image1->installEventFilter(this);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1 = new QPushButton(tr("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(280, 368, 75, 25);
     Button1->setFocusPolicy(Qt::NoFocus);
@@ -438,7 +438,7 @@ void TForm2::UpdateCaption()
 {
     const std::optional<std::size_t> index = ShownIndex();
     if (!index) {
-        setWindowTitle(QStringLiteral("View"));
+        setWindowTitle(tr("View"));
         return;
     }
     const PictureEntry& entry = list_->At(*index);
@@ -447,7 +447,7 @@ void TForm2::UpdateCaption()
         return list_->HasRawCompanion(path) ? tr("%1 + RAW").arg(FileName(path)) : FileName(path);
     };
     const QString name = nameOf(entry.Path);
-    QString caption = QStringLiteral("View - %1 - %2 of %3 - number %4")
+    QString caption = tr("View - %1 - %2 of %3 - number %4")
                           .arg(name)
                           .arg(*index + 1)
                           .arg(list_->Count())
@@ -466,7 +466,7 @@ void TForm2::UpdateCaption()
         caption += tr(" - %1 %").arg(zoom_.Percent());
     }
     if (locked_note_) {
-        caption += QStringLiteral(" - numbers are locked while copying");
+        caption += tr(" - numbers are locked while copying");
     }
     setWindowTitle(caption);
 }

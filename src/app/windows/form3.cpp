@@ -15,7 +15,7 @@
 TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("More EXIF Infos"));
+    setWindowTitle(tr("More EXIF Infos"));
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(462, 288);
     KeepOuterSize(this);
@@ -35,7 +35,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window)
     // would hold every report a second time.
     Memo1->setUndoRedoEnabled(false);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1 = new QPushButton(tr("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(176, 208, 75, 25);
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);

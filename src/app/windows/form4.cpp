@@ -18,7 +18,7 @@
 TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("All picture"));
+    setWindowTitle(tr("All picture"));
     // Closing the main window ends the program whatever this window does.
     setAttribute(Qt::WA_QuitOnClose, false);
     // Shown beside the main window at its activation; the main window keeps

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QRunnable>
 #include <QTransform>
@@ -46,11 +47,12 @@ QImage ImageFromRgb(const RgbImage& rgb)
 {
     if (rgb.Empty() ||
         rgb.Pixels.size() < static_cast<std::size_t>(rgb.Width) * 3 * static_cast<std::size_t>(rgb.Height)) {
-        throw ImagingError("The picture holds no pixels");
+        throw ImagingError(QCoreApplication::translate("TPictureLoader", "The picture holds no pixels").toStdString());
     }
     QImage image(rgb.Width, rgb.Height, QImage::Format_RGB888);
     if (image.isNull()) {
-        throw ImagingError("Out of memory for the picture");
+        throw ImagingError(
+            QCoreApplication::translate("TPictureLoader", "Out of memory for the picture").toStdString());
     }
     const std::size_t rowBytes = static_cast<std::size_t>(rgb.Width) * 3;
     for (int y = 0; y < rgb.Height; ++y) {
@@ -97,8 +99,9 @@ QImage ReadPictureWithQt(const QString& path, const PictureFile& file)
     reader.setAutoDetectImageFormat(false);
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        throw std::runtime_error("Cannot load picture \"" + PathBytes(path) + "\". " +
-                                 reader.errorString().toStdString());
+        throw std::runtime_error(QCoreApplication::translate("TPictureLoader", "Cannot load picture \"%1\". %2")
+                                     .arg(path, reader.errorString())
+                                     .toStdString());
     }
     return picture;
 }
@@ -120,7 +123,8 @@ QImage LoadUprightJpegImage(const std::string& path, QSize area, ImagingStop sto
         [&image](int width, int height) {
             image = QImage(width, height, QImage::Format_RGB32);
             if (image.isNull()) {
-                throw ImagingError("Out of memory for the picture");
+                throw ImagingError(
+                    QCoreApplication::translate("TPictureLoader", "Out of memory for the picture").toStdString());
             }
             return PixelRows{image.bits(), static_cast<std::size_t>(image.bytesPerLine())};
         },
@@ -171,7 +175,7 @@ void TPictureLoader::Request(Job job, Done done, int priority, TLoadTicket ticke
         } catch (const std::exception& failure) {
             error = DisplayText(failure.what());
         } catch (...) {
-            error = QStringLiteral("Unknown error");
+            error = tr("Unknown error");
         }
         QMetaObject::invokeMethod(
             this,

@@ -84,7 +84,8 @@ public:
             painter->fillRect(picture_area.translated(kShadowOffset, kShadowOffset), Qt::black);
             painter->fillRect(picture_area, QColor(0xC0, 0xC0, 0xC0));
             painter->setPen(QColor(0x40, 0x40, 0x40));
-            painter->drawText(picture_area, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("No picture"));
+            painter->drawText(picture_area, Qt::AlignCenter | Qt::TextWordWrap,
+                              QCoreApplication::translate("TThumbView", "No picture"));
         } else {
             painter->setPen(option.palette.color(QPalette::Mid));
             painter->drawRect(picture_area.adjusted(0, 0, -1, -1));
