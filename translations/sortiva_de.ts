@@ -299,6 +299,34 @@ Es läuft weiter, merkt sich die Liste aber nicht.</translation>
         <source>... and %1 more (the whole list is in the details)</source>
         <translation>... und %1 weitere (die ganze Liste steht in den Details)</translation>
     </message>
+    <message>
+        <source>Copy RAW and sidecar files too</source>
+        <translation>RAW- und Sidecar-Dateien mitkopieren</translation>
+    </message>
+    <message>
+        <source>1 RAW file</source>
+        <translation>1 RAW-Datei</translation>
+    </message>
+    <message>
+        <source>%1 RAW files</source>
+        <translation>%1 RAW-Dateien</translation>
+    </message>
+    <message>
+        <source>1 sidecar</source>
+        <translation>1 Sidecar-Datei</translation>
+    </message>
+    <message>
+        <source>%1 sidecars</source>
+        <translation>%1 Sidecar-Dateien</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>%1 copied with their pictures</source>
+        <translation>%1 mit ihren Bildern kopiert</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -317,6 +345,18 @@ Es läuft weiter, merkt sich die Liste aber nicht.</translation>
     <message>
         <source> - numbers are locked while copying</source>
         <translation> - Nummern sind während des Kopierens gesperrt</translation>
+    </message>
+    <message>
+        <source>%1 + RAW</source>
+        <translation>%1 + RAW</translation>
+    </message>
+    <message>
+        <source> | %1 - %2 of %3 - number %4</source>
+        <translation> | %1 - %2 von %3 - Nummer %4</translation>
+    </message>
+    <message>
+        <source> - %1 %</source>
+        <translation> - %1 %</translation>
     </message>
 </context>
 <context>
@@ -361,6 +401,10 @@ Es läuft weiter, merkt sich die Liste aber nicht.</translation>
     <message>
         <source>No picture</source>
         <translation>Kein Bild</translation>
+    </message>
+    <message>
+        <source>RAW</source>
+        <translation>RAW</translation>
     </message>
 </context>
 </TS>
