@@ -14,6 +14,8 @@
 #include "picture_list.h"
 #include "spinedit.h"
 
+struct CopyRunResult;
+
 struct CopyControls;
 struct CopyNote;
 struct CopyProgress;

@@ -206,6 +206,7 @@ private slots:
             QStringLiteral("JPGInfo1=EXIF-Info"),
             QStringLiteral("MoreExifInfos1=More Exif Infos"),
             QStringLiteral("Viewpictureexternal1=View picture external"),
+            QStringLiteral("CopyCompanions1=Copy RAW and sidecar files too"),
             QStringLiteral("columns=Name|Number"),
             QStringLiteral("Form2=View"),
             QStringLiteral("Form2.Button1=OK"),
