@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "jpeg_encode.h"
+#include "painted_picture.h"
 #include "window_fixture.h"
 #include "windows/form2.h"
 
@@ -21,18 +22,11 @@ constexpr int kHeight = 900;
 
 QByteArray PictureJpeg(int width, int height, int blue)
 {
-    RgbImage image;
-    image.Width = width;
-    image.Height = height;
-    image.Pixels.resize(static_cast<std::size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = image.Pixels.data() + (static_cast<std::size_t>(y) * width + x) * 3;
-            p[0] = static_cast<uint8_t>(x & 0xFF);
-            p[1] = static_cast<uint8_t>(y & 0xFF);
-            p[2] = static_cast<uint8_t>(blue);
-        }
-    }
+    const RgbImage image = Painted(width, height, [blue](int x, int y, uint8_t* p) {
+        p[0] = static_cast<uint8_t>(x & 0xFF);
+        p[1] = static_cast<uint8_t>(y & 0xFF);
+        p[2] = static_cast<uint8_t>(blue);
+    });
     const std::vector<uint8_t> jpeg = EncodeJpeg(image, JpegEncodeSettings{95, false});
     return QByteArray(reinterpret_cast<const char*>(jpeg.data()), static_cast<qsizetype>(jpeg.size()));
 }

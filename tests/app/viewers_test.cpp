@@ -20,6 +20,7 @@
 #include "app_windows.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
+#include "painted_picture.h"
 #include "qt_ui_services.h"
 #include "text.h"
 #include "thumbnail.h"
@@ -30,23 +31,6 @@ namespace {
 QByteArray ToBytes(const std::vector<uint8_t>& bytes)
 {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-// A width x height picture, black where paint(x, y, pixel) leaves a
-// pixel's three bytes alone.
-template <class Paint>
-RgbImage Painted(int width, int height, Paint paint)
-{
-    RgbImage image;
-    image.Width = width;
-    image.Height = height;
-    image.Pixels.resize(static_cast<std::size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            paint(x, y, image.Pixels.data() + (static_cast<std::size_t>(y) * width + x) * 3);
-        }
-    }
-    return image;
 }
 
 // A picture whose every pixel differs from its neighbours, so a shifted or
