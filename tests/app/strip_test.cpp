@@ -176,9 +176,12 @@ private slots:
                 shown << first.row();
             }
         });
+        // Enough rows that the loads from the bottom up are far from the top
+        // when the view scrolls there.
+        constexpr int kRows = 200;
         QStringList paths;
-        for (int i = 0; i < 40; ++i) {
-            paths << dir.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        for (int i = 0; i < kRows; ++i) {
+            paths << dir.filePath(QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
             QVERIFY(QFile::copy(CorpusPath("DSCN0010.jpg"), paths.last()));
         }
         list.Open(Bytes(paths), true);
@@ -187,20 +190,28 @@ private slots:
         view->scrollToBottom();
         QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 5, 20000);
         for (int row : shown.mid(0, 5)) {
-            QVERIFY2(row >= 30, qPrintable(QString::number(row)));
+            QVERIFY2(row >= kRows - 10, qPrintable(QString::number(row)));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(shown.contains(39) && shown.contains(38) && shown.contains(37), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            shown.contains(kRows - 1) && shown.contains(kRows - 2) && shown.contains(kRows - 3), 20000);
 
-        // Scrolled to the top: the top rows are the next loads started,
-        // before any other row waiting (the loads under way finish first,
-        // in an order a busy machine decides, so the starts are checked).
-        const qsizetype startedBefore = view->StartedLoads().size();
+        // Scrolled to the top: the top rows not started yet are the next
+        // loads started, before any other row waiting (the loads under way
+        // finish first, in an order a busy machine decides, so the starts are
+        // checked; a machine fast enough to have started them already leaves
+        // nothing to check).
+        const QStringList startedBefore = view->StartedLoads();
         view->scrollToTop();
         QTRY_VERIFY_WITH_TIMEOUT(shown.contains(0) && shown.contains(1) && shown.contains(2), 20000);
-        const QStringList next = view->StartedLoads().mid(startedBefore, 3);
+        QStringList waiting;
         for (int row : {0, 1, 2}) {
-            QVERIFY2(next.contains(view->PathAt(row)), qPrintable(next.join(QLatin1Char(' '))));
+            if (!startedBefore.contains(view->PathAt(row))) {
+                waiting << view->PathAt(row);
+            }
         }
+        QStringList next = view->StartedLoads().mid(startedBefore.size(), waiting.size());
+        next.sort();
+        QCOMPARE(next, waiting);
         QTRY_COMPARE_WITH_TIMEOUT(view->Pending(), 0, 30000);
     }
 
