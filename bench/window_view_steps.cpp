@@ -24,10 +24,11 @@
 //
 // Then the loupe, in the same large window, over 8 pictures of 24
 // megapixels (6000 x 4000): the first 100 % view of a picture, from Z until
-// it is painted (target 400 ms), against `nice -n 10 djpeg` of the same file
+// the part in sight is painted (target 400 ms), and until the whole
+// picture is there for panning, against `nice -n 10 djpeg` of the same file
 // at full size run right after each (the workers' niceness, so that on a
 // busy machine both get the same share); steps at 100 % with the read-ahead
-// given its time (the time of one such view, longer where it needs it; how
+// given its time (the time of one whole picture at 100 %, longer where it needs it; how
 // often it did is counted), target 50 ms; the same in compare, stepping the
 // focused pane, and numbering there (which replaces the pane's picture).
 // The process's resident memory after these steps and its peak: the window
@@ -65,6 +66,18 @@ double UntilReady(TForm2& view, const QElapsedTimer& clock)
     while (view.Loading() || !view.PaneReady(0) || (view.Comparing() && !view.PaneReady(1))) {
         // Sleeps until an event comes: a loop that spins would take a core
         // from the workers.
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    view.Image1->repaint();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// Runs the event loop until the window shows what is in sight of its
+// picture at the size its zoom asks for (the part in sight, or the whole
+// picture), and paints it; the milliseconds since clock started.
+double UntilInSight(TForm2& view, const QElapsedTimer& clock)
+{
+    while (!view.PaneReady(0) || (view.Loading() && !view.ShowingPart())) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     view.Image1->repaint();
@@ -127,6 +140,7 @@ int Loupe(const std::filesystem::path& folder)
     // The first 100 % view: the window at fit with its neighbours read
     // ahead at fit, then Z.
     std::vector<double> first;
+    std::vector<double> whole;
     std::vector<double> djpeg;
     for (int index : {0, 2, 4, 6}) {
         clock.restart();
@@ -135,7 +149,8 @@ int Loupe(const std::filesystem::path& folder)
         WaitEventsFor(1500);
         clock.restart();
         Key(view, Qt::Key_Z);
-        first.push_back(UntilReady(view, clock));
+        first.push_back(UntilInSight(view, clock));
+        whole.push_back(UntilReady(view, clock));
         clock.restart();
         QProcess process;
         process.start(QStringLiteral("nice"),
@@ -155,6 +170,9 @@ int Loupe(const std::filesystem::path& folder)
                 "nice -n 10 djpeg of the same files at full size: median %.0f ms (%.2fx)\n",
                 firstView.Median, firstView.Worst, firstView.Worst <= 400 ? "met" : "MISSED", djpegFull.Median,
                 djpegFull.Median > 0 ? firstView.Median / djpegFull.Median : 0.0);
+    const Series wholeView = Summary(whole);
+    std::printf("the whole picture at 100 %% (for panning) after Z: median %.0f ms, worst %.0f ms\n", wholeView.Median,
+                wholeView.Worst);
 
     // Steps at 100 %.
     view.ShowIndex(0);
@@ -168,7 +186,7 @@ int Loupe(const std::filesystem::path& folder)
     for (int step = 1; step < kLarge; ++step) {
         // The read-ahead is given its time: the time of one 100 % view, and
         // longer where it needs it on a busy machine (counted).
-        GiveTime(firstView.Worst);
+        GiveTime(wholeView.Worst);
         ready += view.Decoded(static_cast<std::size_t>(step)) ? 1 : 0;
         UntilDecoded(view, static_cast<std::size_t>(step));
         clock.restart();
@@ -198,7 +216,7 @@ int Loupe(const std::filesystem::path& folder)
     Key(view, Qt::Key_Tab);
     std::vector<double> compared;
     for (int step = 0; step < 3; ++step) {
-        GiveTime(firstView.Worst);
+        GiveTime(wholeView.Worst);
         UntilDecoded(view, view.PaneIndex(1).value_or(0) + 1);
         clock.restart();
         Key(view, Qt::Key_Right);
@@ -206,7 +224,7 @@ int Loupe(const std::filesystem::path& folder)
     }
     std::vector<double> numbered;
     for (int step = 0; step < 3; ++step) {
-        GiveTime(firstView.Worst);
+        GiveTime(wholeView.Worst);
         UntilDecoded(view, view.PaneIndex(1).value_or(0) + 1);
         clock.restart();
         Key(view, Qt::Key_2);

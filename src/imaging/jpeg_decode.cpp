@@ -373,6 +373,71 @@ void DecodeJpegReducedInto(const uint8_t* data, std::size_t size, int minWidth, 
     }
 }
 
+namespace {
+
+bool StepCrop(Decompressor& d, JDIMENSION* x, JDIMENSION* width)
+{
+    if (setjmp(d.State.Jump))
+        return false;
+    jpeg_crop_scanline(&d.Info, x, width);
+    return true;
+}
+
+bool StepSkip(Decompressor& d, JDIMENSION rows)
+{
+    if (setjmp(d.State.Jump))
+        return false;
+    if (jpeg_skip_scanlines(&d.Info, rows) != rows) {
+        std::snprintf(d.State.Message, sizeof d.State.Message, "JPEG data ended unexpectedly");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+JpegRegion DecodeJpegRegionInto(const uint8_t* data, std::size_t size,
+                                const std::function<JpegRegion(int width, int height)>& region,
+                                const std::function<PixelRows(int width, int height)>& target,
+                                const JpegDecodeLimits& limits)
+{
+    Decompressor d(limits);
+    ReadHeader(d, data, size, limits);
+    const bool cmyk = d.Info.out_color_space == JCS_CMYK;
+    if (!cmyk)
+        d.Info.out_color_space = JCS_EXT_BGRX;
+    if (!StepStart(d))
+        d.Fail();
+    const int width = static_cast<int>(d.Info.output_width);
+    const int height = static_cast<int>(d.Info.output_height);
+    JpegRegion want = region(width, height);
+    const int right = std::clamp(want.X + std::max(want.Width, 0), 0, width);
+    const int bottom = std::clamp(want.Y + std::max(want.Height, 0), 0, height);
+    want.X = std::clamp(want.X, 0, width);
+    want.Y = std::clamp(want.Y, 0, height);
+    if (right <= want.X || bottom <= want.Y)
+        return {};
+    const PixelRows rows = target(width, height);
+    JDIMENSION x = static_cast<JDIMENSION>(want.X);
+    JDIMENSION columns = static_cast<JDIMENSION>(right - want.X);
+    // libjpeg moves the left edge to a block boundary and widens the part.
+    if (columns < d.Info.output_width && !StepCrop(d, &x, &columns))
+        d.Fail();
+    if (want.Y > 0 && !StepSkip(d, static_cast<JDIMENSION>(want.Y)))
+        d.Fail();
+    std::vector<uint8_t> cmykRow(cmyk ? std::size_t{columns} * 4 : 0);
+    for (int y = want.Y; y < bottom; ++y) {
+        if ((y - want.Y) % 16 == 15 && d.State.Stop())
+            throw ImagingStopped();
+        uint8_t* row = rows.First + rows.Stride * static_cast<std::size_t>(y) + std::size_t{x} * 4;
+        if (!StepReadRow(d, cmyk ? cmykRow.data() : row))
+            d.Fail();
+        if (cmyk)
+            CmykRowToBgrx(cmykRow.data(), row, columns, d.Info.saw_Adobe_marker);
+    }
+    return {static_cast<int>(x), want.Y, static_cast<int>(columns), bottom - want.Y};
+}
+
 RgbImage DecodeJpegFile(const std::string& path, const JpegDecodeLimits& limits)
 {
     const std::vector<uint8_t> bytes = ReadFileBytes(path);

@@ -120,3 +120,24 @@ struct PixelRows {
 void DecodeJpegReducedInto(const uint8_t* data, std::size_t size, int minWidth, int minHeight,
                            const std::function<PixelRows(int width, int height)>& target,
                            const JpegDecodeLimits& limits = {});
+
+// A rectangle of a frame, in pixels.
+struct JpegRegion {
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+// Decodes at full size only the rows and columns of region(width, height)
+// (clipped to the frame) into the rows target(width, height) gives for the
+// whole frame, each decoded pixel at its place in the frame, in the pixels
+// of DecodeJpegReducedInto; the rest of the rows is not written. The rows
+// above the region are skipped without their pixels being made and the
+// columns beside it are not made, so a part of a large picture costs a
+// fraction of its decode. Returns the part written: the columns widened to
+// libjpeg's blocks. The limits and errors are those of DecodeJpeg.
+JpegRegion DecodeJpegRegionInto(const uint8_t* data, std::size_t size,
+                                const std::function<JpegRegion(int width, int height)>& region,
+                                const std::function<PixelRows(int width, int height)>& target,
+                                const JpegDecodeLimits& limits = {});

@@ -142,6 +142,50 @@ private slots:
         QVERIFY(View().windowTitle().endsWith(QStringLiteral(" - 100 %")));
     }
 
+    void theFirst100ViewShowsThePartInSightThenTheWholeDecode()
+    {
+        OpenAndView(2);
+        const QSize area = View().Image1->size();
+        const int left = (area.width() - Shown().width()) / 2;
+        const double fit = static_cast<double>(Shown().width()) / kWidth;
+        const QPoint pointer(left + 400, 60);
+        const int x = qRound((pointer.x() - left) / fit);
+        const int y = qRound(pointer.y() / fit);
+        // Looked at the moment the part is put up, before the whole picture
+        // can come.
+        int parts = 0;
+        QImage part;
+        QRgb underPointer = 0;
+        const auto seen = connect(&View(), &TForm2::PartShown, this, [&] {
+            ++parts;
+            part = View().Picture();
+            underPointer = ShownAt(pointer);
+        });
+        QTest::mouseClick(View().Image1, Qt::MiddleButton, {}, pointer);
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), 20000);
+        disconnect(seen);
+        QCOMPARE(parts, 1);
+        QVERIFY(!View().ShowingPart());
+        QVERIFY2(ShowsPoint(underPointer, x, y, 0), qPrintable(Describe(underPointer)));
+        // Only what is in sight (and a margin) was decoded: the picture's
+        // far corner is still black.
+        QCOMPARE(part.size(), QSize(kWidth, kHeight));
+        QCOMPARE(part.pixel(0, kHeight - 1) & 0xFFFFFF, 0u);
+        // The picture shown at last is the whole decode, pixel for pixel,
+        // and the part's pixels in sight are the same.
+        const QString path = dir_->filePath(QStringLiteral("p0.jpg"));
+        const QImage whole =
+            LoadViewPicture(path, QSize(TForm2::kFullSide, TForm2::kFullSide)).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(View().Picture().convertToFormat(QImage::Format_RGB32), whole);
+        const QRect sight =
+            QRect(QPoint(x, y) - pointer, area).adjusted(-2, -2, 2, 2).intersected(QRect(0, 0, kWidth, kHeight));
+        QCOMPARE(part.copy(sight).convertToFormat(QImage::Format_RGB32), whole.copy(sight));
+        // Back to fit before anything else: the fitted picture again.
+        QTest::keyClick(&View(), Qt::Key_Z);
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), 20000);
+        QVERIFY(std::abs(Shown().width() - 460) <= 1 && Shown().height() == 345);
+    }
+
     void aStepAt100ShowsTheSameRelativePlaceOfTheNextPicture()
     {
         // The second picture is larger: the same relative place is elsewhere

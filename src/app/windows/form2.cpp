@@ -61,10 +61,13 @@ bool Covers(QSize had, QSize wanted)
 
 }  // namespace
 
-QImage LoadViewPicture(const QString& path, QSize cover, ImagingStop stop)
+QImage LoadViewPicture(const QString& path, QSize cover, ImagingStop stop, const std::function<QRect(QSize)>& part)
 {
     if (PictureKindOf(PathBytes(path)) == PictureKind::Jpeg) {
-        return LoadUprightJpegImage(PathBytes(path), cover, std::move(stop));
+        return LoadUprightJpegImage(PathBytes(path), cover, std::move(stop), part);
+    }
+    if (part) {
+        return {};
     }
     PictureFile file = LoadPictureFile(PathBytes(path), cover.width(), cover.height());
     switch (file.Kind) {
@@ -318,6 +321,8 @@ void TForm2::TakeResults()
             UpdateCaption();
             emit ShownChanged();
             picture_ = QImage();
+            part_shown_ = false;
+            before_part_ = QImage();
             shown_error_ = message;
             Image1->setPixmap(QPixmap());
             Image1->setText(message);
@@ -393,6 +398,8 @@ void TForm2::ReadAhead()
 
 void TForm2::ShowImage(const TLoadedPicture& picture, QSize cover)
 {
+    part_shown_ = false;
+    before_part_ = QImage();
     picture_ = picture.Picture;
     picture_cover_ = cover;
     shown_error_.clear();
@@ -697,6 +704,13 @@ void TForm2::Pan(int dx, int dy)
 
 void TForm2::Refetch()
 {
+    if (part_shown_ && zoom_.Fit()) {
+        // Back to fit before the whole picture came.
+        picture_ = before_part_;
+        picture_cover_ = before_part_cover_;
+        part_shown_ = false;
+        before_part_ = QImage();
+    }
     const std::optional<std::size_t> index = ShownIndex();
     if (!index || !queue_.empty()) {
         ReadAhead();
@@ -704,7 +718,60 @@ void TForm2::Refetch()
     }
     const PictureEntry& entry = list_->At(*index);
     queue_.assign({Wanted{entry.Key, entry.Path, false}});
-    Request(entry.Key, entry.Path, kShownPriority);
+    const auto held = cache_.find(entry.Key);
+    const bool ready =
+        held != cache_.end() && (!held->second.Error.isEmpty() || Covers(held->second.Cover, WantedCover()));
+    if (zoom_.Fit() || ready || loading_.count(entry.Key) != 0 || picture_.isNull()) {
+        Request(entry.Key, entry.Path, kShownPriority);
+        TakeResults();
+        return;
+    }
+    // A full decode of a large picture takes long: the rows and columns in
+    // sight (and a margin for a first pan) come first, on their own, and the
+    // whole picture is asked for once they are shown.
+    ViewZoom zoom = zoom_;
+    const QSize area = PaneDeviceRect(0).size();
+    const auto part = [zoom, area](QSize size) mutable {
+        const ViewZoom::Size picture = SizeOf(size);
+        const ViewZoom::Size pane = SizeOf(area);
+        zoom.Settle(picture, pane);
+        const ViewZoom::Place place = zoom.PlaceIn(picture, pane);
+        const double scale = ViewZoom::Factor(zoom.Zoom());
+        constexpr double kMargin = 64;
+        return QRectF(-place.Left / scale - kMargin, -place.Top / scale - kMargin, area.width() / scale + 2 * kMargin,
+                      area.height() / scale + 2 * kMargin)
+            .toAlignedRect();
+    };
+    const QString file = PathFromBytes(entry.Path);
+    const uint64_t key = entry.Key;
+    const std::string path = entry.Path;
+    loader_.Request(
+        [file, part] {
+            TLoadedPicture loaded;
+            loaded.Picture = LoadViewPicture(file, QSize(kFullSide, kFullSide), {}, part);
+            return loaded;
+        },
+        [this, key, path](const TLoadedPicture& loaded, const QString&) { OnPart(key, path, loaded.Picture); },
+        kShownPriority + 1);
+}
+
+void TForm2::OnPart(uint64_t key, const std::string& path, const QImage& part)
+{
+    // Whatever came of the part (none for a turned picture, or an error the
+    // whole decode reports), the whole picture is next, if still wanted.
+    if (queue_.empty() || queue_.front().Key != key) {
+        return;
+    }
+    if (!part.isNull() && !zoom_.Fit() && cursor_ && cursor_->Key() == key && !part_shown_) {
+        before_part_ = picture_;
+        before_part_cover_ = picture_cover_;
+        picture_ = part;
+        picture_cover_ = QSize(kFullSide, kFullSide);
+        part_shown_ = true;
+        Render();
+        emit PartShown();
+    }
+    Request(key, path, kShownPriority);
     TakeResults();
 }
 

@@ -36,7 +36,10 @@ QImage FitIntoArea(const QImage& picture, QSize area);
 // extension (.<ext>)" for any other extension, a text that says so for the
 // metafiles emf and wmf, and the reason when the file cannot be read or
 // decoded; ImagingStopped once stop answers yes during a JPEG's decode.
-QImage LoadViewPicture(const QString& path, QSize cover, ImagingStop stop = {});
+// With part, a JPEG's part in sight only, as LoadUprightJpegImage makes it;
+// null for other files.
+QImage LoadViewPicture(const QString& path, QSize cover, ImagingStop stop = {},
+                       const std::function<QRect(QSize)>& part = {});
 
 // The view window "View": one picture of the list, centred, shrunk to fit
 // with its aspect ratio kept when larger than the picture area, at its own
@@ -106,6 +109,10 @@ public:
     // so the picture comes at full size.
     static constexpr int kFullSide = 65536;
 
+    // At a zoom, the picture shown is for now only its part in sight (the
+    // rest black), decoded ahead of the whole picture that is on its way.
+    bool ShowingPart() const { return part_shown_; }
+
     const ViewZoom& Zoom() const { return zoom_; }
     // The zoom for the picture at pointer (Image1's coordinates), whose
     // picture point stays under it; without a pointer the middle stays.
@@ -136,6 +143,9 @@ signals:
     // The window is at another picture: stepped to, or shown (or failed)
     // after a double click.
     void ShownChanged();
+    // The part in sight of the picture is shown (ShowingPart), the whole
+    // picture still on its way.
+    void PartShown();
     // A picture could not be shown, or a key failed; message says why.
     void Failed(const QString& message);
 
@@ -173,8 +183,10 @@ private:
     // The covering size decodes are asked for: the picture area at fit, the
     // full picture at a zoom.
     QSize WantedCover() const;
-    // Asks for the picture shown at the size the zoom wants.
+    // Asks for the picture shown at the size the zoom wants: a JPEG's part
+    // in sight first, then the whole.
     void Refetch();
+    void OnPart(uint64_t key, const std::string& path, const QImage& part);
     // A pane's picture as held, and whether it is the full one.
     QImage PaneImage(int pane, bool* full = nullptr) const;
     // The pane's rectangle in the canvas, in device pixels.
@@ -216,6 +228,11 @@ private:
     // The right pane's place in the list while comparing.
     std::optional<ViewCursor> other_;
     int focus_ = 0;
+    // picture_ is a part in sight; the picture it stands in for, shown
+    // again at fit.
+    bool part_shown_ = false;
+    QImage before_part_;
+    QSize before_part_cover_;
     // A left drag under way: where the pointer was last.
     std::optional<QPoint> drag_from_;
 };

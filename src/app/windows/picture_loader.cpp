@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture_loader.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/resource.h>
@@ -106,11 +107,68 @@ QImage ReadPictureWithQt(const QString& path, const PictureFile& file)
     return picture;
 }
 
-QImage LoadUprightJpegImage(const std::string& path, QSize area, ImagingStop stop)
+namespace {
+
+// The part of a picture stored upright, the rest black; see
+// LoadUprightJpegImage.
+QImage DecodeJpegPart(const std::vector<uint8_t>& bytes, const CameraSegments& camera,
+                      const std::function<QRect(QSize)>& part, JpegDecodeLimits limits)
+{
+    QImage image;
+    const JpegRegion done = DecodeJpegRegionInto(
+        bytes.data(), bytes.size(),
+        [&part](int width, int height) {
+            const QRect wanted = part(QSize(width, height));
+            return JpegRegion{wanted.x(), wanted.y(), wanted.width(), wanted.height()};
+        },
+        [&image](int width, int height) {
+            // Zeroed by the system page by page as the rows are written: the
+            // rows out of sight cost no memory and no time.
+            const std::size_t stride = static_cast<std::size_t>(width) * 4;
+            auto* memory = static_cast<uchar*>(std::calloc(stride, static_cast<std::size_t>(height)));
+            if (memory != nullptr) {
+                image = QImage(
+                    memory, width, height, static_cast<qsizetype>(stride), QImage::Format_RGB32,
+                    [](void* rows) { std::free(rows); }, memory);
+            }
+            if (image.isNull()) {
+                std::free(memory);
+                throw ImagingError(
+                    QCoreApplication::translate("TPictureLoader", "Out of memory for the picture").toStdString());
+            }
+            return PixelRows{memory, stride};
+        },
+        limits);
+    if (image.isNull() || done.Width <= 0 || done.Height <= 0) {
+        return image;
+    }
+    // Only the part decoded is converted, in place.
+    QImage inSight(image.bits() + static_cast<qsizetype>(done.Y) * image.bytesPerLine() +
+                       static_cast<qsizetype>(done.X) * 4,
+                   done.Width, done.Height, image.bytesPerLine(), QImage::Format_RGB32);
+    ConvertToScreenColours(inSight, camera);
+    if (inSight.colorSpace().isValid()) {
+        image.setColorSpace(inSight.colorSpace());
+    }
+    return image;
+}
+
+}  // namespace
+
+QImage LoadUprightJpegImage(const std::string& path, QSize area, ImagingStop stop,
+                            const std::function<QRect(QSize)>& part)
 {
     const std::vector<uint8_t> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
     const CameraSegments camera = ReadCameraSegments(bytes.data(), bytes.size());
     const int orientation = camera.Orientation;
+    if (part) {
+        if (orientation > 1) {
+            return {};
+        }
+        JpegDecodeLimits limits = ShowJpegDecode;
+        limits.Stop = std::move(stop);
+        return DecodeJpegPart(bytes, camera, part, limits);
+    }
     // A picture turned a quarter (codes 5 to 8) covers the area turned.
     if (orientation >= 5 && orientation <= 8) {
         area.transpose();

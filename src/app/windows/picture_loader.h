@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QThreadPool>
@@ -41,7 +42,15 @@ QImage ReadPictureWithQt(const QString& path, const PictureFile& file);
 // (ConvertToScreenColours). Safe on any thread. Throws FileReadError when the
 // file cannot be read, ImagingError when it cannot be decoded, and
 // ImagingStopped once stop answers yes (asked between rows).
-QImage LoadUprightJpegImage(const std::string& path, QSize area, ImagingStop stop = {});
+//
+// With part, only the part in sight comes first: part(size) names the
+// rectangle of the picture at full size that is wanted, and the picture
+// comes at full size with only that rectangle decoded (in screen colours)
+// and black around it. A picture turned by its EXIF orientation (codes 2 to
+// 8) gives no part: the result is then null, and the whole picture is what
+// to ask for.
+QImage LoadUprightJpegImage(const std::string& path, QSize area, ImagingStop stop = {},
+                            const std::function<QRect(QSize)>& part = {});
 
 // What a load hands back: the picture, and where a window asked for it, the
 // picture as the window shows it (made on the worker as well, so that the
