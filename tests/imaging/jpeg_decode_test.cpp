@@ -399,3 +399,99 @@ TEST(CountJpegScans, AgreesWithDjpegOnCameraFilesAndTheirReencodings)
     const uint8_t gif[] = {'G', 'I', 'F', '8', '9', 'a'};
     EXPECT_EQ(CountJpegScans(gif, sizeof gif, 1000), 0);
 }
+
+struct Bounds {
+    int Left;
+    int Top;
+    int Right;
+    int Bottom;
+};
+
+TEST(JpegDecode, RegionGivesTheFullDecodesPixelsInPlaceAndWritesNothingElse)
+{
+    const uint8_t cmyk[4] = {255, 0, 0, 255};
+    struct Case {
+        const char* What;
+        std::vector<uint8_t> Jpeg;
+    };
+    const Case cases[] = {{"colour", GradientJpeg(200, 150)},
+                          {"progressive", GradientJpeg(200, 150, true)},
+                          {"grey", GreyJpeg()},
+                          {"cmyk", CmykJpeg(cmyk, true)},
+                          {"camera", ReadFileBytes(Corpus + "/DSCN0010.jpg")}};
+    for (const Case& c : cases) {
+        const RgbImage full = DecodeJpeg(c.Jpeg.data(), c.Jpeg.size());
+        // Inside, over the right and bottom edges, over the left and top.
+        const JpegRegion wanted[] = {{full.Width / 3, full.Height / 3, full.Width / 3, full.Height / 4},
+                                     {full.Width / 2 + 3, full.Height / 2 + 5, full.Width, full.Height},
+                                     {-20, -10, full.Width / 2 + 1, full.Height / 2 + 1}};
+        for (const JpegRegion& want : wanted) {
+            std::vector<uint8_t> memory;
+            std::size_t stride = 0;
+            const JpegRegion done = DecodeJpegRegionInto(
+                c.Jpeg.data(), c.Jpeg.size(), [&](int, int) { return want; },
+                [&](int w, int h) {
+                    EXPECT_EQ(w, full.Width);
+                    EXPECT_EQ(h, full.Height);
+                    stride = static_cast<std::size_t>(w) * 4;
+                    memory.assign(stride * static_cast<std::size_t>(h), 0xAB);
+                    return PixelRows{memory.data(), stride};
+                });
+            const int right = std::min(want.X + want.Width, full.Width);
+            const int bottom = std::min(want.Y + want.Height, full.Height);
+            if (right <= std::max(want.X, 0) || bottom <= std::max(want.Y, 0)) {
+                EXPECT_EQ(done.Width * done.Height, 0) << c.What;
+                continue;
+            }
+            // At least what was asked for, within the frame.
+            EXPECT_LE(done.X, std::max(want.X, 0)) << c.What;
+            EXPECT_EQ(done.Y, std::max(want.Y, 0)) << c.What;
+            EXPECT_GE(done.X + done.Width, right) << c.What;
+            EXPECT_LE(done.X + done.Width, full.Width) << c.What;
+            EXPECT_EQ(done.Y + done.Height, bottom) << c.What;
+            // libjpeg smooths colour across the cut edges with the rows and
+            // columns it left out, so pixels near an edge inside the frame
+            // may differ (why the window decodes a margin); further in,
+            // they are the full decode's.
+            constexpr int kEdge = 16;
+            const Bounds inner{done.X > 0 ? done.X + kEdge : 0, done.Y > 0 ? done.Y + kEdge : 0,
+                               done.X + done.Width < full.Width ? done.X + done.Width - kEdge : full.Width,
+                               done.Y + done.Height < full.Height ? done.Y + done.Height - kEdge : full.Height};
+            int wrong = 0;
+            int written = 0;
+            int largest = 0;
+            for (int y = 0; y < full.Height; ++y) {
+                for (int x = 0; x < full.Width; ++x) {
+                    const uint8_t* got = memory.data() + stride * static_cast<std::size_t>(y) + x * 4;
+                    const bool inside =
+                        x >= done.X && x < done.X + done.Width && y >= done.Y && y < done.Y + done.Height;
+                    if (!inside) {
+                        written += got[0] != 0xAB || got[1] != 0xAB || got[2] != 0xAB || got[3] != 0xAB;
+                        continue;
+                    }
+                    const uint8_t* rgb = full.Pixels.data() + (static_cast<std::size_t>(y) * full.Width + x) * 3;
+                    const int apart =
+                        std::max({std::abs(got[2] - rgb[0]), std::abs(got[1] - rgb[1]), std::abs(got[0] - rgb[2])});
+                    const bool far = x >= inner.Left && x < inner.Right && y >= inner.Top && y < inner.Bottom;
+                    largest = std::max(largest, far ? apart : 0);
+                    wrong += (far && apart > 0) || got[3] != 0xFF;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << c.What << " at " << want.X << "," << want.Y << " largest " << largest;
+            EXPECT_EQ(written, 0) << c.What << " at " << want.X << "," << want.Y;
+        }
+        // Nothing asked for: no memory asked for either.
+        bool asked = false;
+        const JpegRegion none = DecodeJpegRegionInto(
+            c.Jpeg.data(), c.Jpeg.size(),
+            [](int w, int) {
+                return JpegRegion{w, 0, 10, 10};
+            },
+            [&](int, int) {
+                asked = true;
+                return PixelRows{};
+            });
+        EXPECT_FALSE(asked) << c.What;
+        EXPECT_EQ(none.Width, 0) << c.What;
+    }
+}
