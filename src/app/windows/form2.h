@@ -55,7 +55,9 @@ QImage LoadViewPicture(const QString& path, QSize cover, ImagingStop stop = {},
 // between fit and 100 % (one picture pixel per screen pixel), + and - (and
 // Ctrl+wheel) step through fit, 50 %, 100 % and 200 %, a left drag and
 // Shift+arrows pan; the zoom and the relative place stay when stepping, and
-// the neighbours are read ahead at full size then. C compares: two panes,
+// the neighbours are read ahead at full size then; the first view at a zoom
+// shows the part in sight of an upright JPEG before the whole picture is
+// decoded. C compares: two panes,
 // the picture shown and the next one, zoom and pan in step; the keys step
 // and number the picture of the pane with the focus (framed; Tab or a click
 // moves it), and C, Escape or Enter go back to one picture. At most the
