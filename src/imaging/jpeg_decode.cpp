@@ -347,16 +347,38 @@ void CmykRowToBgrx(const uint8_t* cmyk, uint8_t* bgrx, JDIMENSION width, bool in
     }
 }
 
-void DecodeJpegReducedInto(const uint8_t* data, std::size_t size, int minWidth, int minHeight,
-                           const std::function<PixelRows(int width, int height)>& target,
-                           const JpegDecodeLimits& limits)
+namespace {
+
+// Reads the header for a decode into 32-bit screen pixels (blue, green, red,
+// 0xFF); returns whether the rows come as CMYK, which ReadBgrxRow turns.
+bool ReadHeaderForBgrx(Decompressor& d, const uint8_t* data, std::size_t size, const JpegDecodeLimits& limits)
 {
-    Decompressor d(limits);
     ReadHeader(d, data, size, limits);
     const bool cmyk = d.Info.out_color_space == JCS_CMYK;
     // libjpeg-turbo writes the fourth byte as 0xFF.
     if (!cmyk)
         d.Info.out_color_space = JCS_EXT_BGRX;
+    return cmyk;
+}
+
+// Reads the next row of width pixels into row as 32-bit screen pixels;
+// cmykRow is empty, or room for a CMYK row when the rows come as CMYK.
+void ReadBgrxRow(Decompressor& d, std::vector<uint8_t>& cmykRow, uint8_t* row, JDIMENSION width)
+{
+    if (!StepReadRow(d, cmykRow.empty() ? row : cmykRow.data()))
+        d.Fail();
+    if (!cmykRow.empty())
+        CmykRowToBgrx(cmykRow.data(), row, width, d.Info.saw_Adobe_marker);
+}
+
+}  // namespace
+
+void DecodeJpegReducedInto(const uint8_t* data, std::size_t size, int minWidth, int minHeight,
+                           const std::function<PixelRows(int width, int height)>& target,
+                           const JpegDecodeLimits& limits)
+{
+    Decompressor d(limits);
+    const bool cmyk = ReadHeaderForBgrx(d, data, size, limits);
     ChooseScale(d, minWidth, minHeight);
     if (!StepStart(d))
         d.Fail();
@@ -365,11 +387,7 @@ void DecodeJpegReducedInto(const uint8_t* data, std::size_t size, int minWidth, 
     const PixelRows rows = target(width, height);
     std::vector<uint8_t> cmykRow(cmyk ? std::size_t{d.Info.output_width} * 4 : 0);
     for (int y = 0; y < height; ++y) {
-        uint8_t* row = rows.First + rows.Stride * static_cast<std::size_t>(y);
-        if (!StepReadRow(d, cmyk ? cmykRow.data() : row))
-            d.Fail();
-        if (cmyk)
-            CmykRowToBgrx(cmykRow.data(), row, d.Info.output_width, d.Info.saw_Adobe_marker);
+        ReadBgrxRow(d, cmykRow, rows.First + rows.Stride * static_cast<std::size_t>(y), d.Info.output_width);
     }
 }
 
@@ -402,10 +420,7 @@ JpegRegion DecodeJpegRegionInto(const uint8_t* data, std::size_t size,
                                 const JpegDecodeLimits& limits)
 {
     Decompressor d(limits);
-    ReadHeader(d, data, size, limits);
-    const bool cmyk = d.Info.out_color_space == JCS_CMYK;
-    if (!cmyk)
-        d.Info.out_color_space = JCS_EXT_BGRX;
+    const bool cmyk = ReadHeaderForBgrx(d, data, size, limits);
     if (!StepStart(d))
         d.Fail();
     const int width = static_cast<int>(d.Info.output_width);
@@ -429,11 +444,7 @@ JpegRegion DecodeJpegRegionInto(const uint8_t* data, std::size_t size,
     for (int y = want.Y; y < bottom; ++y) {
         if ((y - want.Y) % 16 == 15 && d.State.Stop())
             throw ImagingStopped();
-        uint8_t* row = rows.First + rows.Stride * static_cast<std::size_t>(y) + std::size_t{x} * 4;
-        if (!StepReadRow(d, cmyk ? cmykRow.data() : row))
-            d.Fail();
-        if (cmyk)
-            CmykRowToBgrx(cmykRow.data(), row, columns, d.Info.saw_Adobe_marker);
+        ReadBgrxRow(d, cmykRow, rows.First + rows.Stride * static_cast<std::size_t>(y) + std::size_t{x} * 4, columns);
     }
     return {static_cast<int>(x), want.Y, static_cast<int>(columns), bottom - want.Y};
 }
