@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // sortiva-cli info [--json] FILE...: the info text of each file, a blank line
 // between, or one JSON array of the camera values by name.
-#include <clocale>
 #include <string>
 #include <vector>
 
@@ -52,15 +51,10 @@ int RunInfo(const CliArguments& args)
 {
     if (!args.Has("json"))
         return ForEachFile(args.Operands, "\n", PrintInfo);
-    if (args.Operands.empty())
-        return CommandUsage(InfoCommand, "no FILE given");
-    // Numbers in JSON have a decimal point whatever the locale.
-    std::setlocale(LC_NUMERIC, "C");
-    JsonArrayWriter array;
-    return ForEachFile(args.Operands, "", [&array](const std::string& file) {
+    return PrintFilesAsJson(InfoCommand, args.Operands, [](const std::string& file, bool& readable) {
         const CameraSummary summary = ReadCameraSummary(file);
-        array.Add(SummaryJson(file, summary));
-        return summary.Readable ? FileRead::Done : FileRead::Unreadable;
+        readable = summary.Readable;
+        return SummaryJson(file, summary);
     });
 }
 

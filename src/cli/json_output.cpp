@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "json_output.h"
 
+#include <clocale>
 #include <cstdio>
 
+#include "command.h"
+#include "file_loop.h"
 #include "utf8.h"
 
 namespace {
@@ -48,4 +51,19 @@ void JsonArrayWriter::Add(const nlohmann::ordered_json& element)
     Write(first_ ? "\n" : ",\n");
     first_ = false;
     Write(element.dump(-1, ' ', true));
+}
+
+int PrintFilesAsJson(const CliCommand& command, const std::vector<std::string>& files,
+                     const std::function<nlohmann::ordered_json(const std::string& file, bool& readable)>& objectOf)
+{
+    if (files.empty())
+        return CommandUsage(command, "no FILE given");
+    // Numbers in JSON have a decimal point whatever the locale.
+    std::setlocale(LC_NUMERIC, "C");
+    JsonArrayWriter array;
+    return ForEachFile(files, "", [&](const std::string& file) {
+        bool readable = false;
+        array.Add(objectOf(file, readable));
+        return readable ? FileRead::Done : FileRead::Unreadable;
+    });
 }

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
+
+struct CliCommand;
 
 // The JSON output of info --json and report --json: one array, an object per
 // file, written as the files are read.
@@ -30,3 +34,10 @@ public:
 private:
     bool first_ = true;
 };
+
+// What a command's --json does with its files: "no FILE given" without one,
+// a decimal point in every number whatever the locale, and one array of
+// the objects objectOf makes, which says whether the file could be read.
+// Returns the exit status, as ForEachFile.
+int PrintFilesAsJson(const CliCommand& command, const std::vector<std::string>& files,
+                     const std::function<nlohmann::ordered_json(const std::string& file, bool& readable)>& objectOf);

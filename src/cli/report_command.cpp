@@ -2,7 +2,6 @@
 // sortiva-cli report [--json] FILE...: for each file the additions that "More
 // Exif Infos" appends, one per line, or one JSON array with the additions and
 // the decoded tags of each file.
-#include <clocale>
 #include <string>
 #include <vector>
 
@@ -59,16 +58,7 @@ int RunReport(const CliArguments& args)
 {
     if (!args.Has("json"))
         return ForEachFile(args.Operands, "", PrintReport);
-    if (args.Operands.empty())
-        return CommandUsage(ReportCommand, "no FILE given");
-    // Numbers in JSON have a decimal point whatever the locale.
-    std::setlocale(LC_NUMERIC, "C");
-    JsonArrayWriter array;
-    return ForEachFile(args.Operands, "", [&array](const std::string& file) {
-        bool readable = false;
-        array.Add(ReportJson(file, readable));
-        return readable ? FileRead::Done : FileRead::Unreadable;
-    });
+    return PrintFilesAsJson(ReportCommand, args.Operands, ReportJson);
 }
 
 constexpr char kHelp[] = "The full report of each file, as \"More Exif Infos\" shows it.\n"
