@@ -66,6 +66,228 @@
     </message>
 </context>
 <context>
+    <name>CopyRun</name>
+    <message>
+        <source>the file changed while it was copied</source>
+        <translation>die Datei hat sich beim Kopieren geändert</translation>
+    </message>
+    <message>
+        <source>cannot open: %1</source>
+        <translation>lässt sich nicht öffnen: %1</translation>
+    </message>
+    <message>
+        <source>cannot read: %1</source>
+        <translation>lässt sich nicht lesen: %1</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>cannot write: %1</source>
+        <translation>lässt sich nicht schreiben: %1</translation>
+    </message>
+    <message>
+        <source>copy failed: %1</source>
+        <translation>Kopieren fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>not recompressed: a picture of %1 megapixels that must be turned upright is more than %2 megapixels can be turned; the plain copy is kept</source>
+        <translation>nicht neu komprimiert: ein Bild von %1 Megapixeln, das aufgerichtet werden muss, ist größer als die %2 Megapixel, die sich drehen lassen; die einfache Kopie bleibt</translation>
+    </message>
+    <message>
+        <source>damaged picture data; the plain copy is kept</source>
+        <translation>beschädigte Bilddaten; die einfache Kopie bleibt</translation>
+    </message>
+    <message>
+        <source>not scaled: negative picture size</source>
+        <translation>nicht skaliert: negative Bildgröße</translation>
+    </message>
+    <message>
+        <source>scaling failed: %1; the recompressed copy is kept</source>
+        <translation>Skalieren fehlgeschlagen: %1; die neu komprimierte Kopie bleibt</translation>
+    </message>
+    <message>
+        <source>the folder &quot;%1&quot; was moved or replaced during the copy; not copied</source>
+        <translation>der Ordner „%1“ wurde während des Kopierens verschoben oder ersetzt; nicht kopiert</translation>
+    </message>
+    <message>
+        <source>the destination is the file itself; not copied</source>
+        <translation>das Ziel ist die Datei selbst; nicht kopiert</translation>
+    </message>
+    <message>
+        <source>not copied with its picture: %1</source>
+        <translation>nicht mit seinem Bild kopiert: %1</translation>
+    </message>
+    <message>
+        <source>not copied: its picture %1 was not copied</source>
+        <translation>nicht kopiert: sein Bild %1 wurde nicht kopiert</translation>
+    </message>
+    <message>
+        <source>not recompressed: the file is larger than %1 MiB; the plain copy is kept</source>
+        <translation>nicht neu komprimiert: die Datei ist größer als %1 MiB; die einfache Kopie bleibt</translation>
+    </message>
+    <message>
+        <source>recompression failed: %1; the plain copy is kept</source>
+        <translation>Neukomprimierung fehlgeschlagen: %1; die einfache Kopie bleibt</translation>
+    </message>
+    <message>
+        <source>copied as %1 (a different picture of that name was there)</source>
+        <translation>kopiert als %1 (ein anderes Bild dieses Namens war schon da)</translation>
+    </message>
+    <message>
+        <source>copied as %1 (a different file was there under a companion&apos;s name)</source>
+        <translation>kopiert als %1 (unter dem Namen einer Begleitdatei war schon eine andere Datei da)</translation>
+    </message>
+    <message>
+        <source>copied as %1 (a different file of that name was there)</source>
+        <translation>kopiert als %1 (eine andere Datei dieses Namens war schon da)</translation>
+    </message>
+    <message>
+        <source>The picture height and width must not be negative (height %1, width %2). Nothing was copied.</source>
+        <translation>Bildhöhe und -breite dürfen nicht negativ sein (Höhe %1, Breite %2). Es wurde nichts kopiert.</translation>
+    </message>
+    <message>
+        <source>The target folder &quot;%1&quot; does not exist</source>
+        <translation>Der Zielordner „%1“ existiert nicht</translation>
+    </message>
+    <message>
+        <source>Cannot use the target folder &quot;%1&quot;: %2</source>
+        <translation>Der Zielordner „%1“ lässt sich nicht verwenden: %2</translation>
+    </message>
+    <message>
+        <source>The target &quot;%1&quot; is not a folder</source>
+        <translation>Das Ziel „%1“ ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>invalid number &quot;%1&quot;</source>
+        <translation>ungültige Nummer „%1“</translation>
+    </message>
+    <message>
+        <source>Cannot create folder &quot;%1&quot;: %2</source>
+        <translation>Der Ordner „%1“ lässt sich nicht anlegen: %2</translation>
+    </message>
+    <message>
+        <source>not a file name</source>
+        <translation>kein Dateiname</translation>
+    </message>
+    <message>
+        <source>the folder could not be flushed to the disk: %1</source>
+        <translation>der Ordner ließ sich nicht auf die Platte schreiben: %1</translation>
+    </message>
+</context>
+<context>
+    <name>FileBytes</name>
+    <message>
+        <source>Cannot open file &quot;%1&quot;. %2</source>
+        <translation>Die Datei „%1“ lässt sich nicht öffnen. %2</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large to be shown</source>
+        <translation>Die Datei „%1“ ist zu groß zum Anzeigen</translation>
+    </message>
+    <message>
+        <source>Cannot read file &quot;%1&quot;. %2</source>
+        <translation>Die Datei „%1“ lässt sich nicht lesen. %2</translation>
+    </message>
+</context>
+<context>
+    <name>JpegDecode</name>
+    <message>
+        <source>Too many scans: the picture has more than %1</source>
+        <translation>Zu viele Scans: Das Bild hat mehr als %1</translation>
+    </message>
+    <message>
+        <source>JPEG data ended unexpectedly</source>
+        <translation>Die JPEG-Daten enden unerwartet</translation>
+    </message>
+    <message>
+        <source>The picture is too costly to show: %1 x %2 pixels need more than %3 MiB to decode</source>
+        <translation>Das Bild ist zu aufwendig zum Anzeigen: %1 x %2 Pixel brauchen zum Dekodieren mehr als %3 MiB</translation>
+    </message>
+    <message>
+        <source>Picture too large: %1 x %2 pixels is more than the limit of %3</source>
+        <translation>Bild zu groß: %1 x %2 Pixel sind mehr als die Grenze von %3</translation>
+    </message>
+    <message>
+        <source>The picture is too costly to show: %1 x %2 pixels in %3 scans</source>
+        <translation>Das Bild ist zu aufwendig zum Anzeigen: %1 x %2 Pixel in %3 Scans</translation>
+    </message>
+</context>
+<context>
+    <name>JpegEncode</name>
+    <message>
+        <source>Picture too large for JPEG (%1 x %2)</source>
+        <translation>Bild zu groß für JPEG (%1 x %2)</translation>
+    </message>
+</context>
+<context>
+    <name>ListFile</name>
+    <message>
+        <source>line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
+    </message>
+    <message>
+        <source>the path holds a control byte</source>
+        <translation>der Pfad enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>the path ends in a lone backslash</source>
+        <translation>der Pfad endet mit einem einzelnen Backslash</translation>
+    </message>
+    <message>
+        <source>unknown escape \%1</source>
+        <translation>unbekannte Escape-Folge \%1</translation>
+    </message>
+    <message>
+        <source>not a Sortiva list</source>
+        <translation>keine Sortiva-Liste</translation>
+    </message>
+    <message>
+        <source>written by a newer version (%1)</source>
+        <translation>von einer neueren Version geschrieben (%1)</translation>
+    </message>
+    <message>
+        <source>unknown version line &quot;%1&quot;</source>
+        <translation>unbekannte Versionszeile „%1“</translation>
+    </message>
+    <message>
+        <source>unknown sort &quot;%1&quot;</source>
+        <translation>unbekannte Sortierung „%1“</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>larger than %1 MiB</source>
+        <translation>größer als %1 MiB</translation>
+    </message>
+    <message>
+        <source>the file ends inside a line (cut short?)</source>
+        <translation>die Datei endet mitten in einer Zeile (abgeschnitten?)</translation>
+    </message>
+    <message>
+        <source>not a number 1 to 6, a tab and a path</source>
+        <translation>keine Nummer 1 bis 6, kein Tabulator und Pfad</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>die Datei ist leer</translation>
+    </message>
+</context>
+<context>
+    <name>PictureFile</name>
+    <message>
+        <source>Unknown picture file extension (.%1)</source>
+        <translation>Unbekannte Bilddatei-Endung (.%1)</translation>
+    </message>
+    <message>
+        <source>Cannot show the Windows metafile &quot;%1&quot;: this system has no reader for .%2 pictures</source>
+        <translation>Die Windows-Metadatei „%1“ lässt sich nicht anzeigen: Dieses System kann .%2-Bilder nicht lesen</translation>
+    </message>
+</context>
+<context>
     <name>PictureNames</name>
     <message>
         <source>no JPEG files directly inside this folder</source>
@@ -78,6 +300,10 @@
     <message>
         <source>neither a file nor a folder</source>
         <translation>weder Datei noch Ordner</translation>
+    </message>
+    <message>
+        <source>cannot read the folder: %1</source>
+        <translation>der Ordner lässt sich nicht lesen: %1</translation>
     </message>
 </context>
 <context>
@@ -106,6 +332,61 @@ Dieses Fenster merkt sich seine Liste nicht.</translation>
     <message>
         <source>Sortiva runs already but did not answer within %1 s; the names were not handed over.</source>
         <translation>Sortiva läuft bereits, hat aber nicht innerhalb von %1 s geantwortet; die Namen wurden nicht übergeben.</translation>
+    </message>
+</context>
+<context>
+    <name>StartArguments</name>
+    <message>
+        <source>Usage: sortiva [OPTION]... [FILE|FOLDER]...
+Number photographs from 1 to 6 and copy them into numbered folders.
+
+Each FILE is added to the picture list as &quot;Open&quot; adds a chosen file; a
+FOLDER adds the JPEG files directly inside it (*.jpg, *.jpeg in any letter
+case), not those of its subfolders. Names that add nothing are listed in
+one box. Pictures and folders can also be dropped on the list or the strip.
+
+Options:
+  -h, --help     show this help and exit
+  -v, --version  show the version and exit
+  --             end of the options: a name starting with &quot;-&quot; may follow
+
+`man sortiva` says more; sortiva-cli does the same work without windows.
+</source>
+        <translation>Aufruf: sortiva [OPTION]... [DATEI|ORDNER]...
+Fotos von 1 bis 6 nummerieren und in nummerierte Ordner kopieren.
+
+Jede DATEI kommt in die Bilderliste, wie „Öffnen“ eine gewählte Datei
+hinzufügt; ein ORDNER fügt die JPEG-Dateien direkt darin hinzu (*.jpg, *.jpeg
+in beliebiger Groß- und Kleinschreibung), nicht die seiner Unterordner. Namen,
+die nichts hinzufügen, stehen zusammen in einem Fenster. Bilder und Ordner
+lassen sich auch auf die Liste oder das Fenster „Alle Bilder“ ziehen.
+
+Optionen:
+  -h, --help     diese Hilfe zeigen und beenden
+  -v, --version  die Version zeigen und beenden
+  --             Ende der Optionen: Ein Name, der mit „-“ beginnt, darf folgen
+
+`man sortiva` sagt mehr; sortiva-cli erledigt dieselbe Arbeit ohne Fenster.
+</translation>
+    </message>
+    <message>
+        <source>sortiva: %1
+Try &apos;sortiva --help&apos;.
+</source>
+        <translation>sortiva: %1
+„sortiva --help“ gibt weitere Hinweise.
+</translation>
+    </message>
+</context>
+<context>
+    <name>Stretch</name>
+    <message>
+        <source>Invalid picture size %1 x %2</source>
+        <translation>Ungültige Bildgröße %1 x %2</translation>
+    </message>
+    <message>
+        <source>Picture size too large: %1 x %2</source>
+        <translation>Bildgröße zu groß: %1 x %2</translation>
     </message>
 </context>
 <context>
@@ -326,6 +607,10 @@ Es läuft weiter, merkt sich die Liste aber nicht.</translation>
     <message>
         <source>%1 copied with their pictures</source>
         <translation>%1 mit ihren Bildern kopiert</translation>
+    </message>
+    <message>
+        <source>... and %1 more</source>
+        <translation>... und %1 weitere</translation>
     </message>
 </context>
 <context>

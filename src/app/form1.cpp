@@ -469,7 +469,8 @@ void TForm1::FinishCopy()
             // A folder that could not be made ends the run; what happened
             // to the files before is listed below it.
             ShowCopyClosingBox(outcome.Aborted,
-                               outcome.Aborted ? outcome.Heading : CopyClosingHeadingText(outcome.Result),
+                               outcome.Aborted ? Translated(outcome.Why).toStdString()
+                                               : CopyClosingHeadingText(outcome.Result),
                                outcome.Result.Notes);
         });
     }
@@ -493,7 +494,14 @@ void TForm1::ShowCopyProgress(const CopyProgress& progress, std::size_t count)
 
 void TForm1::ShowCopyClosingBox(bool error, const std::string& heading, const std::vector<CopyNote>& notes)
 {
-    const CopyClosingBox box = CopyClosingMessage(heading, notes, [](std::size_t more) {
+    // Each note in the user's language, path and text as UTF-8 each on its
+    // own, so that a path that is not UTF-8 leaves the translated words be.
+    std::vector<CopyNote> shown;
+    shown.reserve(notes.size());
+    for (const CopyNote& note : notes) {
+        shown.emplace_back(DisplayText(note.Path).toStdString(), Translated(note.Message).toStdString(), note.Failure);
+    }
+    const CopyClosingBox box = CopyClosingMessage(heading, shown, [](std::size_t more) {
         return tr("... and %1 more (the whole list is in the details)").arg(more).toStdString();
     });
     Ui.ShowLongMessage(this, error, DisplayText(box.Text), DisplayText(box.Details));
@@ -743,9 +751,9 @@ void TForm1::RememberList(const std::string& listPath,
         });
         Keeper->SetKept(std::move(restored.Missing));
         const std::size_t missing = Keeper->KeptCount();
-        if (!restored.Problem.empty()) {
+        if (!restored.Problem.Empty()) {
             SetCaptionNote(tr("the last list could not be read (%1)%2")
-                               .arg(DisplayText(restored.Problem),
+                               .arg(Translated(restored.Problem),
                                     restored.KeptAs.empty() ? QString() : tr(" and is kept as list.bad")));
         } else if (missing == 1) {
             SetCaptionNote(tr("1 picture of the last list is not here (kept until it comes back)"));

@@ -7,7 +7,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include <QCoreApplication>
 #include <QPushButton>
 
 #include "drop_target.h"
@@ -15,29 +14,6 @@
 #include "text.h"
 #include "ui_services.h"
 #include "windows/form4.h"
-
-namespace {
-
-// The reasons without a variable part that ExpandPictureNames gives, in the
-// user's language; the others stay as they are.
-const char* const kRejectionReasons[] = {
-    QT_TRANSLATE_NOOP("PictureNames", "no JPEG files directly inside this folder"),
-    QT_TRANSLATE_NOOP("PictureNames", "no such file or folder"),
-    QT_TRANSLATE_NOOP("PictureNames", "neither a file nor a folder"),
-};
-
-void TranslateReasons(std::vector<RejectedName>& rejected)
-{
-    for (RejectedName& name : rejected) {
-        for (const char* reason : kRejectionReasons) {
-            if (name.Reason == reason) {
-                name.Reason = QCoreApplication::translate("PictureNames", reason).toStdString();
-            }
-        }
-    }
-}
-
-}  // namespace
 
 void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
 {
@@ -48,9 +24,15 @@ void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
             bytes.push_back(PathBytes(name));
         }
         PictureNames expanded = ExpandPictureNames(bytes);
-        TranslateReasons(expanded.Rejected);
+        // Each name and reason as UTF-8 on its own, the reason in the
+        // user's language, so that a name that is not UTF-8 leaves the
+        // translated words be.
+        std::vector<RejectedName> rejected;
+        for (const RejectedName& name : expanded.Rejected) {
+            rejected.push_back({DisplayText(name.Name).toStdString(), Translated(name.Reason).toStdString()});
+        }
         for (const QString& url : refusedUrls) {
-            expanded.Rejected.push_back({PathBytes(url), tr("not a local file").toStdString()});
+            rejected.push_back({url.toStdString(), tr("not a local file").toStdString()});
         }
         // Given from outside, a picture is listed once: a name given again
         // (or a folder opened again) adds only what is new.
@@ -75,8 +57,11 @@ void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
             already == 0   ? QString()
             : already == 1 ? tr("1 picture was already in the list and is not added again.")
                            : tr("%1 pictures were already in the list and are not added again.").arg(already);
-        if (!expanded.Rejected.empty()) {
-            QString text = tr("Not added to the list:\n") + DisplayText(RejectedNamesText(expanded.Rejected));
+        if (!rejected.empty()) {
+            QString text = tr("Not added to the list:\n") +
+                           DisplayText(RejectedNamesText(rejected, kMaxRejectedLines, [](std::size_t more) {
+                               return tr("... and %1 more").arg(more).toStdString();
+                           }));
             if (!alreadyText.isEmpty()) {
                 text += QStringLiteral("\n\n") + alreadyText;
             }

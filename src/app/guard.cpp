@@ -17,7 +17,7 @@ bool RunGuarded(QWidget* owner, UiServices& ui, const std::function<void()>& han
         handler();
         return true;
     } catch (const std::exception& error) {
-        message = DisplayText(error.what());
+        message = ErrorText(error);
     } catch (...) {
         message = QCoreApplication::translate("RunGuarded", "Unknown error");
     }

@@ -48,14 +48,17 @@ int AnswerArguments(const StartArguments& start)
 
 int main(int argc, char** argv)
 {
-    // --help and --version answer without a display. Qt's own options
-    // (-platform, -style, ...) are unknown here; they are read once more below,
-    // after QApplication has taken those out.
+    // --help and --version answer without a display, in the user's language:
+    // a QCoreApplication, which needs none, carries the translations. Qt's
+    // own options (-platform, -style, ...) are unknown here; they are read
+    // once more below, after QApplication has taken those out.
     const StartArguments early = ParseStartArguments(ArgumentList(argc, argv));
-    if (early.What != StartArguments::Action::Error || !HasDisplay()) {
-        if (const int code = AnswerArguments(early); code >= 0) {
-            return code;
-        }
+    if (early.What != StartArguments::Action::Run && (early.What != StartArguments::Action::Error || !HasDisplay())) {
+        const QCoreApplication core(argc, argv);
+        const AppTranslations translations(AppTranslations::UserLanguages(),
+                                           AppTranslations::ProgramFolders(QCoreApplication::applicationDirPath()),
+                                           AppTranslations::QtFolder());
+        return AnswerArguments(ParseStartArguments(QCoreApplication::arguments()));
     }
     if (!HasDisplay()) {
         std::fprintf(stderr,
@@ -69,8 +72,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QLatin1String(kProductVersion));
     // Ties the windows to the desktop entry (its icon on Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.sortiva.Sortiva"));
-    // The windows speak the user's language where a translation is there;
-    // the command line's answers above stay English.
+    // The windows speak the user's language where a translation is there.
     const AppTranslations translations(AppTranslations::UserLanguages(),
                                        AppTranslations::ProgramFolders(QCoreApplication::applicationDirPath()),
                                        AppTranslations::QtFolder());

@@ -2,6 +2,7 @@
 #include "start_arguments.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFile>
 
 #include "app_info.h"
@@ -10,20 +11,23 @@ namespace {
 
 // Written out rather than QCommandLineParser::helpText(), which needs the
 // application object that --help must not wait for (it needs a display).
-constexpr char kHelp[] = "Usage: sortiva [OPTION]... [FILE|FOLDER]...\n"
-                         "Number photographs from 1 to 6 and copy them into numbered folders.\n"
-                         "\n"
-                         "Each FILE is added to the picture list as \"Open\" adds a chosen file; a\n"
-                         "FOLDER adds the JPEG files directly inside it (*.jpg, *.jpeg in any letter\n"
-                         "case), not those of its subfolders. Names that add nothing are listed in\n"
-                         "one box. Pictures and folders can also be dropped on the list or the strip.\n"
-                         "\n"
-                         "Options:\n"
-                         "  -h, --help     show this help and exit\n"
-                         "  -v, --version  show the version and exit\n"
-                         "  --             end of the options: a name starting with \"-\" may follow\n"
-                         "\n"
-                         "`man sortiva` says more; sortiva-cli does the same work without windows.\n";
+// In the user's language where a translation is installed (main() installs
+// it for these answers without a display).
+constexpr char kHelp[] =
+    QT_TRANSLATE_NOOP("StartArguments", "Usage: sortiva [OPTION]... [FILE|FOLDER]...\n"
+                                        "Number photographs from 1 to 6 and copy them into numbered folders.\n"
+                                        "\n"
+                                        "Each FILE is added to the picture list as \"Open\" adds a chosen file; a\n"
+                                        "FOLDER adds the JPEG files directly inside it (*.jpg, *.jpeg in any letter\n"
+                                        "case), not those of its subfolders. Names that add nothing are listed in\n"
+                                        "one box. Pictures and folders can also be dropped on the list or the strip.\n"
+                                        "\n"
+                                        "Options:\n"
+                                        "  -h, --help     show this help and exit\n"
+                                        "  -v, --version  show the version and exit\n"
+                                        "  --             end of the options: a name starting with \"-\" may follow\n"
+                                        "\n"
+                                        "`man sortiva` says more; sortiva-cli does the same work without windows.\n");
 
 }  // namespace
 
@@ -39,10 +43,11 @@ StartArguments ParseStartArguments(const QStringList& arguments)
     StartArguments start;
     if (!parser.parse(arguments)) {
         start.What = StartArguments::Action::Error;
-        start.Text = QStringLiteral("sortiva: %1\nTry 'sortiva --help'.\n").arg(parser.errorText());
+        start.Text = QCoreApplication::translate("StartArguments", "sortiva: %1\nTry 'sortiva --help'.\n")
+                         .arg(parser.errorText());
     } else if (parser.isSet(help)) {
         start.What = StartArguments::Action::Help;
-        start.Text = QString::fromUtf8(kHelp);
+        start.Text = QCoreApplication::translate("StartArguments", kHelp);
     } else if (parser.isSet(version)) {
         start.What = StartArguments::Action::Version;
         start.Text = QStringLiteral("sortiva %1\n").arg(QLatin1String(kProductVersion));

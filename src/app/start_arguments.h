@@ -20,7 +20,8 @@ struct StartArguments {
 
 // Reads the arguments (the first is the program's name) with
 // QCommandLineParser. Options are -h/--help and -v/--version; "--" ends the
-// options, so a file whose name starts with "-" can follow it.
+// options, so a file whose name starts with "-" can follow it. The help and
+// the error are in the language of the translations installed.
 StartArguments ParseStartArguments(const QStringList& arguments);
 
 // The arguments of main() as text, the way file names are decoded.

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text.h"
 
+#include <cstddef>
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -13,6 +16,38 @@ QString DisplayText(std::string_view bytes)
         return text;
     }
     return QString::fromLatin1(view);
+}
+
+QString Translated(const UserText& text)
+{
+    if (!text.Marked()) {
+        return DisplayText(text.Verbatim());
+    }
+    // The values are put in by hand, in one pass, as English() does: a value
+    // holding "%2" stays as it is, which QString::arg does not promise.
+    const QString pattern = QCoreApplication::translate(text.Pattern().Context, text.Pattern().Pattern);
+    const std::vector<UserText>& values = text.Values();
+    QString out;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] >= u'1' && pattern[i + 1] <= u'9') {
+            const auto index = static_cast<std::size_t>(pattern[i + 1].unicode() - u'1');
+            if (index < values.size()) {
+                out += Translated(values[index]);
+                ++i;
+                continue;
+            }
+        }
+        out += pattern[i];
+    }
+    return out;
+}
+
+QString ErrorText(const std::exception& error)
+{
+    if (const auto* text = dynamic_cast<const UserTextError*>(&error)) {
+        return Translated(text->Text());
+    }
+    return DisplayText(error.what());
 }
 
 QString PlainTextMarkup(const QString& text)

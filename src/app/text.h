@@ -1,14 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
 #include <QString>
 
+#include "user_text.h"
+
 // Texts of the workspace are bytes. On screen a text that is valid UTF-8
 // shows as UTF-8, anything else as Latin-1, so every byte shows as something.
 QString DisplayText(std::string_view bytes);
+
+// A text of the workspace in the user's language: the pattern translated in
+// its context, then each value put in where its number stands (a verbatim
+// value as DisplayText shows it). Without a translation, the English.
+QString Translated(const UserText& text);
+
+// An error's message as the windows show it: a UserTextError's text
+// translated, any other what() as it stands.
+QString ErrorText(const std::exception& error);
 
 // The markup that shows text exactly as it stands, blanks and line breaks
 // kept, where Qt would take a text that looks like markup as markup (tooltips

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "user_text.h"
+
 // A file that cannot be read whole: the message names the file and the
 // system's reason.
-class FileReadError : public std::runtime_error {
+class FileReadError : public UserTextError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserTextError::UserTextError;
 };
 
 // The whole file at path, read in one go from one open (non-blocking, so a

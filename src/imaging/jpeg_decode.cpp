@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -26,12 +25,14 @@ struct DecodeState {
     jpeg_error_mgr Err;
     jpeg_progress_mgr Progress;
     std::jmp_buf Jump;
-    char Message[JMSG_LENGTH_MAX + 80];
+    char Message[JMSG_LENGTH_MAX];
     int MaxScans;
     bool RejectDamagedData;
     ImagingStop Stop;
     bool Damaged;  // the message is a warning about damaged data
     bool Stopped;  // Stop asked
+    // The message is one of ours rather than libjpeg's.
+    enum class Own { None, TooManyScans, EndedEarly } OwnMessage;
 };
 
 DecodeState& StateOf(j_common_ptr cinfo)
@@ -48,6 +49,7 @@ DecodeState& StateOf(j_common_ptr cinfo)
 [[noreturn]] void OnError(j_common_ptr cinfo)
 {
     (*cinfo->err->format_message)(cinfo, StateOf(cinfo).Message);
+    StateOf(cinfo).OwnMessage = DecodeState::Own::None;
     JumpOut(cinfo);
 }
 
@@ -67,7 +69,7 @@ void OnMessage(j_common_ptr cinfo, int level)
 
 void SetTooManyScans(DecodeState& state)
 {
-    std::snprintf(state.Message, sizeof state.Message, "Too many scans: the picture has more than %d", state.MaxScans);
+    state.OwnMessage = DecodeState::Own::TooManyScans;
 }
 
 // Called between units of input. The scans are counted before decoding; this
@@ -116,10 +118,21 @@ struct Decompressor {
     {
         if (State.Stopped)
             throw ImagingStopped();
+        switch (State.OwnMessage) {
+        case DecodeState::Own::TooManyScans:
+            throw ImagingError(UserText(SORTIVA_TEXT("JpegDecode", "Too many scans: the picture has more than %1"),
+                                        {std::to_string(State.MaxScans)}));
+        case DecodeState::Own::EndedEarly:
+            throw ImagingError(UserText(SORTIVA_TEXT("JpegDecode", "JPEG data ended unexpectedly")));
+        case DecodeState::Own::None: break;
+        }
         if (State.Err.msg_code == JERR_NO_BACKING_STORE)
-            throw JpegTooCostlyError("The picture is too costly to show: " + std::to_string(Info.image_width) + " x " +
-                                     std::to_string(Info.image_height) + " pixels need more than " +
-                                     std::to_string(Info.mem->max_memory_to_use >> 20) + " MiB to decode");
+            throw JpegTooCostlyError(UserText(
+                SORTIVA_TEXT("JpegDecode",
+                             "The picture is too costly to show: %1 x %2 pixels need more than %3 MiB to decode"),
+                {std::to_string(Info.image_width), std::to_string(Info.image_height),
+                 std::to_string(Info.mem->max_memory_to_use >> 20)}));
+        // libjpeg's own text, which comes in English only.
         if (State.Damaged)
             throw JpegDamagedError(State.Message);
         throw ImagingError(State.Message);
@@ -183,7 +196,7 @@ bool StepReadRow(Decompressor& d, uint8_t* row)
     JSAMPROW rows[1] = {row};
     // With all data in memory libjpeg never suspends, so a row always comes.
     if (jpeg_read_scanlines(&d.Info, rows, 1) != 1) {
-        std::snprintf(d.State.Message, sizeof d.State.Message, "JPEG data ended unexpectedly");
+        d.State.OwnMessage = DecodeState::Own::EndedEarly;
         return false;
     }
     return true;
@@ -195,9 +208,10 @@ void ReadHeader(Decompressor& d, const uint8_t* data, std::size_t size, const Jp
         d.Fail();
     const uint64_t pixels = uint64_t{d.Info.image_width} * d.Info.image_height;
     if (pixels > limits.MaxPixels)
-        throw ImagingError("Picture too large: " + std::to_string(d.Info.image_width) + " x " +
-                           std::to_string(d.Info.image_height) + " pixels is more than the limit of " +
-                           std::to_string(limits.MaxPixels));
+        throw ImagingError(
+            UserText(SORTIVA_TEXT("JpegDecode", "Picture too large: %1 x %2 pixels is more than the limit of %3"),
+                     {std::to_string(d.Info.image_width), std::to_string(d.Info.image_height),
+                      std::to_string(limits.MaxPixels)}));
     // A picture in one scan is decoded as its data comes; one in several is
     // gathered scan by scan first, each scan costing a pass over the whole
     // frame, so those are counted now.
@@ -207,9 +221,9 @@ void ReadHeader(Decompressor& d, const uint8_t* data, std::size_t size, const Jp
         d.Fail();
     }
     if (limits.MaxWork > 0 && pixels * static_cast<uint64_t>(std::max(scans, 1)) > limits.MaxWork)
-        throw JpegTooCostlyError("The picture is too costly to show: " + std::to_string(d.Info.image_width) + " x " +
-                                 std::to_string(d.Info.image_height) + " pixels in " + std::to_string(scans) +
-                                 " scans");
+        throw JpegTooCostlyError(
+            UserText(SORTIVA_TEXT("JpegDecode", "The picture is too costly to show: %1 x %2 pixels in %3 scans"),
+                     {std::to_string(d.Info.image_width), std::to_string(d.Info.image_height), std::to_string(scans)}));
     const bool cmyk = d.Info.jpeg_color_space == JCS_CMYK || d.Info.jpeg_color_space == JCS_YCCK;
     d.Info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
 }
@@ -406,7 +420,7 @@ bool StepSkip(Decompressor& d, JDIMENSION rows)
     if (setjmp(d.State.Jump))
         return false;
     if (jpeg_skip_scanlines(&d.Info, rows) != rows) {
-        std::snprintf(d.State.Message, sizeof d.State.Message, "JPEG data ended unexpectedly");
+        d.State.OwnMessage = DecodeState::Own::EndedEarly;
         return false;
     }
     return true;

@@ -166,8 +166,8 @@ void CheckEncoding(int width, int height, const JpegEncodeSettings& settings, co
         throw ImagingError("Cannot encode an empty picture");
     // JPEG stores sizes in 16 bits.
     if (width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION)
-        throw ImagingError("Picture too large for JPEG (" + std::to_string(width) + " x " + std::to_string(height) +
-                           ")");
+        throw ImagingError(UserText(SORTIVA_TEXT("JpegEncode", "Picture too large for JPEG (%1 x %2)"),
+                                    {std::to_string(width), std::to_string(height)}));
     if (settings.Quality < 1 || settings.Quality > 100)
         throw ImagingError("JPEG quality out of range: " + std::to_string(settings.Quality));
 }

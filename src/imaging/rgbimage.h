@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "user_text.h"
+
 // A picture as 24-bit RGB: 3 bytes per pixel, rows top to bottom, no padding.
 struct RgbImage {
     int Width = 0;
@@ -16,9 +18,9 @@ struct RgbImage {
 
 // Any failure of decoding or encoding a picture; the message says what went
 // wrong (libjpeg's own text where libjpeg failed).
-class ImagingError : public std::runtime_error {
+class ImagingError : public UserTextError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserTextError::UserTextError;
 };
 
 // A way to give up a long decode or encode from outside: asked between

@@ -11,10 +11,12 @@ RgbImage StretchPixels(const RgbImage& source, int width, int height)
     if (source.Empty())
         throw ImagingError("Cannot stretch an empty picture");
     if (width <= 0 || height <= 0)
-        throw ImagingError("Invalid picture size " + std::to_string(width) + " x " + std::to_string(height));
+        throw ImagingError(UserText(SORTIVA_TEXT("Stretch", "Invalid picture size %1 x %2"),
+                                    {std::to_string(width), std::to_string(height)}));
     const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
     if (pixels > MaxStretchPixels)
-        throw ImagingError("Picture size too large: " + std::to_string(width) + " x " + std::to_string(height));
+        throw ImagingError(UserText(SORTIVA_TEXT("Stretch", "Picture size too large: %1 x %2"),
+                                    {std::to_string(width), std::to_string(height)}));
     const std::size_t srcStride = static_cast<std::size_t>(source.Width) * 3;
     if (source.Pixels.size() / srcStride < static_cast<std::size_t>(source.Height))
         throw ImagingError("Pixel buffer smaller than the picture");
@@ -62,9 +64,11 @@ RowStretch::RowStretch(int sourceWidth, int sourceHeight, int width, int height)
     if (sourceWidth <= 0 || sourceHeight <= 0)
         throw ImagingError("Cannot stretch an empty picture");
     if (width <= 0 || height <= 0)
-        throw ImagingError("Invalid picture size " + std::to_string(width) + " x " + std::to_string(height));
+        throw ImagingError(UserText(SORTIVA_TEXT("Stretch", "Invalid picture size %1 x %2"),
+                                    {std::to_string(width), std::to_string(height)}));
     if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > MaxStretchPixels)
-        throw ImagingError("Picture size too large: " + std::to_string(width) + " x " + std::to_string(height));
+        throw ImagingError(UserText(SORTIVA_TEXT("Stretch", "Picture size too large: %1 x %2"),
+                                    {std::to_string(width), std::to_string(height)}));
     columnOffset_.resize(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
         columnOffset_[static_cast<std::size_t>(x)] =

@@ -187,18 +187,21 @@ bool Unchanged(const struct stat& before, const struct stat& after)
            before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
 }
 
-constexpr const char* ChangedWhileCopied = "the file changed while it was copied";
+UserText ChangedWhileCopied()
+{
+    return UserText(SORTIVA_TEXT("CopyRun", "the file changed while it was copied"));
+}
 
 // The plain copy of a source, not yet named, or why there is none.
 struct PlainCopy {
     std::unique_ptr<PendingFile> File;
     struct stat Source {};
-    std::string Reason;
+    UserText Reason;
     // Whether a second attempt may do better (not for a source that is no
     // regular file or that changed meanwhile).
     bool Retry = true;
 
-    static PlainCopy Failed(std::string reason, bool retry = true)
+    static PlainCopy Failed(UserText reason, bool retry = true)
     {
         PlainCopy copy;
         copy.Reason = std::move(reason);
@@ -217,17 +220,17 @@ PlainCopy CopyInChunks(const std::string& source, int folderFd, const std::strin
 {
     FileDescriptor in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.Get() < 0)
-        return PlainCopy::Failed("cannot open: " + SystemText(errno));
+        return PlainCopy::Failed(UserText(SORTIVA_TEXT("CopyRun", "cannot open: %1"), {SystemText(errno)}));
     PlainCopy copy;
     if (::fstat(in.Get(), &copy.Source) != 0)
-        return PlainCopy::Failed("cannot read: " + SystemText(errno));
+        return PlainCopy::Failed(UserText(SORTIVA_TEXT("CopyRun", "cannot read: %1"), {SystemText(errno)}));
     if (!S_ISREG(copy.Source.st_mode))
-        return PlainCopy::Failed("not a regular file", false);
+        return PlainCopy::Failed(UserText(SORTIVA_TEXT("CopyRun", "not a regular file")), false);
     try {
         // Like cp: the source's permission bits, less the umask.
         copy.File = std::make_unique<PendingFile>(folderFd, name, copy.Source.st_mode & 0777);
     } catch (const std::system_error& e) {
-        return PlainCopy::Failed("cannot write: " + e.code().message());
+        return PlainCopy::Failed(UserText(SORTIVA_TEXT("CopyRun", "cannot write: %1"), {e.code().message()}));
     }
     const int out = copy.File->Fd();
 
@@ -252,16 +255,16 @@ PlainCopy CopyInChunks(const std::string& source, int folderFd, const std::strin
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
-                return PlainCopy::Failed("copy failed: " + SystemText(errno));
+                return PlainCopy::Failed(UserText(SORTIVA_TEXT("CopyRun", "copy failed: %1"), {SystemText(errno)}));
         } else {
             if (buffer.empty())
                 buffer.resize(ChunkSize);
             n = ReadSome(in.Get(), buffer.data(), want);
             if (n < 0)
-                return PlainCopy::Failed("cannot read: " + SystemText(errno));
+                return PlainCopy::Failed(UserText(SORTIVA_TEXT("CopyRun", "cannot read: %1"), {SystemText(errno)}));
             if (const int error =
                     WriteAllBytes(out, {reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n)}))
-                return PlainCopy::Failed("cannot write: " + SystemText(error));
+                return PlainCopy::Failed(UserText(SORTIVA_TEXT("CopyRun", "cannot write: %1"), {SystemText(error)}));
         }
         if (n == 0)
             break;  // the source ended early
@@ -270,7 +273,7 @@ PlainCopy CopyInChunks(const std::string& source, int folderFd, const std::strin
     }
     struct stat after {};
     if (::fstat(in.Get(), &after) != 0 || !Unchanged(copy.Source, after) || done != size)
-        return PlainCopy::Failed(ChangedWhileCopied, false);
+        return PlainCopy::Failed(ChangedWhileCopied(), false);
     return copy;
 }
 
@@ -282,7 +285,7 @@ PlainCopy CopyWithLibrary(const std::string& source, int folderFd, const std::st
     if (::stat(source.c_str(), &copy.Source) != 0)
         return PlainCopy::Failed(SystemText(errno));
     if (!S_ISREG(copy.Source.st_mode))
-        return PlainCopy::Failed("not a regular file", false);
+        return PlainCopy::Failed(UserText(SORTIVA_TEXT("CopyRun", "not a regular file")), false);
     try {
         copy.File = std::make_unique<PendingFile>(folderFd, name, copy.Source.st_mode & 0777);
     } catch (const std::system_error& e) {
@@ -299,7 +302,7 @@ PlainCopy CopyWithLibrary(const std::string& source, int folderFd, const std::st
     struct stat written {};
     if (::stat(source.c_str(), &after) != 0 || !Unchanged(copy.Source, after) ||
         ::fstat(copy.File->Fd(), &written) != 0 || written.st_size != copy.Source.st_size)
-        return PlainCopy::Failed(ChangedWhileCopied, false);
+        return PlainCopy::Failed(ChangedWhileCopied(), false);
     return copy;
 }
 
@@ -439,10 +442,11 @@ void RefuseLargeTurn(const std::vector<uint8_t>& bytes)
     const JpegSize size = ReadJpegSize(bytes.data(), bytes.size());
     const uint64_t pixels = uint64_t(size.Width) * uint64_t(size.Height);
     if (pixels > MaxTurnedPixels)
-        throw std::runtime_error("not recompressed: a picture of " + std::to_string(pixels / 1'000'000) +
-                                 " megapixels that must be turned upright is more than " +
-                                 std::to_string(MaxTurnedPixels / 1'000'000) +
-                                 " megapixels can be turned; the plain copy is kept");
+        throw UserTextError(UserText(
+            SORTIVA_TEXT(
+                "CopyRun",
+                "not recompressed: a picture of %1 megapixels that must be turned upright is more than %2 megapixels can be turned; the plain copy is kept"),
+            {std::to_string(pixels / 1'000'000), std::to_string(MaxTurnedPixels / 1'000'000)}));
 }
 
 // The recompressed copy's bytes: the plain copy decoded, turned upright,
@@ -451,11 +455,11 @@ void RefuseLargeTurn(const std::vector<uint8_t>& bytes)
 // encoded baseline at quality 90. Only one decoded picture is held at a time.
 // Adds a note when scaling fails (the recompressed bytes are returned then).
 // When there is nothing to write but the plain copy, throws
-// std::runtime_error with the note for damaged data, ImagingError when the
+// UserTextError with the note for damaged data, ImagingError when the
 // picture cannot be decoded or encoded, std::system_error when the plain copy
 // cannot be read back.
 std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& controls, const ImagingStop& stop,
-                                std::string& scaleNote)
+                                UserText& scaleNote)
 {
     JpegDecodeLimits limits = StrictJpegDecode;
     limits.Stop = stop;
@@ -484,13 +488,13 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
                 encoded = EncodeJpeg(picture, RecompressSettings, markers, stop);
             }
         } catch (const JpegDamagedError&) {
-            throw std::runtime_error("damaged picture data; the plain copy is kept");
+            throw UserTextError(UserText(SORTIVA_TEXT("CopyRun", "damaged picture data; the plain copy is kept")));
         }
     }
     if (!controls.Scales())
         return encoded;
     if (controls.LongSide < 0 || controls.ShortSide < 0) {
-        scaleNote = "not scaled: negative picture size";
+        scaleNote = UserText(SORTIVA_TEXT("CopyRun", "not scaled: negative picture size"));
         return encoded;
     }
     try {
@@ -505,7 +509,7 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
     } catch (const ImagingStopped&) {
         throw;
     } catch (const std::exception& e) {
-        scaleNote = std::string("scaling failed: ") + e.what() + "; the recompressed copy is kept";
+        scaleNote = UserText(SORTIVA_TEXT("CopyRun", "scaling failed: %1; the recompressed copy is kept"), {TextOf(e)});
         return encoded;
     }
 }
@@ -529,9 +533,10 @@ struct NumberedFolder {
         return ::fstatat(TargetFd, Number.c_str(), &now, 0) == 0 && now.st_dev == Opened.st_dev &&
                now.st_ino == Opened.st_ino;
     }
-    std::string Moved() const
+    UserText Moved() const
     {
-        return "the folder \"" + Path + "\" was moved or replaced during the copy; not copied";
+        return UserText(SORTIVA_TEXT("CopyRun", "the folder \"%1\" was moved or replaced during the copy; not copied"),
+                        {Path});
     }
 };
 
@@ -593,7 +598,7 @@ public:
         if (!target_.InPlace())
             return Fail(target_.Moved());
         if (SameFile(item_.Path, folder_, name_))
-            return Fail("the destination is the file itself; not copied");
+            return Fail(UserText(SORTIVA_TEXT("CopyRun", "the destination is the file itself; not copied")));
         // Camera RAW files listed as pictures are copied as they are.
         const bool recompresses = controls_.Compress && !IsRawExtension(PictureExtension(item_.Path));
         recipe_ = RecipeOf(controls_, recompresses);
@@ -629,7 +634,8 @@ public:
             auto copy = std::make_unique<PlainCopy>(CopyPlain(companion.Path, folder_, companion.Which.Name, quiet));
             failedCopies_.push_back(!copy->File);
             if (!copy->File)
-                NoteCompanion(companion, "not copied with its picture: " + copy->Reason);
+                NoteCompanion(companion,
+                              UserText(SORTIVA_TEXT("CopyRun", "not copied with its picture: %1"), {copy->Reason}));
             copies.push_back(std::move(copy));
         }
         if (!target_.InPlace())
@@ -640,7 +646,7 @@ public:
             AtSeam(CopyRunSeams::Moment::BeforeNaming, turn_.Index);
             destination = NamePicture(picture, copies);
         } catch (const std::system_error& e) {
-            return Fail("cannot write: " + e.code().message());
+            return Fail(UserText(SORTIVA_TEXT("CopyRun", "cannot write: %1"), {e.code().message()}));
         }
         if (clean && journal_ != nullptr)
             journal_->Record(folder_, target_.Number, item_.Path, plain.Source, recipe_, destination);
@@ -650,20 +656,21 @@ public:
     }
 
 private:
-    void Note(std::string text, bool failure) { notes_.push_back({item_.Path, std::move(text), failure}); }
-    void NoteCompanion(const CompanionFile& companion, std::string text, bool failure = true)
+    void Note(UserText text, bool failure) { notes_.push_back({item_.Path, std::move(text), failure}); }
+    void NoteCompanion(const CompanionFile& companion, UserText text, bool failure = true)
     {
         notes_.push_back({companion.Path, std::move(text), failure});
     }
 
     // The picture is not copied, and so neither are its companions (those
     // whose own copy failed are listed already).
-    TurnOutcome Fail(std::string reason)
+    TurnOutcome Fail(UserText reason)
     {
         Note(std::move(reason), true);
         for (std::size_t i = 0; i < companions_.size(); ++i)
             if (i >= failedCopies_.size() || !failedCopies_[i])
-                NoteCompanion(companions_[i], "not copied: its picture " + name_ + " was not copied");
+                NoteCompanion(companions_[i],
+                              UserText(SORTIVA_TEXT("CopyRun", "not copied: its picture %1 was not copied"), {name_}));
         return outcome_;
     }
 
@@ -673,15 +680,16 @@ private:
         if (static_cast<uint64_t>(plain.Source.st_size) > kMaxPictureFileBytes) {
             // Read back whole, as the windows read a picture: not beyond what
             // they would show.
-            Note("not recompressed: the file is larger than " + std::to_string(kMaxPictureFileBytes >> 20) +
-                     " MiB; the plain copy is kept",
+            Note(UserText(SORTIVA_TEXT("CopyRun",
+                                       "not recompressed: the file is larger than %1 MiB; the plain copy is kept"),
+                          {std::to_string(kMaxPictureFileBytes >> 20)}),
                  true);
             return nullptr;
         }
         turn_.CheckStop();
         std::unique_ptr<PendingFile> result;
         try {
-            std::string scaleNote;
+            UserText scaleNote;
             const ImagingStop stop{
                 [](void* context) { return static_cast<const FileTurn*>(context)->Run.StopRequested(); },
                 const_cast<FileTurn*>(&turn_)};
@@ -693,16 +701,19 @@ private:
                 throw std::system_error(error, std::system_category());
             KeepTimes(encoded->Fd(), plain.Source);
             result = std::move(encoded);
-            if (!scaleNote.empty())
+            if (!scaleNote.Empty())
                 Note(scaleNote, true);
         } catch (const ImagingStopped&) {
             throw StopRun{};
         } catch (const std::system_error& e) {
-            Note("recompression failed: " + e.code().message() + "; the plain copy is kept", true);
+            Note(UserText(SORTIVA_TEXT("CopyRun", "recompression failed: %1; the plain copy is kept"),
+                          {e.code().message()}),
+                 true);
         } catch (const ImagingError& e) {
-            Note(std::string("recompression failed: ") + e.what() + "; the plain copy is kept", true);
+            Note(UserText(SORTIVA_TEXT("CopyRun", "recompression failed: %1; the plain copy is kept"), {TextOf(e)}),
+                 true);
         } catch (const std::exception& e) {
-            Note(e.what(), true);
+            Note(TextOf(e), true);
         }
         turn_.CheckStop();
         return result;
@@ -735,9 +746,14 @@ private:
                 return candidate;
             if (picture.PublishAs(candidate)) {
                 if (candidate != name_)
-                    Note("copied as " + candidate +
-                             (ownNameTaken ? " (a different picture of that name was there)"
-                                           : " (a different file was there under a companion's name)"),
+                    Note(ownNameTaken
+                             ? UserText(
+                                   SORTIVA_TEXT("CopyRun", "copied as %1 (a different picture of that name was there)"),
+                                   {candidate})
+                             : UserText(
+                                   SORTIVA_TEXT("CopyRun",
+                                                "copied as %1 (a different file was there under a companion's name)"),
+                                   {candidate}),
                          false);
                 return candidate;
             }
@@ -785,21 +801,27 @@ private:
                     quiet.Quiet = true;
                     copy = std::make_unique<PlainCopy>(CopyPlain(companion.Path, folder_, name, quiet));
                     if (!copy->File) {
-                        NoteCompanion(companion, "not copied with its picture: " + copy->Reason);
+                        NoteCompanion(companion, UserText(SORTIVA_TEXT("CopyRun", "not copied with its picture: %1"),
+                                                          {copy->Reason}));
                         continue;
                     }
                 }
                 std::string placed = name;
                 if (!copy->File->PublishAs(name) && !SameContent(copy->File->Fd(), folder_, name)) {
                     placed = Publish(*copy->File, folder_, name).Name;
-                    NoteCompanion(companion, "copied as " + placed + " (a different file of that name was there)",
-                                  false);
+                    NoteCompanion(
+                        companion,
+                        UserText(SORTIVA_TEXT("CopyRun", "copied as %1 (a different file of that name was there)"),
+                                 {placed}),
+                        false);
                 }
                 if (journal_ != nullptr)
                     journal_->Record(folder_, target_.Number, companion.Path, copy->Source, "plain", placed);
                 Count(companion);
             } catch (const std::system_error& e) {
-                NoteCompanion(companion, "not copied with its picture: cannot write: " + e.code().message());
+                NoteCompanion(companion,
+                              UserText(SORTIVA_TEXT("CopyRun", "not copied with its picture: %1"),
+                                       {UserText(SORTIVA_TEXT("CopyRun", "cannot write: %1"), {e.code().message()})}));
             }
         }
     }
@@ -914,9 +936,11 @@ int SyncFolder(int fd)
 void RefuseNegativeSizes(const CopyControls& controls)
 {
     if (controls.Scales() && (controls.LongSide < 0 || controls.ShortSide < 0))
-        throw CopyRunRefused("The picture height and width must not be negative (height " +
-                             std::to_string(controls.LongSide) + ", width " + std::to_string(controls.ShortSide) +
-                             "). Nothing was copied.");
+        throw CopyRunRefused(UserText(
+            SORTIVA_TEXT(
+                "CopyRun",
+                "The picture height and width must not be negative (height %1, width %2). Nothing was copied."),
+            {std::to_string(controls.LongSide), std::to_string(controls.ShortSide)}));
 }
 
 // The target must be a folder that is there; nothing is created above the
@@ -924,11 +948,15 @@ void RefuseNegativeSizes(const CopyControls& controls)
 void RefuseMissingTarget(const std::string& target)
 {
     struct stat st {};
-    if (::stat(target.c_str(), &st) != 0)
-        throw CopyRunRefused(errno == ENOENT ? "The target folder \"" + target + "\" does not exist"
-                                             : "Cannot use the target folder \"" + target + "\": " + SystemText(errno));
+    if (::stat(target.c_str(), &st) != 0) {
+        const int error = errno;
+        throw CopyRunRefused(
+            error == ENOENT ? UserText(SORTIVA_TEXT("CopyRun", "The target folder \"%1\" does not exist"), {target})
+                            : UserText(SORTIVA_TEXT("CopyRun", "Cannot use the target folder \"%1\": %2"),
+                                       {target, SystemText(error)}));
+    }
     if (!S_ISDIR(st.st_mode))
-        throw CopyRunRefused("The target \"" + target + "\" is not a folder");
+        throw CopyRunRefused(UserText(SORTIVA_TEXT("CopyRun", "The target \"%1\" is not a folder"), {target}));
 }
 
 std::string NoteLine(const CopyNote& note)
@@ -1020,16 +1048,19 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
     struct Plan {
         const NumberedFolder* Folder = nullptr;
         std::string Name;
-        std::string Refusal;
+        UserText Refusal;
         std::size_t After = std::string::npos;  // an earlier item writing the same name
     };
     const std::size_t count = items.size();
     std::vector<Plan> plans(count);
     std::size_t end = count;
-    std::string abortMessage;
+    std::optional<UserText> abortMessage;
     const FileDescriptor targetFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!targetFd.IsOpen())
-        throw CopyRunRefused("Cannot use the target folder \"" + target + "\": " + SystemText(errno));
+    if (!targetFd.IsOpen()) {
+        const int error = errno;
+        throw CopyRunRefused(
+            UserText(SORTIVA_TEXT("CopyRun", "Cannot use the target folder \"%1\": %2"), {target, SystemText(error)}));
+    }
     // Each numbered folder once, opened (and cleared of a killed run's
     // leftovers) when the first item of its number comes.
     std::map<std::string, NumberedFolder> folders;
@@ -1038,7 +1069,7 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
         Plan& plan = plans[index];
         const CopyItem& item = items[index];
         if (!IsFolderName(item.Number)) {
-            plan.Refusal = "invalid number \"" + item.Number + "\"";
+            plan.Refusal = UserText(SORTIVA_TEXT("CopyRun", "invalid number \"%1\""), {item.Number});
             continue;
         }
         auto [at, added] = folders.try_emplace(item.Number);
@@ -1049,7 +1080,8 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
             folder.Number = item.Number;
             bool isLink = false;
             if (const int error = OpenFolder(folder, isLink)) {
-                abortMessage = "Cannot create folder \"" + folder.Path + "\": " + SystemText(error);
+                abortMessage = UserText(SORTIVA_TEXT("CopyRun", "Cannot create folder \"%1\": %2"),
+                                        {folder.Path, SystemText(error)});
                 folders.erase(at);
                 end = index;
                 break;
@@ -1062,7 +1094,7 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
         plan.Folder = &folder;
         plan.Name = fs::path(item.Path).filename().string();
         if (plan.Name.empty() || plan.Name == "." || plan.Name == "..") {
-            plan.Refusal = "not a file name";
+            plan.Refusal = UserText(SORTIVA_TEXT("CopyRun", "not a file name"));
             continue;
         }
         const auto [writer, first] = lastWriter.try_emplace(item.Number + "/" + plan.Name, index);
@@ -1093,7 +1125,7 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
                     AtSeam(CopyRunSeams::Moment::TurnOver, Index);
                 }
             } finisher{shared, index};
-            if (!plan.Refusal.empty()) {
+            if (!plan.Refusal.Empty()) {
                 notes[index].push_back({item.Path, plan.Refusal, true});
                 completed[index] = true;
                 continue;
@@ -1115,7 +1147,7 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
                 return;
             } catch (const std::exception& e) {
                 // Out of memory and the like: that file fails, the run goes on.
-                notes[index].push_back({item.Path, e.what(), true});
+                notes[index].push_back({item.Path, TextOf(e), true});
                 completed[index] = true;
             }
         }
@@ -1145,11 +1177,15 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
     // target is), so the run's closing words come only after this.
     for (const auto& [number, folder] : folders)
         if (const int error = SyncFolder(folder.Fd.Get()))
-            result.Notes.push_back({folder.Path, "the folder could not be flushed to the disk: " + SystemText(error)});
+            result.Notes.push_back(
+                {folder.Path, UserText(SORTIVA_TEXT("CopyRun", "the folder could not be flushed to the disk: %1"),
+                                       {SystemText(error)})});
     if (const int error = SyncFolder(targetFd.Get()))
-        result.Notes.push_back({target, "the folder could not be flushed to the disk: " + SystemText(error)});
-    if (!abortMessage.empty() && !result.Stopped)
-        throw CopyRunAborted(abortMessage, std::move(result));
+        result.Notes.push_back(
+            {target, UserText(SORTIVA_TEXT("CopyRun", "the folder could not be flushed to the disk: %1"),
+                              {SystemText(error)})});
+    if (abortMessage && !result.Stopped)
+        throw CopyRunAborted(*abortMessage, std::move(result));
     return result;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "user_text.h"
+
 // One picture of the list: its path and its number text ("1" to "6"), which
 // names the subfolder it is copied into.
 struct CopyItem {
@@ -31,8 +33,12 @@ struct CopyControls {
 // A line of the closing message about one file: why it failed, or under
 // which name it was copied when its own name was taken.
 struct CopyNote {
+    CopyNote(std::string path, UserText message, bool failure = true)
+        : Path(std::move(path)), Message(std::move(message)), Text(Message.English()), Failure(failure)
+    {}
     std::string Path;
-    std::string Text;
+    UserText Message;  // for the windows to translate
+    std::string Text;  // its English, as sortiva-cli prints it
     bool Failure = true;
 };
 
@@ -96,19 +102,17 @@ public:
 
 // Negative scaling values: the run is refused before the first file and
 // nothing is written.
-class CopyRunRefused : public std::runtime_error {
+class CopyRunRefused : public UserTextError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserTextError::UserTextError;
 };
 
 // A numbered folder could not be created. what() names the folder and gives
 // the system's text for the error; the files copied before stay, the
 // remaining ones are not copied. Result holds what the run did until then.
-class CopyRunAborted : public std::runtime_error {
+class CopyRunAborted : public UserTextError {
 public:
-    CopyRunAborted(const std::string& message, CopyRunResult result)
-        : std::runtime_error(message), Result(std::move(result))
-    {}
+    CopyRunAborted(const UserText& message, CopyRunResult result) : UserTextError(message), Result(std::move(result)) {}
     CopyRunResult Result;
 };
 

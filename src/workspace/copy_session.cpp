@@ -73,6 +73,7 @@ void CopySession::Run()
     } catch (const CopyRunAborted& error) {
         outcome.Aborted = true;
         outcome.Heading = error.what();
+        outcome.Why = error.Text();
         outcome.Result = error.Result;
     } catch (...) {
         outcome.Failure = std::current_exception();

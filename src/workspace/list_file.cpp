@@ -45,9 +45,9 @@ std::string Escape(const std::string& path)
     return out;
 }
 
-[[noreturn]] void Bad(std::size_t line, const std::string& why)
+[[noreturn]] void Bad(std::size_t line, const UserText& why)
 {
-    throw ListFileError("line " + std::to_string(line) + ": " + why);
+    throw ListFileError(UserText(SORTIVA_TEXT("ListFile", "line %1: %2"), {std::to_string(line), why}));
 }
 
 std::string Unescape(std::string_view text, std::size_t line)
@@ -57,20 +57,20 @@ std::string Unescape(std::string_view text, std::size_t line)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\0' || c == '\t') {
-            Bad(line, "the path holds a control byte");
+            Bad(line, UserText(SORTIVA_TEXT("ListFile", "the path holds a control byte")));
         }
         if (c != '\\') {
             path += c;
             continue;
         }
         if (++i == text.size()) {
-            Bad(line, "the path ends in a lone backslash");
+            Bad(line, UserText(SORTIVA_TEXT("ListFile", "the path ends in a lone backslash")));
         }
         switch (text[i]) {
         case '\\': path += '\\'; break;
         case 't': path += '\t'; break;
         case 'n': path += '\n'; break;
-        default: Bad(line, std::string("unknown escape \\") + text[i]);
+        default: Bad(line, UserText(SORTIVA_TEXT("ListFile", "unknown escape \\%1"), {std::string(1, text[i])}));
         }
     }
     return path;
@@ -80,15 +80,16 @@ std::string Unescape(std::string_view text, std::size_t line)
 void CheckHeader(std::string_view line)
 {
     if (line.substr(0, kHeaderStem.size()) != kHeaderStem) {
-        throw ListFileError("not a Sortiva list");
+        throw ListFileError(UserText(SORTIVA_TEXT("ListFile", "not a Sortiva list")));
     }
     const std::string_view version = line.substr(kHeaderStem.size());
     if (version == "1") {
         return;
     }
     const bool number = !version.empty() && version.find_first_not_of("0123456789") == std::string_view::npos;
-    throw ListFileError(number ? "written by a newer version (" + std::string(line) + ")"
-                               : "unknown version line \"" + std::string(line) + "\"");
+    throw ListFileError(number
+                            ? UserText(SORTIVA_TEXT("ListFile", "written by a newer version (%1)"), {std::string(line)})
+                            : UserText(SORTIVA_TEXT("ListFile", "unknown version line \"%1\""), {std::string(line)}));
 }
 
 // "sort name ascending" and the like into the state's sort key and directions.
@@ -112,7 +113,7 @@ void ReadSortLine(std::string_view line, PictureListState& state)
         state.ColumnDescending[column] = !descending && column != 0;
         return;
     }
-    Bad(2, "unknown sort \"" + std::string(rest) + "\"");
+    Bad(2, UserText(SORTIVA_TEXT("ListFile", "unknown sort \"%1\""), {std::string(rest)}));
 }
 
 // The text of a list file: only a regular file, opened non-blocking (a named
@@ -129,10 +130,11 @@ std::string ReadWholeFile(const std::string& path)
         throw std::system_error(errno, std::system_category());
     }
     if (!S_ISREG(info.st_mode)) {
-        throw ListFileError("not a regular file");
+        throw ListFileError(UserText(SORTIVA_TEXT("ListFile", "not a regular file")));
     }
     const auto tooLarge = [] {
-        return ListFileError("larger than " + std::to_string(kMaxListFileBytes >> 20) + " MiB");
+        return ListFileError(
+            UserText(SORTIVA_TEXT("ListFile", "larger than %1 MiB"), {std::to_string(kMaxListFileBytes >> 20)}));
     };
     if (static_cast<uint64_t>(info.st_size) > kMaxListFileBytes) {
         throw tooLarge();
@@ -209,7 +211,7 @@ PictureListState ParseListFile(std::string_view text)
         ++line;
         const std::size_t end = text.find('\n');
         if (end == std::string_view::npos) {
-            Bad(line, "the file ends inside a line (cut short?)");
+            Bad(line, UserText(SORTIVA_TEXT("ListFile", "the file ends inside a line (cut short?)")));
         }
         const std::string_view content = text.substr(0, end);
         text.remove_prefix(end + 1);
@@ -218,13 +220,13 @@ PictureListState ParseListFile(std::string_view text)
         } else if (line == 2 && content.substr(0, kSortStem.size()) == kSortStem) {
             ReadSortLine(content, state);
         } else if (content.size() < 3 || content[0] < '1' || content[0] > '6' || content[1] != '\t') {
-            Bad(line, "not a number 1 to 6, a tab and a path");
+            Bad(line, UserText(SORTIVA_TEXT("ListFile", "not a number 1 to 6, a tab and a path")));
         } else {
             state.Items.push_back({0, Unescape(content.substr(2), line), std::string(1, content[0])});
         }
     }
     if (line == 0) {
-        throw ListFileError("the file is empty");
+        throw ListFileError(UserText(SORTIVA_TEXT("ListFile", "the file is empty")));
     }
     return state;
 }
@@ -282,7 +284,7 @@ RestoredList RestoreListFile(const std::string& path)
         restored.State.ColumnDescending[1] = read.ColumnDescending[1];
         return restored;
     } catch (const ListFileError& e) {
-        restored.Problem = e.what();
+        restored.Problem = e.Text();
     } catch (const std::system_error& e) {
         // No file, or no folder for one: nothing was kept.
         if (e.code() == std::errc::no_such_file_or_directory || e.code() == std::errc::not_a_directory) {

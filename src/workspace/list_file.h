@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "picture_list.h"
+#include "user_text.h"
 
 // The remembered list: a text file that a person and a script can read.
 //
@@ -34,9 +35,9 @@
 inline constexpr std::string_view kListFileHeader = "sortiva-list 1";
 
 // A list file that cannot be read as one; what() says why (and on which line).
-class ListFileError : public std::runtime_error {
+class ListFileError : public UserTextError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserTextError::UserTextError;
 };
 
 // The file's text for the list's state (the strip is not kept).
@@ -74,7 +75,7 @@ struct RestoredList {
     // keeper to write back (ListFileKeeper::SetKept).
     std::vector<PictureEntry> Missing;
     // Why the file could not be read; empty when it was read or there was none.
-    std::string Problem;
+    UserText Problem;
     // Where the unreadable file was put aside (path + ".bad"); empty when it
     // could not be moved.
     std::string KeptAs;

@@ -10,6 +10,7 @@
 #include "file_bytes.h"
 #include "jpeg_decode.h"
 #include "orientation.h"
+#include "user_text.h"
 
 namespace {
 
@@ -60,10 +61,13 @@ PictureFile LoadPictureFile(const std::string& path, int coverWidth, int coverHe
     picture.Kind = PictureKindOf(path);
     switch (picture.Kind) {
     case PictureKind::Unknown:
-        throw std::runtime_error("Unknown picture file extension (." + PictureExtension(path) + ")");
+        throw UserTextError(
+            UserText(SORTIVA_TEXT("PictureFile", "Unknown picture file extension (.%1)"), {PictureExtension(path)}));
     case PictureKind::Metafile:
-        throw std::runtime_error("Cannot show the Windows metafile \"" + path + "\": this system has no reader for ." +
-                                 PictureExtension(path) + " pictures");
+        throw UserTextError(UserText(
+            SORTIVA_TEXT("PictureFile",
+                         "Cannot show the Windows metafile \"%1\": this system has no reader for .%2 pictures"),
+            {path, PictureExtension(path)}));
     case PictureKind::Jpeg:
         picture.Upright = UprightJpeg(ReadFileBytes(path, kMaxPictureFileBytes), coverWidth, coverHeight);
         break;

@@ -44,7 +44,7 @@ struct PictureFile {
 inline constexpr uint64_t kMaxPictureFileBytes = 256ull * 1024 * 1024;
 
 // Loads the file at path for the view window, which shows nothing larger
-// than coverWidth x coverHeight. Throws std::runtime_error
+// than coverWidth x coverHeight. Throws UserTextError
 // "Unknown picture file extension (.EXT)" for an extension without a
 // reader, a text that says so for the metafiles, FileReadError when the file
 // cannot be read and ImagingError when it cannot be decoded (JpegTooCostlyError, "The picture is too

@@ -67,33 +67,37 @@ PictureNames ExpandPictureNames(const std::vector<std::string>& names)
         } else if (fs::is_directory(status)) {
             std::vector<std::string> files = JpegFilesIn(path, ec);
             if (ec)
-                result.Rejected.push_back({name, "cannot read the folder: " + ec.message()});
+                result.Rejected.push_back(
+                    {name, UserText(SORTIVA_TEXT("PictureNames", "cannot read the folder: %1"), {ec.message()})});
             else if (files.empty())
-                result.Rejected.push_back({name, "no JPEG files directly inside this folder"});
+                result.Rejected.push_back(
+                    {name, UserText(SORTIVA_TEXT("PictureNames", "no JPEG files directly inside this folder"))});
             else
                 result.Files.insert(result.Files.end(), files.begin(), files.end());
         } else if (status.type() == fs::file_type::not_found) {
-            result.Rejected.push_back({name, "no such file or folder"});
+            result.Rejected.push_back({name, UserText(SORTIVA_TEXT("PictureNames", "no such file or folder"))});
         } else if (ec) {
             result.Rejected.push_back({name, ec.message()});
         } else {
-            result.Rejected.push_back({name, "neither a file nor a folder"});
+            result.Rejected.push_back({name, UserText(SORTIVA_TEXT("PictureNames", "neither a file nor a folder"))});
         }
     }
     return result;
 }
 
-std::string RejectedNamesText(const std::vector<RejectedName>& rejected, std::size_t maxLines)
+std::string RejectedNamesText(const std::vector<RejectedName>& rejected, std::size_t maxLines,
+                              const std::function<std::string(std::size_t)>& moreLine)
 {
     std::string text;
     for (std::size_t i = 0; i < rejected.size(); ++i) {
         if (i > 0)
             text += '\n';
         if (i + 1 == maxLines && rejected.size() > maxLines) {
-            text += "... and " + std::to_string(rejected.size() - i) + " more";
+            const std::size_t more = rejected.size() - i;
+            text += moreLine ? moreLine(more) : "... and " + std::to_string(more) + " more";
             break;
         }
-        text += rejected[i].Name + ": " + rejected[i].Reason;
+        text += rejected[i].Name + ": " + rejected[i].Reason.English();
     }
     return text;
 }

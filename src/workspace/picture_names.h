@@ -2,13 +2,16 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "user_text.h"
 
 // A name given to the program that added no picture, with the reason.
 struct RejectedName {
     std::string Name;
-    std::string Reason;
+    UserText Reason;
 };
 
 // What names given on the command line or dropped on the windows come to.
@@ -30,7 +33,10 @@ struct PictureNames {
 // files, and a folder that cannot be read (with the system's reason).
 PictureNames ExpandPictureNames(const std::vector<std::string>& names);
 
-// One line per rejected name, "NAME: REASON", for the box that lists them;
-// past maxLines names the last line says how many more there are, so the box
-// fits on the screen.
-std::string RejectedNamesText(const std::vector<RejectedName>& rejected, std::size_t maxLines = 20);
+// One line per rejected name, "NAME: REASON" (the reason's English), for the
+// box that lists them; past maxLines names the last line says how many more
+// there are, so the box fits on the screen. moreLine makes that line; by
+// default "... and N more".
+inline constexpr std::size_t kMaxRejectedLines = 20;
+std::string RejectedNamesText(const std::vector<RejectedName>& rejected, std::size_t maxLines = kMaxRejectedLines,
+                              const std::function<std::string(std::size_t)>& moreLine = {});

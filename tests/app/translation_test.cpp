@@ -2,7 +2,9 @@
 // The windows in the user's language: which translation a list of languages
 // loads, the German windows, and the texts as written where the language is
 // English or C. The program runs under LANGUAGE=de here (see CMakeLists.txt).
+#include <cerrno>
 #include <clocale>
+#include <system_error>
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,10 +13,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 
+#include "text.h"
 #include "translations.h"
 #include "window_fixture.h"
 #include "windows/form2.h"
@@ -153,6 +158,78 @@ private slots:
         // The view window's caption with its numbers.
         windows_->Form2->ShowPictures({0});
         QTRY_COMPARE(windows_->Form2->windowTitle(), QStringLiteral("Ansicht - a.jpg - 1 von 1 - Nummer 1"));
+    }
+
+    void germanWindowsShowTheWorkspacesNotesAndErrorsInGerman()
+    {
+        const AppTranslations translations({QStringLiteral("de-DE")}, BuiltFolders(), AppTranslations::QtFolder());
+        QVERIFY(StartWindows());
+        // The system's reason comes from the C library as it is.
+        const QString gone = QString::fromStdString(std::error_code(ENOENT, std::system_category()).message());
+
+        // A note of the copy: the picture went before its copy.
+        const QString picture = CopyOf(QStringLiteral("Canon_40D.jpg"), QStringLiteral("a.jpg"));
+        Open({picture});
+        QVERIFY(QFile::remove(picture));
+        const QString target = dir_->filePath(QStringLiteral("target"));
+        QVERIFY(QDir().mkpath(target));
+        ui_->FolderAnswers.push_back(target);
+        ui_->Boxes.clear();
+        form1_->JvXPButton1Click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form1_->CopyRunning(), 60000);
+        QCOMPARE(ui_->Boxes.size(), 1);
+        QCOMPARE(ui_->Boxes[0].Text,
+                 QStringLiteral("Kopieren beendet\n%1: lässt sich nicht öffnen: %2").arg(picture, gone));
+
+        // The decoder's refusal in the view window.
+        ui_->Boxes.clear();
+        const QString png = CopyOf(QStringLiteral("Canon_40D.jpg"), QStringLiteral("b.png"));
+        form1_->Deleteall1->trigger();
+        Open({png});
+        windows_->Form2->ShowPictures({0});
+        QTRY_VERIFY_WITH_TIMEOUT(!ui_->Boxes.isEmpty(), 20000);
+        QVERIFY2(ui_->Boxes[0].Text.endsWith(QStringLiteral("Unbekannte Bilddatei-Endung (.png)")),
+                 qPrintable(ui_->Boxes[0].Text));
+
+        // Why the remembered list could not be read, the line's number put
+        // in where the German wants it.
+        const QString list = dir_->filePath(QStringLiteral("state/list"));
+        WriteTestFile(list, "sortiva-list 1\nsort name ascending\nx\n");
+        form1_->RememberList(PathBytes(list));
+        QVERIFY2(form1_->windowTitle().endsWith(QStringLiteral(
+                     " - die letzte Liste ließ sich nicht lesen (Zeile 3: keine Nummer 1 bis 6, kein Tabulator und "
+                     "Pfad) und wurde als list.bad beiseitegelegt")),
+                 qPrintable(form1_->windowTitle()));
+    }
+
+    void helpAndCommandLineErrorsAreInTheUsersLanguage()
+    {
+        // As a German user starts it without a display.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+        const auto run = [&env](const QStringList& args, QString* out, QString* err) {
+            QProcess app;
+            app.setProcessEnvironment(env);
+            app.start(QStringLiteral(SORTIVA_APP), args);
+            if (!app.waitForFinished(60000)) {
+                return -1;
+            }
+            *out = QString::fromUtf8(app.readAllStandardOutput());
+            *err = QString::fromUtf8(app.readAllStandardError());
+            return app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
+        };
+        QString out;
+        QString err;
+        QCOMPARE(run({QStringLiteral("--help")}, &out, &err), 0);
+        QVERIFY2(out.startsWith(QStringLiteral("Aufruf: sortiva [OPTION]... [DATEI|ORDNER]...\n")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("  -h, --help     diese Hilfe zeigen und beenden\n")), qPrintable(out));
+        // Qt's own words for the unknown option, then ours.
+        QCOMPARE(run({QStringLiteral("--frobnicate")}, &out, &err), 2);
+        QCOMPARE(err,
+                 QStringLiteral("sortiva: Unbekannte Option 'frobnicate'.\n„sortiva --help“ gibt weitere Hinweise.\n"));
     }
 
     void aDecimalCommaOfLcNumericLeavesTheTextsAsWritten()

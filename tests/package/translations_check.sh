@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Every .ts file of translations/ is up to date with the windows' sources and
+# Every .ts file of translations/ is up to date with the sources and
 # translates every text: lupdate run over the sources changes nothing, and no
 # entry is left unfinished. A new or changed text without its translation
 # fails here.
@@ -12,7 +12,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 shopt -s nullglob
-sources=("$src"/src/app/*.cpp "$src"/src/app/*.h "$src"/src/app/windows/*.cpp "$src"/src/app/windows/*.h)
+# The windows' sources and the Qt-free rooms that mark texts with SORTIVA_TEXT.
+sources=("$src"/src/app/*.cpp "$src"/src/app/*.h "$src"/src/app/windows/*.cpp "$src"/src/app/windows/*.h
+         "$src"/src/files/*.cpp "$src"/src/imaging/*.cpp "$src"/src/workspace/*.cpp)
 ts_files=("$src"/translations/sortiva_*.ts)
 [ ${#ts_files[@]} -gt 0 ] || { echo "no translations/sortiva_*.ts"; exit 1; }
 
@@ -21,7 +23,8 @@ for ts in "${ts_files[@]}"; do
   name=$(basename "$ts")
   cp "$ts" "$work/$name"
   # The options of the update_translations target (src/app/CMakeLists.txt).
-  "$lupdate" -no-obsolete -locations none -silent "${sources[@]}" -ts "$work/$name"
+  "$lupdate" -no-obsolete -locations none -silent -tr-function-alias QT_TRANSLATE_NOOP+=SORTIVA_TEXT \
+    "${sources[@]}" -ts "$work/$name"
   if ! cmp -s "$ts" "$work/$name"; then
     echo "$name is not up to date with the sources; run: cmake --build build --target update_translations"
     diff -u "$ts" "$work/$name" | head -40 || true

@@ -145,7 +145,7 @@ TEST(RestoreListFile, LeavesOutGonePicturesAndReadsNoFileAsAnEmptyList)
     for (const std::string& nothing : {list, blocker + "/list"}) {
         const RestoredList none = RestoreListFile(nothing);
         EXPECT_TRUE(none.State.Items.empty());
-        EXPECT_EQ(none.Problem, "") << nothing;
+        EXPECT_EQ(none.Problem.English(), "") << nothing;
     }
 
     const std::string a = folder.Write("a.jpg", "a");
@@ -155,7 +155,7 @@ TEST(RestoreListFile, LeavesOutGonePicturesAndReadsNoFileAsAnEmptyList)
     ASSERT_EQ(PrepareListFolder(list), "");
     WriteListFile(list, StateOf({{0, a, "2"}, {0, gone1, "1"}, {0, b, "6"}, {0, gone2, "3"}}, -2));
     const RestoredList restored = RestoreListFile(list);
-    EXPECT_EQ(restored.Problem, "");
+    EXPECT_EQ(restored.Problem.English(), "");
     EXPECT_EQ(PathsOf(restored.State), (std::vector<std::string>{"2:" + a, "6:" + b}));
     EXPECT_EQ(PathsOf(StateOf(restored.Missing)), (std::vector<std::string>{"1:" + gone1, "3:" + gone2}));
     EXPECT_EQ(restored.State.SortKey, -2);
@@ -172,7 +172,7 @@ TEST(RestoreListFile, KeepsAnUnreadableFileAsideAndStartsEmpty)
         WriteAll(list, text);
         const RestoredList restored = RestoreListFile(list);
         EXPECT_TRUE(restored.State.Items.empty());
-        EXPECT_NE(restored.Problem, "");
+        EXPECT_NE(restored.Problem.English(), "");
         EXPECT_EQ(restored.KeptAs, list + ".bad");
         EXPECT_FALSE(fs::exists(list));
         EXPECT_EQ(ReadAll(list + ".bad"), text);
@@ -181,7 +181,7 @@ TEST(RestoreListFile, KeepsAnUnreadableFileAsideAndStartsEmpty)
     fs::remove(list + ".bad");
     fs::create_directory(list);
     const RestoredList folderRead = RestoreListFile(list);
-    EXPECT_NE(folderRead.Problem, "");
+    EXPECT_NE(folderRead.Problem.English(), "");
     EXPECT_TRUE(fs::is_directory(list + ".bad"));
 }
 

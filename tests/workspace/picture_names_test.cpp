@@ -100,7 +100,7 @@ TEST_F(PictureNamesTest, AFolderThatCannotBeReadIsListedWithTheSystemsReason)
     fs::permissions(card_, fs::perms::owner_all);
     EXPECT_THAT(names.Files, IsEmpty());
     ASSERT_EQ(names.Rejected.size(), 1u);
-    EXPECT_EQ(names.Rejected[0].Reason, "cannot read the folder: Permission denied");
+    EXPECT_EQ(names.Rejected[0].Reason.English(), "cannot read the folder: Permission denied");
 }
 
 }  // namespace

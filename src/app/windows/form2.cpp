@@ -584,7 +584,7 @@ void TForm2::keyPressEvent(QKeyEvent* event)
             return;
         }
     } catch (const std::exception& error) {
-        emit Failed(DisplayText(error.what()));
+        emit Failed(ErrorText(error));
         return;
     }
     QWidget::keyPressEvent(event);

@@ -231,7 +231,7 @@ void TPictureLoader::Request(Job job, Done done, int priority, TLoadTicket ticke
         try {
             loaded = job();
         } catch (const std::exception& failure) {
-            error = DisplayText(failure.what());
+            error = ErrorText(failure);
         } catch (...) {
             error = tr("Unknown error");
         }
