@@ -248,6 +248,13 @@ private slots:
         OpenAndView(3);
         int parts = 0;
         connect(&View(), &TForm2::PartShown, this, [&parts] { ++parts; });
+        // To 100 % and back to fit before the part can come: the picture at
+        // fit, nothing left waiting.
+        QTest::keyClick(&View(), Qt::Key_Z);
+        QTest::keyClick(&View(), Qt::Key_Z);
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), 20000);
+        QCOMPARE(View().windowTitle(), QStringLiteral("View - p0.jpg - 1 of 3 - number 1"));
+        QVERIFY(std::abs(Shown().width() - 460) <= 1 && Shown().height() == 345);
         // Right comes before the part of the first picture can: that part
         // is dropped, and the next picture comes whole at 100 %.
         QTest::keyClick(&View(), Qt::Key_Z);

@@ -849,7 +849,10 @@ void TForm2::Refetch()
     }
     const std::optional<std::size_t> index = ShownIndex();
     if (!index || !queue_.empty()) {
+        // What is on its way is asked for at the new size, or shown where
+        // it is there already (back to fit before a part came, say).
         ReadAhead();
+        TakeResults();
         return;
     }
     const PictureEntry& entry = list_->At(*index);

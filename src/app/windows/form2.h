@@ -152,7 +152,8 @@ public:
     void Button1Click();
 
 signals:
-    // The window went to the picture at this index of the list.
+    // The window went to the picture at this index of the list; in compare,
+    // the focused pane's picture changed (a step, a number, the focus moved).
     void Stepped(std::size_t index);
     // The window is at another picture: stepped to, or shown (or failed)
     // after a double click.
