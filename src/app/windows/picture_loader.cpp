@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include <stdexcept>
+#include <utility>
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -204,11 +205,12 @@ QImage LoadUprightJpegImage(const std::string& path, QSize area, ImagingStop sto
         },
         limits);
     ConvertToScreenColours(image, camera);
-    // Qt turns 32-bit pictures by quarters in place of a pixel-by-pixel walk.
+    // Qt turns 32-bit pictures by quarters in place of a pixel-by-pixel walk,
+    // and mirrors a picture it is handed in its own rows (no second copy).
     switch (orientation) {
-    case 2: return image.mirrored(true, false);
-    case 3: return image.mirrored(true, true);
-    case 4: return image.mirrored(false, true);
+    case 2: return std::move(image).mirrored(true, false);
+    case 3: return std::move(image).mirrored(true, true);
+    case 4: return std::move(image).mirrored(false, true);
     case 5: return image.transformed(QTransform().rotate(90)).mirrored(true, false);
     case 6: return image.transformed(QTransform().rotate(90));
     case 7: return image.transformed(QTransform().rotate(270)).mirrored(true, false);
