@@ -31,13 +31,19 @@
 // given its time (the time of one whole picture at 100 %, longer where it needs it; how
 // often it did is counted), target 50 ms; the same in compare, stepping the
 // focused pane, and numbering there (which replaces the pane's picture).
-// The process's resident memory after these steps and its peak: the window
-// holds at most the pictures shown and two neighbours at full size, 96 MiB
-// each. With --loupe only this part runs.
+// The process's resident memory after these steps and its peak over this
+// part, each also above what the process held before the window showed a
+// picture of 24 MP: the window holds at most the pictures shown and two
+// neighbours at full size, 96 MiB each, which makes 288 MiB, 384 MiB in
+// compare. The window's own count of the pictures at full size it has in
+// memory (decodes under way and dropped ones not yet over counted) is
+// looked at every millisecond; its highest is reported against the bound.
+// With --loupe only this part runs.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include <sys/resource.h>
@@ -47,6 +53,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
+#include <QTimer>
 
 #include "camera_pictures.h"
 #include "gap_meter.h"
@@ -119,6 +126,11 @@ void GiveTime(double ms)
     WaitEventsFor(static_cast<qint64>(ms) + 1);
 }
 
+double MiB(long kib)
+{
+    return static_cast<double>(kib) / 1024.0;
+}
+
 // The loupe over 24-megapixel pictures; returns 1 when a step went wrong.
 int Loupe(const std::filesystem::path& folder)
 {
@@ -135,6 +147,25 @@ int Loupe(const std::filesystem::path& folder)
     view.resize(1900, 1040);
     view.show();
     RunEventsFor(300);
+    // The peak from here on: Linux starts VmHWM anew at the resident size.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKiB("VmRSS:");
+    std::printf("resident before the first picture: %.0f MiB\n", MiB(before));
+    // The most pictures at full size the window had in memory at a time,
+    // and the bound then.
+    int mostHeld = 0;
+    int heldBound = 0;
+    int over = 0;
+    QTimer looker;
+    QObject::connect(&looker, &QTimer::timeout, [&] {
+        const int held = view.FullSizeHeld();
+        over += held > view.FullSizeBound() ? 1 : 0;
+        if (held > mostHeld) {
+            mostHeld = held;
+            heldBound = view.FullSizeBound();
+        }
+    });
+    looker.start(1);
     QElapsedTimer clock;
 
     // The first 100 % view: the window at fit with its neighbours read
@@ -204,7 +235,11 @@ int Loupe(const std::filesystem::path& folder)
                 "longest event-loop gap %lld ms\n",
                 full.Median, full.Worst, full.Worst <= 50 ? "met" : "MISSED", ready, steps.size(),
                 static_cast<long long>(gap));
-    std::printf("resident after the steps at 100 %%: %.0f MiB\n", static_cast<double>(StatusKiB("VmRSS:")) / 1024.0);
+    const long afterSteps = StatusKiB("VmRSS:");
+    const long peakSteps = StatusKiB("VmHWM:");
+    std::printf("resident after the steps at 100 %%: %.0f MiB (%.0f above the start); peak so far %.0f MiB (%.0f "
+                "above, bound 288)\n",
+                MiB(afterSteps), MiB(afterSteps - before), MiB(peakSteps), MiB(peakSteps - before));
 
     // Compare at 100 %: the right pane steps, then numbers (its picture
     // replaced by the next one not in a pane).
@@ -240,9 +275,16 @@ int Loupe(const std::filesystem::path& folder)
                 "%.1f ms; numbering there median %.1f ms, worst %.1f ms (target <= 50): %s\n",
                 opened, stepsCompared.Median, stepsCompared.Worst, numbersCompared.Median, numbersCompared.Worst,
                 std::max(stepsCompared.Worst, numbersCompared.Worst) <= 50 ? "met" : "MISSED");
-    std::printf("resident after compare: %.0f MiB; peak of the whole run %.0f MiB (the window holds at most the "
-                "pictures shown and two neighbours, 96 MiB each at 24 MP)\n",
-                static_cast<double>(StatusKiB("VmRSS:")) / 1024.0, static_cast<double>(StatusKiB("VmHWM:")) / 1024.0);
+    looker.stop();
+    const long afterCompare = StatusKiB("VmRSS:");
+    const long peak = StatusKiB("VmHWM:");
+    std::printf("resident after compare: %.0f MiB (%.0f above the start); peak of the loupe part %.0f MiB (%.0f above "
+                "the start; the window holds at most the pictures shown and two neighbours, 96 MiB each at 24 MP: "
+                "288 MiB, 384 MiB in compare)\n",
+                MiB(afterCompare), MiB(afterCompare - before), MiB(peak), MiB(peak - before));
+    std::printf("pictures at full size in memory at a time, by the window's count: at most %d (bound then %d); "
+                "above the bound in %d looks: %s\n",
+                mostHeld, heldBound, over, over == 0 ? "met" : "MISSED");
     return 0;
 }
 

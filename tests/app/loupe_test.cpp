@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include "jpeg_encode.h"
 #include "painted_picture.h"
@@ -62,11 +63,11 @@ private:
 
     // Pictures p0.jpg ... of kWidth x kHeight, blue 0, 60, 120, ...; the
     // first shown in the view window.
-    void OpenAndView(int count, QSize secondSize = QSize(kWidth, kHeight))
+    void OpenAndView(int count, QSize secondSize = QSize(kWidth, kHeight), QSize othersSize = QSize(kWidth, kHeight))
     {
         QStringList paths;
         for (int i = 0; i < count; ++i) {
-            const QSize size = i == 1 ? secondSize : QSize(kWidth, kHeight);
+            const QSize size = i == 1 ? secondSize : othersSize;
             paths << Write(QStringLiteral("p%1.jpg").arg(i), PictureJpeg(size.width(), size.height(), 60 * i));
         }
         Open(paths);
@@ -240,6 +241,119 @@ private slots:
             QTest::keyClick(&View(), Qt::Key_Right, Qt::ShiftModifier);
         }
         QVERIFY(ShowsPoint(ShownAt(corner), kWidth - 1, kHeight - 1, 0));
+    }
+
+    void aQuickStepAwayDropsThePartInSight()
+    {
+        OpenAndView(3);
+        int parts = 0;
+        connect(&View(), &TForm2::PartShown, this, [&parts] { ++parts; });
+        // To 100 % and back to fit before the part can come: the picture at
+        // fit, nothing left waiting.
+        QTest::keyClick(&View(), Qt::Key_Z);
+        QTest::keyClick(&View(), Qt::Key_Z);
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), 20000);
+        QCOMPARE(View().windowTitle(), QStringLiteral("View - p0.jpg - 1 of 3 - number 1"));
+        QVERIFY(std::abs(Shown().width() - 460) <= 1 && Shown().height() == 345);
+        // Right comes before the part of the first picture can: that part
+        // is dropped, and the next picture comes whole at 100 %.
+        QTest::keyClick(&View(), Qt::Key_Z);
+        QTest::keyClick(&View(), Qt::Key_Right);
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), 20000);
+        QCOMPARE(parts, 0);
+        QCOMPARE(View().windowTitle(), QStringLiteral("View - p1.jpg - 2 of 3 - number 1 - 100 %"));
+        QVERIFY(ShowsPoint(ShownAt(QPoint(300, 172)), kWidth / 2, kHeight / 2, 60));
+
+        // The decode of the part stops between rows once its stop says so.
+        const QString path = dir_->filePath(QStringLiteral("p0.jpg"));
+        const ImagingStop always{[](void*) { return true; }, nullptr};
+        QVERIFY_THROWS_EXCEPTION(ImagingStopped, LoadViewPicture(path, QSize(TForm2::kFullSide, TForm2::kFullSide),
+                                                                 always, [](QSize) { return QRect(0, 0, 600, 600); }));
+    }
+
+    void atFullSizeAtMostTheShownPicturesAndTwoNeighboursAreInMemory()
+    {
+        // Large enough that quick steps leave decodes under way.
+        const QSize large(3000, 2000);
+        OpenAndView(8, large, large);
+        // Looked at every millisecond: the pictures at full size in memory,
+        // decodes under way and dropped ones counted, never pass the bound.
+        int most = 0;
+        int over = 0;
+        QTimer looker;
+        connect(&looker, &QTimer::timeout, this, [&] {
+            most = std::max(most, View().FullSizeHeld());
+            over += View().FullSizeHeld() > View().FullSizeBound() ? 1 : 0;
+        });
+        looker.start(1);
+        QTest::keyClick(&View(), Qt::Key_Z);
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), 20000);
+        QCOMPARE(View().FullSizeBound(), 3);
+        // Quick steps leave decodes under way behind; the neighbours of the
+        // picture stepped to still come, once there is room for them.
+        for (int step = 0; step < 4; ++step) {
+            QTest::keyClick(&View(), Qt::Key_Right);
+            QCOMPARE(over, 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(Ready() && View().Decoded(3) && View().Decoded(5), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(View().FullSizeHeld(), 3, 20000);
+        // In compare four: two shown and the focused pane's neighbours.
+        QTest::keyClick(&View(), Qt::Key_C);
+        QCOMPARE(View().FullSizeBound(), 4);
+        QTest::keyClick(&View(), Qt::Key_Tab);
+        for (int step = 0; step < 2; ++step) {
+            QTest::keyClick(&View(), Qt::Key_Right);
+        }
+        QCOMPARE(View().PaneIndex(1).value_or(99), std::size_t(7));
+        QTest::keyClick(&View(), Qt::Key_Home);
+        QCOMPARE(View().PaneIndex(1).value_or(99), std::size_t(0));
+        QTRY_VERIFY_WITH_TIMEOUT(Ready() && View().Decoded(1), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(View().FullSizeHeld(), 3, 20000);
+        looker.stop();
+        QCOMPARE(over, 0);
+        QVERIFY(most >= 3);
+    }
+
+    void compareFollowsTheFocusedPaneInTheListAndShowsBothPartsFirst()
+    {
+        OpenAndView(4);
+        QTest::keyClick(&View(), Qt::Key_C);
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), 20000);
+        const auto selected = [this] { return form1_->ListView1->SelectedIndices(); };
+        QCOMPARE(selected(), std::vector<std::size_t>{0});
+        // The list's selection goes with the focus and the focused pane's steps.
+        QTest::keyClick(&View(), Qt::Key_Tab);
+        QCOMPARE(selected(), std::vector<std::size_t>{1});
+        QTest::keyClick(&View(), Qt::Key_Right);
+        QCOMPARE(selected(), std::vector<std::size_t>{2});
+        QTest::keyClick(&View(), Qt::Key_4);
+        QCOMPARE(View().PaneIndex(1).value_or(99), std::size_t(3));
+        QCOMPARE(selected(), std::vector<std::size_t>{3});
+        QTest::mouseClick(View().Image1, Qt::LeftButton, {}, View().PaneRect(0).center());
+        QCOMPARE(selected(), std::vector<std::size_t>{0});
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), 20000);
+
+        // The first 100 % view: each pane shows its part in sight first.
+        int parts[2] = {0, 0};
+        QRgb middles[2] = {0, 0};
+        QImage leftPart;
+        connect(&View(), &TForm2::PartShown, this, [&](int pane) {
+            ++parts[pane];
+            middles[pane] = ShownAt(View().PaneRect(pane).center());
+            if (pane == 0) {
+                leftPart = View().Picture();
+            }
+        });
+        QTest::keyClick(&View(), Qt::Key_Z);
+        QTRY_VERIFY_WITH_TIMEOUT(Ready(), 20000);
+        QVERIFY(!View().ShowingPart(0) && !View().ShowingPart(1));
+        QCOMPARE(parts[0], 1);
+        QCOMPARE(parts[1], 1);
+        // Each part showed the middle of its picture, nothing far from it.
+        QVERIFY2(ShowsPoint(middles[0], kWidth / 2, kHeight / 2, 0), qPrintable(Describe(middles[0])));
+        QVERIFY2(ShowsPoint(middles[1], kWidth / 2, kHeight / 2, 180), qPrintable(Describe(middles[1])));
+        QCOMPARE(leftPart.pixel(0, kHeight - 1) & 0xFFFFFF, 0u);
+        QVERIFY(ShowsPoint(ShownAt(View().PaneRect(1).center()), kWidth / 2, kHeight / 2, 180));
     }
 
     void compareShowsTwoPanesInStepAndNumbersTheFocusedOne()

@@ -469,6 +469,21 @@ private slots:
         QCOMPARE(picture.size(), QSize(64, 32));
         QVERIFY(IsRed(picture.pixel(8, 16)));
 
+        // Mirrored (codes 2 to 4): the stored picture mirrored as Qt mirrors it.
+        const QString patterned = Write(QStringLiteral("patterned.jpg"), ExifJpeg(Pattern(64, 32), 1, {}));
+        const QImage stored = LoadViewPicture(patterned, QSize(64, 32)).convertToFormat(QImage::Format_RGB32);
+        const struct {
+            int Code;
+            bool Across;
+            bool Down;
+        } mirrors[] = {{2, true, false}, {3, true, true}, {4, false, true}};
+        for (const auto& mirror : mirrors) {
+            const QString path =
+                Write(QStringLiteral("mirrored%1.jpg").arg(mirror.Code), ExifJpeg(Pattern(64, 32), mirror.Code, {}));
+            QCOMPARE(LoadViewPicture(path, QSize(64, 32)).convertToFormat(QImage::Format_RGB32),
+                     stored.mirrored(mirror.Across, mirror.Down));
+        }
+
         // A camera's portrait shot (2048 x 1536 stored, "Rotate 90 CW").
         const QString portrait = CopyOf("canon_hdr_NO.jpg", QStringLiteral("portrait.jpg"));
         form1_->Deleteall1->trigger();

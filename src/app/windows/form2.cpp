@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -51,6 +52,14 @@ ViewZoom::Size SizeOf(QSize size)
 bool IsFull(QSize cover)
 {
     return cover.width() >= TForm2::kFullSide && cover.height() >= TForm2::kFullSide;
+}
+
+// Asked between rows of a decode: stop once the ticket is cleared, so that
+// a dropped picture's memory goes at once, not after a decode nobody waits
+// for.
+ImagingStop StopWhenDropped(const TLoadTicket& ticket)
+{
+    return ImagingStop{[](void* wanted) { return !static_cast<std::atomic<bool>*>(wanted)->load(); }, ticket.get()};
 }
 
 // A picture decoded to cover had serves an area of wanted.
@@ -244,7 +253,13 @@ void TForm2::ShowOther(std::size_t index)
         return;
     }
     locked_note_ = false;
+    part_shown_[1] = false;
+    other_part_ = QImage();
     UpdateCaption();
+    if (focus_ == 1) {
+        // The list's selection follows the focused pane's picture.
+        emit Stepped(*other_->Index());
+    }
     ReadAhead();
     Render();
 }
@@ -268,17 +283,18 @@ void TForm2::Request(uint64_t key, const std::string& path, int priority)
     if (loading_.count(key) != 0) {
         return;
     }
+    const bool full = IsFull(cover);
+    if (full && !MakeRoom(priority >= kShownPriority)) {
+        // Asked for again once a dropped decode is over (ReadAhead).
+        return;
+    }
     const TLoadTicket ticket = NewLoadTicket();
-    loading_[key] = ticket;
+    loading_[key] = InFlight{ticket, full};
     const QString file = PathFromBytes(path);
     loader_.Request(
         [file, cover, ticket] {
             TLoadedPicture loaded;
-            // A picture dropped meanwhile stops between rows: its memory goes
-            // at once, not after a decode nobody waits for.
-            const ImagingStop dropped{[](void* wanted) { return !static_cast<std::atomic<bool>*>(wanted)->load(); },
-                                      ticket.get()};
-            loaded.Picture = LoadViewPicture(file, cover, dropped);
+            loaded.Picture = LoadViewPicture(file, cover, StopWhenDropped(ticket));
             // In the screen's own format: putting it up is then no more than
             // handing it over.
             loaded.Shown = FitIntoArea(loaded.Picture, cover).convertToFormat(QImage::Format_RGB32);
@@ -287,13 +303,108 @@ void TForm2::Request(uint64_t key, const std::string& path, int priority)
         [this, key, cover](const TLoadedPicture& picture, const QString& error) {
             OnLoaded(key, cover, picture, error);
         },
-        priority, ticket);
+        priority, ticket,
+        [this, full] {
+            // Its pixels are gone: a neighbour may take their place.
+            if (full && draining_ > 0) {
+                --draining_;
+                ReadAhead();
+            }
+        });
+}
+
+std::set<uint64_t> TForm2::ShownKeys() const
+{
+    std::set<uint64_t> shown;
+    for (const Wanted& wanted : queue_) {
+        shown.insert(wanted.Key);
+    }
+    if (cursor_ && cursor_->Key()) {
+        shown.insert(*cursor_->Key());
+    }
+    if (compare_ && other_ && other_->Key()) {
+        shown.insert(*other_->Key());
+    }
+    return shown;
+}
+
+bool TForm2::MakeRoom(bool shown)
+{
+    const auto full = [this] { return FullSizeHeld() >= FullSizeBound(); };
+    if (!full()) {
+        return true;
+    }
+    if (!shown) {
+        return false;
+    }
+    // A picture to show goes before the neighbours: they make room, and are
+    // decoded again when there is room for them.
+    const std::set<uint64_t> showing = ShownKeys();
+    for (auto held = cache_.begin(); held != cache_.end() && full();) {
+        const bool neighbour =
+            showing.count(held->first) == 0 && held->second.Error.isEmpty() && IsFull(held->second.Cover);
+        held = neighbour ? cache_.erase(held) : std::next(held);
+    }
+    for (auto load = loading_.begin(); load != loading_.end() && full();) {
+        if (showing.count(load->first) == 0 && load->second.Full) {
+            DropLoad(load++);
+        } else {
+            ++load;
+        }
+    }
+    // Dropped decodes stop between rows: the picture waits for them, not
+    // for the pictures shown.
+    return !full() || draining_ == 0;
+}
+
+void TForm2::DropLoad(std::map<uint64_t, InFlight>::iterator load)
+{
+    load->second.Ticket->store(false);
+    if (load->second.Full) {
+        ++draining_;
+    }
+    loading_.erase(load);
+}
+
+int TForm2::FullSizeHeld() const
+{
+    int held = draining_;
+    for (const auto& [key, loaded] : cache_) {
+        held += loaded.Error.isEmpty() && IsFull(loaded.Cover) ? 1 : 0;
+    }
+    for (const auto& [key, load] : loading_) {
+        held += load.Full ? 1 : 0;
+    }
+    return held;
+}
+
+void TForm2::DropParts()
+{
+    for (int pane = 0; pane < 2; ++pane) {
+        PartLoad& load = part_loads_[pane];
+        if (!load.Ticket && !load.Done) {
+            continue;
+        }
+        const std::optional<uint64_t> shown =
+            pane == 0 ? (cursor_ ? cursor_->Key() : std::nullopt) : (compare_ && other_ ? other_->Key() : std::nullopt);
+        if (zoom_.Fit() || shown != load.Key) {
+            if (load.Ticket) {
+                load.Ticket->store(false);
+            }
+            load = PartLoad{};
+        }
+    }
 }
 
 void TForm2::OnLoaded(uint64_t key, QSize cover, const TLoadedPicture& picture, const QString& error)
 {
     loading_.erase(key);
     cache_[key] = Loaded{cover, picture, error};
+    if (part_shown_[1] && other_ && other_->Key() == key && (!error.isEmpty() || IsFull(cover))) {
+        // The whole picture (or why there is none) takes the part's place.
+        part_shown_[1] = false;
+        other_part_ = QImage();
+    }
     TakeResults();
     if (compare_ && other_->Key() == key) {
         Render();
@@ -306,7 +417,9 @@ void TForm2::TakeResults()
         const Wanted wanted = queue_.front();
         const auto held = cache_.find(wanted.Key);
         if (held == cache_.end() || (held->second.Error.isEmpty() && !Covers(held->second.Cover, WantedCover()))) {
-            return;
+            // Not yet there: ReadAhead asks for it where nothing is on its
+            // way at the size wanted (a decode for fit came in).
+            break;
         }
         queue_.pop_front();
         const Loaded loaded = held->second;
@@ -321,7 +434,7 @@ void TForm2::TakeResults()
             UpdateCaption();
             emit ShownChanged();
             picture_ = QImage();
-            part_shown_ = false;
+            part_shown_[0] = false;
             before_part_ = QImage();
             shown_error_ = message;
             Image1->setPixmap(QPixmap());
@@ -331,9 +444,8 @@ void TForm2::TakeResults()
             }
             if (wanted.FromList) {
                 for (const Wanted& dropped : queue_) {
-                    if (const auto ticket = loading_.find(dropped.Key); ticket != loading_.end()) {
-                        ticket->second->store(false);
-                        loading_.erase(ticket);
+                    if (const auto load = loading_.find(dropped.Key); load != loading_.end()) {
+                        DropLoad(load);
                     }
                 }
                 queue_.clear();
@@ -355,6 +467,7 @@ void TForm2::TakeResults()
 
 void TForm2::ReadAhead()
 {
+    DropParts();
     std::set<uint64_t> keep;
     for (const Wanted& wanted : queue_) {
         keep.insert(wanted.Key);
@@ -362,27 +475,22 @@ void TForm2::ReadAhead()
     if (cursor_ && cursor_->Index()) {
         keep.insert(*cursor_->Key());
     }
+    const PictureEntry* other = nullptr;
     if (compare_ && other_->Index()) {
-        const PictureEntry& other = list_->At(*other_->Index());
-        keep.insert(other.Key);
-        Request(other.Key, other.Path, kShownPriority);
+        other = &list_->At(*other_->Index());
+        keep.insert(other->Key);
     }
     // The neighbours of the focused pane's picture, the likelier first,
-    // passing over the other pane's. They wait while a picture asked for is
-    // still being decoded: on a busy machine it then has the workers' share
-    // to itself (this runs again once it is shown).
+    // passing over the other pane's.
+    std::vector<std::size_t> neighbours;
     const ViewCursor* focused = compare_ && focus_ == 1 ? &*other_ : (cursor_ ? &*cursor_ : nullptr);
     if (focused != nullptr && focused->Index()) {
-        int priority = kNextPriority;
-        for (std::size_t index : focused->Neighbours(OtherKey(focus_))) {
-            const PictureEntry& neighbour = list_->At(index);
-            keep.insert(neighbour.Key);
-            if (queue_.empty()) {
-                Request(neighbour.Key, neighbour.Path, priority);
-            }
-            priority = kPreviousPriority;
-        }
+        neighbours = focused->Neighbours(OtherKey(focus_));
     }
+    for (std::size_t index : neighbours) {
+        keep.insert(list_->At(index).Key);
+    }
+    // What went is let go before anything new is asked for.
     for (auto held = cache_.begin(); held != cache_.end();) {
         held = keep.count(held->first) != 0 ? std::next(held) : cache_.erase(held);
     }
@@ -390,15 +498,39 @@ void TForm2::ReadAhead()
         if (keep.count(load->first) != 0) {
             ++load;
         } else {
-            load->second->store(false);
-            load = loading_.erase(load);
+            DropLoad(load++);
         }
+    }
+    // The pictures to show that wait for room (a part in sight on its way
+    // comes first).
+    for (const Wanted& wanted : queue_) {
+        if (!(part_loads_[0].Ticket && part_loads_[0].Key == wanted.Key)) {
+            Request(wanted.Key, wanted.Path, kShownPriority);
+        }
+    }
+    // The other pane's picture, after its part in sight where that is on
+    // its way.
+    if (other != nullptr && !RequestPart(1, other->Key, other->Path)) {
+        Request(other->Key, other->Path, kShownPriority);
+    }
+    // The neighbours wait while a picture asked for is still being decoded:
+    // on a busy machine it then has the workers' share to itself (this runs
+    // again once it is shown). At a zoom each waits, too, until the pictures
+    // at full size in memory leave room for it.
+    if (!queue_.empty()) {
+        return;
+    }
+    int priority = kNextPriority;
+    for (std::size_t index : neighbours) {
+        const PictureEntry& neighbour = list_->At(index);
+        Request(neighbour.Key, neighbour.Path, priority);
+        priority = kPreviousPriority;
     }
 }
 
 void TForm2::ShowImage(const TLoadedPicture& picture, QSize cover)
 {
-    part_shown_ = false;
+    part_shown_[0] = false;
     before_part_ = QImage();
     picture_ = picture.Picture;
     picture_cover_ = cover;
@@ -704,33 +836,55 @@ void TForm2::Pan(int dx, int dy)
 
 void TForm2::Refetch()
 {
-    if (part_shown_ && zoom_.Fit()) {
-        // Back to fit before the whole picture came.
-        picture_ = before_part_;
-        picture_cover_ = before_part_cover_;
-        part_shown_ = false;
-        before_part_ = QImage();
+    if (zoom_.Fit()) {
+        if (part_shown_[0]) {
+            // Back to fit before the whole picture came.
+            picture_ = before_part_;
+            picture_cover_ = before_part_cover_;
+            part_shown_[0] = false;
+            before_part_ = QImage();
+        }
+        part_shown_[1] = false;
+        other_part_ = QImage();
     }
     const std::optional<std::size_t> index = ShownIndex();
     if (!index || !queue_.empty()) {
+        // What is on its way is asked for at the new size, or shown where
+        // it is there already (back to fit before a part came, say).
         ReadAhead();
+        TakeResults();
         return;
     }
     const PictureEntry& entry = list_->At(*index);
     queue_.assign({Wanted{entry.Key, entry.Path, false}});
-    const auto held = cache_.find(entry.Key);
-    const bool ready =
-        held != cache_.end() && (!held->second.Error.isEmpty() || Covers(held->second.Cover, WantedCover()));
-    if (zoom_.Fit() || ready || loading_.count(entry.Key) != 0 || picture_.isNull()) {
+    if (picture_.isNull() || !RequestPart(0, entry.Key, entry.Path)) {
         Request(entry.Key, entry.Path, kShownPriority);
         TakeResults();
         return;
+    }
+    // The whole picture is asked for once the part is shown; the other
+    // pane's meanwhile.
+    ReadAhead();
+}
+
+bool TForm2::RequestPart(int pane, uint64_t key, const std::string& path)
+{
+    PartLoad& load = part_loads_[pane];
+    if (load.Key == key && (load.Ticket || load.Done)) {
+        // Under way, or done and the whole picture next.
+        return load.Ticket != nullptr;
+    }
+    const auto held = cache_.find(key);
+    const bool ready =
+        held != cache_.end() && (!held->second.Error.isEmpty() || Covers(held->second.Cover, WantedCover()));
+    if (zoom_.Fit() || ready || loading_.count(key) != 0) {
+        return false;
     }
     // A full decode of a large picture takes long: the rows and columns in
     // sight (and a margin for a first pan) come first, on their own, and the
     // whole picture is asked for once they are shown.
     ViewZoom zoom = zoom_;
-    const QSize area = PaneDeviceRect(0).size();
+    const QSize area = PaneDeviceRect(pane).size();
     const auto part = [zoom, area](QSize size) mutable {
         const ViewZoom::Size picture = SizeOf(size);
         const ViewZoom::Size pane = SizeOf(area);
@@ -742,34 +896,52 @@ void TForm2::Refetch()
                       area.height() / scale + 2 * kMargin)
             .toAlignedRect();
     };
-    const QString file = PathFromBytes(entry.Path);
-    const uint64_t key = entry.Key;
-    const std::string path = entry.Path;
+    const TLoadTicket ticket = NewLoadTicket();
+    load = PartLoad{key, ticket, false};
+    const QString file = PathFromBytes(path);
     loader_.Request(
-        [file, part] {
+        [file, part, ticket] {
             TLoadedPicture loaded;
-            loaded.Picture = LoadViewPicture(file, QSize(kFullSide, kFullSide), {}, part);
+            // A quick step away stops it between rows.
+            loaded.Picture = LoadViewPicture(file, QSize(kFullSide, kFullSide), StopWhenDropped(ticket), part);
             return loaded;
         },
-        [this, key, path](const TLoadedPicture& loaded, const QString&) { OnPart(key, path, loaded.Picture); },
-        kShownPriority + 1);
+        [this, pane, key, path](const TLoadedPicture& loaded, const QString&) {
+            OnPart(pane, key, path, loaded.Picture);
+        },
+        kShownPriority + 1, ticket);
+    return true;
 }
 
-void TForm2::OnPart(uint64_t key, const std::string& path, const QImage& part)
+void TForm2::OnPart(int pane, uint64_t key, const std::string& path, const QImage& part)
 {
     // Whatever came of the part (none for a turned picture, or an error the
     // whole decode reports), the whole picture is next, if still wanted.
+    part_loads_[pane] = PartLoad{key, {}, true};
+    if (pane == 1) {
+        if (!compare_ || other_->Key() != key || zoom_.Fit()) {
+            return;
+        }
+        if (!part.isNull() && !PaneReady(1)) {
+            other_part_ = part;
+            part_shown_[1] = true;
+            Render();
+            emit PartShown(1);
+        }
+        ReadAhead();
+        return;
+    }
     if (queue_.empty() || queue_.front().Key != key) {
         return;
     }
-    if (!part.isNull() && !zoom_.Fit() && cursor_ && cursor_->Key() == key && !part_shown_) {
+    if (!part.isNull() && !zoom_.Fit() && cursor_ && cursor_->Key() == key && !part_shown_[0]) {
         before_part_ = picture_;
         before_part_cover_ = picture_cover_;
         picture_ = part;
         picture_cover_ = QSize(kFullSide, kFullSide);
-        part_shown_ = true;
+        part_shown_[0] = true;
         Render();
-        emit PartShown();
+        emit PartShown(0);
     }
     Request(key, path, kShownPriority);
     TakeResults();
@@ -785,6 +957,8 @@ void TForm2::ToggleCompare()
         const std::optional<std::size_t> kept = focus_ == 1 ? other_->Index() : std::nullopt;
         compare_ = false;
         other_.reset();
+        part_shown_[1] = false;
+        other_part_ = QImage();
         focus_ = 0;
         anchor_pane_ = 0;
         if (kept) {
@@ -815,6 +989,10 @@ void TForm2::SetFocusedPane(int pane)
         return;
     }
     focus_ = pane;
+    // The list's selection follows the focused pane's picture.
+    if (const std::optional<std::size_t> index = PaneIndex(pane)) {
+        emit Stepped(*index);
+    }
     ReadAhead();
     Render();
 }
@@ -840,6 +1018,12 @@ QImage TForm2::PaneImage(int pane, bool* full) const
     }
     if (!compare_ || !other_->Key()) {
         return {};
+    }
+    if (part_shown_[1]) {
+        if (full != nullptr) {
+            *full = true;
+        }
+        return other_part_;
     }
     const auto held = cache_.find(*other_->Key());
     if (held == cache_.end()) {
@@ -939,7 +1123,8 @@ void TForm2::Render()
         }
     }
     canvas.setDevicePixelRatio(ratio);
-    Image1->setPixmap(QPixmap::fromImage(canvas));
+    // Handed over, not copied.
+    Image1->setPixmap(QPixmap::fromImage(std::move(canvas)));
 }
 
 void TForm2::DrawPane(QPainter& painter, int pane)

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,10 @@ QImage LoadViewPicture(const QString& path, QSize cover, ImagingStop stop = {},
 // decoded. C compares: two panes,
 // the picture shown and the next one, zoom and pan in step; the keys step
 // and number the picture of the pane with the focus (framed; Tab or a click
-// moves it), and C, Escape or Enter go back to one picture. At most the
-// pictures shown and two neighbours are held.
+// moves it), and C, Escape or Enter go back to one picture; the list's
+// selection follows the focused pane's picture. At most the pictures shown
+// and two neighbours are in memory at full size, decodes under way counted:
+// a neighbour's decode waits until a picture that went has left memory.
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
@@ -98,8 +101,9 @@ public:
     // The list index of the picture the window is at; none before the first
     // or once that picture has left the list.
     std::optional<std::size_t> ShownIndex() const;
-    // A picture asked for is still being decoded.
-    bool Loading() const { return !queue_.empty(); }
+    // A picture asked for is still being decoded (also the right pane's
+    // whole picture after its part in sight).
+    bool Loading() const { return !queue_.empty() || part_shown_[1]; }
     // The picture at this index of the list is decoded and held, ready to
     // be shown at once.
     bool Decoded(std::size_t index) const;
@@ -111,9 +115,17 @@ public:
     // so the picture comes at full size.
     static constexpr int kFullSide = 65536;
 
-    // At a zoom, the picture shown is for now only its part in sight (the
+    // At a zoom, the pane's picture is for now only its part in sight (the
     // rest black), decoded ahead of the whole picture that is on its way.
-    bool ShowingPart() const { return part_shown_; }
+    bool ShowingPart(int pane = 0) const { return pane >= 0 && pane < 2 && part_shown_[pane]; }
+
+    // The pictures at full size the window may have in memory at a time,
+    // decodes under way and dropped decodes not yet over counted: those
+    // shown and two neighbours.
+    int FullSizeBound() const { return (compare_ ? 2 : 1) + 2; }
+    // The pictures at full size it has in memory now, counted so; a part in
+    // sight is not counted (only its rows in sight take memory).
+    int FullSizeHeld() const;
 
     const ViewZoom& Zoom() const { return zoom_; }
     // The zoom for the picture at pointer (Image1's coordinates), whose
@@ -140,14 +152,15 @@ public:
     void Button1Click();
 
 signals:
-    // The window went to the picture at this index of the list.
+    // The window went to the picture at this index of the list; in compare,
+    // the focused pane's picture changed (a step, a number, the focus moved).
     void Stepped(std::size_t index);
     // The window is at another picture: stepped to, or shown (or failed)
     // after a double click.
     void ShownChanged();
-    // The part in sight of the picture is shown (ShowingPart), the whole
-    // picture still on its way.
-    void PartShown();
+    // The part in sight of a pane's picture is shown (ShowingPart), the
+    // whole picture still on its way.
+    void PartShown(int pane);
     // A picture could not be shown, or a key failed; message says why.
     void Failed(const QString& message);
 
@@ -170,8 +183,29 @@ private:
         TLoadedPicture Picture;
         QString Error;
     };
+    struct InFlight {
+        TLoadTicket Ticket;
+        bool Full;  // decoded at full size
+    };
+    // A part in sight asked for a pane's picture.
+    struct PartLoad {
+        uint64_t Key = 0;
+        TLoadTicket Ticket;  // while under way
+        bool Done = false;   // shown (or failed): the whole picture next
+    };
 
     void Request(uint64_t key, const std::string& path, int priority);
+    // The pictures of the panes and those asked for to be shown.
+    std::set<uint64_t> ShownKeys() const;
+    // Whether a decode at full size may start: the pictures at full size in
+    // memory leave room for it. For a picture to show, neighbours are let go
+    // to make room; it waits only for dropped decodes not yet over.
+    bool MakeRoom(bool shown);
+    // Clears the load's ticket; a full-size one is counted until it is over.
+    void DropLoad(std::map<uint64_t, InFlight>::iterator load);
+    // Stops the part-first decodes of pictures no longer in their pane, or
+    // all of them at fit.
+    void DropParts();
     void OnLoaded(uint64_t key, QSize cover, const TLoadedPicture& picture, const QString& error);
     // Shows what has arrived for the pictures asked for, in their order.
     void TakeResults();
@@ -188,7 +222,10 @@ private:
     // Asks for the picture shown at the size the zoom wants: a JPEG's part
     // in sight first, then the whole.
     void Refetch();
-    void OnPart(uint64_t key, const std::string& path, const QImage& part);
+    // Asks for the part in sight of the pane's picture; false where the
+    // whole picture is to be asked for at once.
+    bool RequestPart(int pane, uint64_t key, const std::string& path);
+    void OnPart(int pane, uint64_t key, const std::string& path, const QImage& part);
     // A pane's picture as held, and whether it is the full one.
     QImage PaneImage(int pane, bool* full = nullptr) const;
     // The pane's rectangle in the canvas, in device pixels.
@@ -214,7 +251,11 @@ private:
     std::optional<ViewCursor> cursor_;
     std::deque<Wanted> queue_;
     std::map<uint64_t, Loaded> cache_;
-    std::map<uint64_t, TLoadTicket> loading_;
+    std::map<uint64_t, InFlight> loading_;
+    // Full-size decodes dropped and not yet over: their pixels may still
+    // take memory.
+    int draining_ = 0;
+    PartLoad part_loads_[2];
     QImage picture_;
     QSize picture_cover_;
     // Why the picture the window is at cannot be shown (its name first).
@@ -230,9 +271,11 @@ private:
     // The right pane's place in the list while comparing.
     std::optional<ViewCursor> other_;
     int focus_ = 0;
-    // picture_ is a part in sight; the picture it stands in for, shown
-    // again at fit.
-    bool part_shown_ = false;
+    // A pane shows a part in sight: for the left pane picture_ is the part,
+    // and before_part_ the picture it stands in for, shown again at fit; for
+    // the right pane other_part_ is the part.
+    bool part_shown_[2] = {false, false};
+    QImage other_part_;
     QImage before_part_;
     QSize before_part_cover_;
     // A left drag under way: where the pointer was last.

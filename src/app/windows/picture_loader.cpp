@@ -4,10 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <mutex>
+
 #include <stdexcept>
+#include <utility>
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -35,6 +39,19 @@ void LowerThisThreadsPriority()
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
         lowered = true;
     }
+}
+
+// A picture's pixels, a file read whole and a picture fitted to a window
+// take a few MiB and more. glibc maps such a block on its own only while it
+// is larger than its threshold, and raises the threshold to the size of each
+// mapped block freed (up to 32 MiB): after the first picture, the following
+// ones come from the heap, where memory freed stays with the process. A
+// fixed threshold keeps every such block mapped on its own, so that what a
+// window lets go of goes back to the system at once.
+void MapPictureBuffersOnTheirOwn()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 2 << 20); });
 }
 
 bool Wanted(const TLoadTicket& ticket)
@@ -188,11 +205,12 @@ QImage LoadUprightJpegImage(const std::string& path, QSize area, ImagingStop sto
         },
         limits);
     ConvertToScreenColours(image, camera);
-    // Qt turns 32-bit pictures by quarters in place of a pixel-by-pixel walk.
+    // Qt turns 32-bit pictures by quarters in place of a pixel-by-pixel walk,
+    // and mirrors a picture it is handed in its own rows (no second copy).
     switch (orientation) {
-    case 2: return image.mirrored(true, false);
-    case 3: return image.mirrored(true, true);
-    case 4: return image.mirrored(false, true);
+    case 2: return std::move(image).mirrored(true, false);
+    case 3: return std::move(image).mirrored(true, true);
+    case 4: return std::move(image).mirrored(false, true);
     case 5: return image.transformed(QTransform().rotate(90)).mirrored(true, false);
     case 6: return image.transformed(QTransform().rotate(90));
     case 7: return image.transformed(QTransform().rotate(270)).mirrored(true, false);
@@ -208,6 +226,7 @@ TLoadTicket NewLoadTicket()
 
 TPictureLoader::TPictureLoader(int maxThreads, QObject* parent) : QObject(parent)
 {
+    MapPictureBuffersOnTheirOwn();
     pool_.setMaxThreadCount(std::max(1, maxThreads));
 }
 
@@ -218,32 +237,63 @@ TPictureLoader::~TPictureLoader()
     pool_.waitForDone();
 }
 
-void TPictureLoader::Request(Job job, Done done, int priority, TLoadTicket ticket)
+void TPictureLoader::Request(Job job, Done done, int priority, TLoadTicket ticket, Dropped dropped)
 {
     const quint64 generation = generation_.load();
-    auto* runnable = QRunnable::create([this, job = std::move(job), done = std::move(done), generation, ticket] {
-        if (generation_.load() != generation || !Wanted(ticket)) {
-            return;
-        }
-        LowerThisThreadsPriority();
-        TLoadedPicture loaded;
-        QString error;
-        try {
-            loaded = job();
-        } catch (const std::exception& failure) {
-            error = ErrorText(failure);
-        } catch (...) {
-            error = tr("Unknown error");
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, done, loaded, error, generation, ticket] {
-                if (generation_.load() == generation && Wanted(ticket)) {
-                    done(loaded, error);
+    auto* runnable = QRunnable::create(
+        [this, job = std::move(job), done = std::move(done), generation, ticket, dropped = std::move(dropped)] {
+            if (generation_.load() != generation) {
+                return;
+            }
+            const auto over = [this, &dropped, generation] {
+                if (dropped) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, dropped, generation] {
+                            if (generation_.load() == generation) {
+                                dropped();
+                            }
+                        },
+                        Qt::QueuedConnection);
                 }
-            },
-            Qt::QueuedConnection);
-    });
+            };
+            if (!Wanted(ticket)) {
+                over();
+                return;
+            }
+            LowerThisThreadsPriority();
+            TLoadedPicture loaded;
+            QString error;
+            try {
+                loaded = job();
+            } catch (const std::exception& failure) {
+                error = ErrorText(failure);
+            } catch (...) {
+                error = tr("Unknown error");
+            }
+            if (!Wanted(ticket)) {
+                // Nobody waits for it: its pixels go here and now.
+                loaded = {};
+                over();
+                return;
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, done, dropped, loaded, error, generation, ticket]() mutable {
+                    if (generation_.load() != generation) {
+                        return;
+                    }
+                    if (Wanted(ticket)) {
+                        done(loaded, error);
+                        return;
+                    }
+                    loaded = {};
+                    if (dropped) {
+                        dropped();
+                    }
+                },
+                Qt::QueuedConnection);
+        });
     pool_.start(runnable, priority);
 }
 

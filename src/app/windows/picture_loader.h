@@ -66,7 +66,10 @@ using TLoadTicket = std::shared_ptr<std::atomic<bool>>;
 TLoadTicket NewLoadTicket();
 
 // Runs picture loads on worker threads that yield to the user-interface
-// thread, and hands each result to the thread that owns the loader. The
+// thread, and hands each result to the thread that owns the loader. Blocks
+// of 2 MiB and more (pictures, files read whole) are mapped on their own
+// from the first loader on, so that memory let go of returns to the system
+// at once. The
 // loads themselves are the Qt-free ones of picture_file.h, turned into
 // QImages; the windows only show what comes back.
 class TPictureLoader : public QObject {
@@ -80,10 +83,15 @@ public:
     explicit TPictureLoader(int maxThreads, QObject* parent = nullptr);
     ~TPictureLoader() override;
 
+    // What runs on the loader's thread once a load whose ticket was cleared
+    // is over: skipped, stopped or finished, its result released.
+    using Dropped = std::function<void()>;
+
     // Runs job on a worker, loads of higher priority first; done runs on
     // the loader's thread afterwards unless Cancel came between or ticket
-    // was cleared.
-    void Request(Job job, Done done, int priority = 0, TLoadTicket ticket = {});
+    // was cleared. Where the ticket was cleared, dropped runs instead once
+    // the load no longer holds any memory (not after a Cancel).
+    void Request(Job job, Done done, int priority = 0, TLoadTicket ticket = {}, Dropped dropped = {});
     // Drops every load not yet started and every result still to come.
     void Cancel();
     // Blocks until the running loads are over; their results are then
