@@ -676,6 +676,11 @@ void TThumbView::mouseMoveEvent(QMouseEvent* event)
     emit PointerMoved();
 }
 
+void TThumbView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 bool TThumbView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
