@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <numeric>
 
 #include <QFile>
 #include <QFileInfo>
@@ -134,6 +135,14 @@ private slots:
         QCOMPARE(view->NumberAt(2), QStringLiteral("1"));
         list.SetNumber({second}, "4");
         QCOMPARE(view->NumberAt(2), QStringLiteral("4"));
+        // A sort leaves the rows; the badge follows whichever item comes first.
+        list.SortByColumn(1);
+        QCOMPARE(view->NumberAt(2), QStringLiteral("4"));
+        list.SortByColumn(1);
+        QCOMPARE(view->NumberAt(2), QStringLiteral("5"));
+        expectList();
+        QVERIFY(list.Undo());
+        QCOMPARE(view->NumberAt(2), QStringLiteral("4"));
         // Cleared, given back, and a new Open into what stays: in order again.
         list.ClearAll();
         QCOMPARE(view->Count(), 0);
@@ -144,6 +153,23 @@ private slots:
         list.AddAllToStrip();
         QCOMPARE(view->Count(), 6);
         expectList();
+        // Many numbered at once: every badge follows.
+        QStringList many;
+        for (int i = 0; i < 40; ++i) {
+            many << QStringLiteral("/nowhere/m%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        }
+        list.Open(Bytes(many), true);
+        QCOMPARE(view->Count(), 40);
+        std::vector<std::size_t> all(list.Count());
+        std::iota(all.begin(), all.end(), std::size_t{0});
+        list.SetNumber(all, "6");
+        for (int row = 0; row < view->Count(); ++row) {
+            QCOMPARE(view->NumberAt(row), QStringLiteral("6"));
+        }
+        QVERIFY(list.Undo());
+        for (int row = 0; row < view->Count(); ++row) {
+            QCOMPARE(view->NumberAt(row), QStringLiteral("1"));
+        }
         view->SetList(nullptr);
         QCOMPARE(view->Count(), 0);
     }

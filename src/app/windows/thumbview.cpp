@@ -269,6 +269,29 @@ void TThumbView::SetList(PictureList* list)
 
 void TThumbView::ListChanged(const PictureListChange& change)
 {
+    const std::vector<std::string>& strip = list_->StripPaths();
+    // The rows stand as the strip does, so when the strip is as before, a
+    // change of order or numbers changes at most the badges: a path listed
+    // more than once may show another item's number after a sort.
+    const bool sameRows = static_cast<std::size_t>(count()) == strip.size();
+    if (sameRows && change.OrderOnly && !list_->HasRepeatedPaths()) {
+        return;
+    }
+    if (sameRows && (change.OrderOnly || (change.NumbersOnly && change.Indices.size() > kManyRows))) {
+        // Row by row with the list's bytes, no path converted.
+        {
+            const QSignalBlocker quiet(model());
+            for (std::size_t row = 0; row < strip.size(); ++row) {
+                TThumbItem* thumb = ItemAt(static_cast<int>(row));
+                const QString number = NumberOf(strip[row]);
+                if (thumb->data(NumberRole).toString() != number) {
+                    thumb->setData(NumberRole, number);
+                }
+            }
+        }
+        viewport()->update();
+        return;
+    }
     if (!change.NumbersOnly) {
         ShowList();
         return;
