@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -141,8 +140,8 @@ public:
 class TThumbItem : public QListWidgetItem {
 public:
     TThumbItem(TThumbView* view, const QString& path, QByteArray bytes, std::shared_ptr<const PathSortKey> key)
-        : QListWidgetItem(QFileInfo(path).fileName()), View(view), Path(path), Bytes(std::move(bytes)),
-          Key(std::move(key))
+        : QListWidgetItem(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)), View(view), Path(path),
+          Bytes(std::move(bytes)), Key(std::move(key))
     {}
 
     QVariant data(int role) const override
@@ -322,8 +321,14 @@ void TThumbView::ShowList()
         for (const std::string& path : list_->StripPaths()) {
             QString shown = PathFromBytes(path);
             QByteArray bytes = QFile::encodeName(shown);
-            paths.push_back({std::move(shown), std::move(bytes), list_->SortKeyOf(path), NumberOf(path),
-                             list_->HasRawCompanion(path)});
+            // The path's first item gives both its sort key and its number:
+            // one lookup.
+            const std::optional<std::size_t> index = list_->IndexOfPath(path);
+            const PictureEntry* first = index ? &list_->At(*index) : nullptr;
+            std::shared_ptr<const PathSortKey> key =
+                first != nullptr && first->Order ? first->Order : list_->SortKeyOf(path);
+            paths.push_back({std::move(shown), std::move(bytes), std::move(key),
+                             first != nullptr ? DisplayText(first->Number) : QString(), list_->HasRawCompanion(path)});
         }
     }
     ShowPaths(paths);
