@@ -66,13 +66,3 @@ inline void WaitEventsFor(qint64 ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
-
-// Runs the event loop for ms milliseconds.
-inline void RunEventsFor(qint64 ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}

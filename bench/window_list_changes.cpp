@@ -52,11 +52,11 @@ QStringList LinkPictures(const QString& folder, int count)
 // windows paint what it did.
 qint64 GapOf(const std::function<void()>& change)
 {
-    RunEventsFor(50);
+    WaitEventsFor(50);
     GapMeter meter;
     meter.Start();
     QTimer::singleShot(2, change);
-    RunEventsFor(300);
+    WaitEventsFor(300);
     return meter.Stop();
 }
 
@@ -81,12 +81,12 @@ int main(int argc, char** argv)
         TForm1& main = *windows.Form1;
         main.show();
         windows.Form4->show();
-        RunEventsFor(100);
+        WaitEventsFor(100);
         std::vector<qint64>& row = gaps[size];
         row.push_back(GapOf([&] { main.AddPictures(paths); }));
         // The strip filled before the changes are timed.
         while (windows.Form4->JvThumbView1->Pending() > 0) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            WaitEventsFor(20);
         }
         windows.Form4->JvThumbView1->WaitForLoaderIdle();
         row.push_back(GapOf([&] { main.ListView1ColumnClick(0); }));
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the list of %d pictures did not come back whole\n", size);
             return 1;
         }
-        RunEventsFor(200);
+        WaitEventsFor(200);
         held[size] = static_cast<double>(StatusKiB("VmRSS:")) / 1024.0;
         std::printf("%5d pictures:", size);
         for (std::size_t i = 0; i < row.size(); ++i) {

@@ -146,7 +146,7 @@ int Loupe(const std::filesystem::path& folder)
     view.SetList(&list);
     view.resize(1900, 1040);
     view.show();
-    RunEventsFor(300);
+    WaitEventsFor(300);
     // The peak from here on: Linux starts VmHWM anew at the resident size.
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKiB("VmRSS:");
@@ -323,7 +323,7 @@ int main(int argc, char** argv)
     TForm2 view;
     view.SetList(&list);
     view.show();
-    RunEventsFor(200);
+    WaitEventsFor(200);
 
     GapMeter meter;
     meter.Start();
@@ -378,10 +378,10 @@ int main(int argc, char** argv)
                 (index + 1 < list.Count() && !view.Decoded(index + 1)))) {
             WaitEventsFor(5);
         }
-        RunEventsFor(50);
+        WaitEventsFor(50);
     };
     view.resize(1900, 1040);
-    RunEventsFor(400);
+    WaitEventsFor(400);
     settle(view.ShownIndex().value_or(0));
     std::vector<double> shown_ms;
     std::vector<double> djpeg_ms;

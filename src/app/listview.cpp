@@ -25,14 +25,17 @@ TListItem::TListItem(const PictureEntry& entry) : QTreeWidgetItem(QTreeWidgetIte
 void TListItem::Show(const PictureEntry& entry)
 {
     key_ = entry.Key;
-    if (caption_ != entry.Path || text(0).isNull()) {
+    // Compared with the bytes last shown: asking the item for its texts
+    // copies them out of a QVariant, for every row of a sort.
+    if (!shown_ || caption_ != entry.Path) {
         caption_ = entry.Path;
         setText(0, PathFromBytes(entry.Path));
     }
-    const QString number = QString::fromLatin1(entry.Number.data(), static_cast<qsizetype>(entry.Number.size()));
-    if (text(1) != number) {
-        setText(1, number);
+    if (!shown_ || number_ != entry.Number) {
+        number_ = entry.Number;
+        setText(1, QString::fromLatin1(entry.Number.data(), static_cast<qsizetype>(entry.Number.size())));
     }
+    shown_ = true;
 }
 
 TListView::TListView(QWidget* parent) : QTreeWidget(parent)

@@ -31,6 +31,8 @@ public:
 private:
     uint64_t key_ = 0;
     std::string caption_;
+    std::string number_;
+    bool shown_ = false;
 };
 
 // The picture list: report style, two columns, several items selectable,

@@ -127,12 +127,23 @@ void PictureList::IndexItems() const
     by_key_.clear();
     by_path_.reserve(state_.Items.size());
     by_key_.reserve(state_.Items.size());
+    repeats_ = false;
     for (std::size_t i = 0; i < state_.Items.size(); ++i) {
         // The first item of a path wins.
-        by_path_.emplace(state_.Items[i].Path, i);
+        repeats_ = !by_path_.emplace(state_.Items[i].Path, i).second || repeats_;
         by_key_.emplace(state_.Items[i].Key, i);
     }
     indexed_ = true;
+    repeats_known_ = true;
+}
+
+bool PictureList::HasRepeatedPaths() const
+{
+    if (!repeats_known_) {
+        indexed_ = false;
+        IndexItems();
+    }
+    return repeats_;
 }
 
 std::optional<std::size_t> PictureList::IndexOfPath(const std::string& path) const
@@ -240,6 +251,7 @@ void PictureList::Open(const std::vector<std::string>& paths, bool toStrip)
     std::move(old, items.end(), std::back_inserter(merged));
     items = std::move(merged);
     indexed_ = false;
+    repeats_known_ = false;
 
     std::vector<std::string> strip = toStrip ? StripWith({}, paths) : std::vector<std::string>{};
     if (strip != state_.Strip) {
@@ -326,7 +338,9 @@ void PictureList::SortByColumn(int column)
     }
     state_.ColumnDescending[column] = step.DescendingAfter[column] = !descending;
     state_.SortKey = step.SortKeyAfter = ColumnSortKey(column, descending);
-    Finish(std::move(step), {});
+    PictureListChange change;
+    change.OrderOnly = true;
+    Finish(std::move(step), change);
 }
 
 void PictureList::ClearAll()
@@ -342,6 +356,7 @@ void PictureList::ClearAll()
         step.Entries = std::move(state_.Items);
         state_.Items.clear();
         indexed_ = false;
+        repeats_known_ = false;
     }
     if (!state_.Strip.empty()) {
         step.StripChanged = true;
@@ -402,6 +417,7 @@ void PictureList::Reset(PictureListState state)
     }
     state_ = std::move(state);
     indexed_ = false;
+    repeats_known_ = false;
     undo_.clear();
     redo_.clear();
     history_bytes_ = 0;
@@ -495,6 +511,9 @@ void PictureList::Apply(Step& step, bool forward)
     if (!step.Order.empty() || !step.Positions.empty()) {
         indexed_ = false;
     }
+    if (!step.Positions.empty()) {
+        repeats_known_ = false;
+    }
 }
 
 bool PictureList::Undo()
@@ -520,6 +539,7 @@ bool PictureList::Replay(std::vector<Step>& from, std::vector<Step>& to, bool fo
         change.NumbersOnly = true;
         change.Indices.assign(step.Numbered.begin(), step.Numbered.end());
     }
+    change.OrderOnly = step.Numbered.empty() && step.Positions.empty() && !step.StripChanged;
     to.push_back(std::move(step));
     Notify(change);
     return true;

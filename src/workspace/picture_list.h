@@ -54,6 +54,9 @@ struct PictureListChange {
     // strip are as before. Otherwise anything may have changed.
     bool NumbersOnly = false;
     std::vector<std::size_t> Indices;
+    // Only the items' order changed (a sort, its undo or redo): the same
+    // pictures with the same numbers, the strip as before.
+    bool OrderOnly = false;
 };
 
 // The picture list with its numbers, the strip's pictures and the history of
@@ -88,6 +91,8 @@ public:
     // item has it.
     std::optional<std::size_t> IndexOfPath(const std::string& path) const;
     std::optional<std::size_t> IndexOfKey(uint64_t key) const;
+    // Whether some path is listed more than once (a second Open of it).
+    bool HasRepeatedPaths() const;
     const std::vector<std::string>& StripPaths() const { return state_.Strip; }
     // The sort key of a listed path (the one its first item carries), made
     // anew for a path not listed.
@@ -197,6 +202,10 @@ private:
     mutable CompanionIndex companions_;
     // Made again on the first lookup after a change.
     mutable bool indexed_ = false;
+    // Whether a path is listed twice: known until pictures come or go (a
+    // change of order leaves it as it is).
+    mutable bool repeats_known_ = false;
+    mutable bool repeats_ = false;
     // The paths are views of the items' own.
     mutable std::unordered_map<std::string_view, std::size_t> by_path_;
     mutable std::unordered_map<uint64_t, std::size_t> by_key_;

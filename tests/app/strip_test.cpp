@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <numeric>
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +42,18 @@ std::vector<std::string> Bytes(const QStringList& paths)
     }
     return bytes;
 }
+
+// A strip that counts how often it lays out all its rows.
+class TCountingThumbView : public TThumbView {
+public:
+    using TThumbView::TThumbView;
+    void doItemsLayout() override
+    {
+        ++Layouts;
+        TThumbView::doItemsLayout();
+    }
+    int Layouts = 0;
+};
 
 }  // namespace
 
@@ -121,6 +135,14 @@ private slots:
         QCOMPARE(view->NumberAt(2), QStringLiteral("1"));
         list.SetNumber({second}, "4");
         QCOMPARE(view->NumberAt(2), QStringLiteral("4"));
+        // A sort leaves the rows; the badge follows whichever item comes first.
+        list.SortByColumn(1);
+        QCOMPARE(view->NumberAt(2), QStringLiteral("4"));
+        list.SortByColumn(1);
+        QCOMPARE(view->NumberAt(2), QStringLiteral("5"));
+        expectList();
+        QVERIFY(list.Undo());
+        QCOMPARE(view->NumberAt(2), QStringLiteral("4"));
         // Cleared, given back, and a new Open into what stays: in order again.
         list.ClearAll();
         QCOMPARE(view->Count(), 0);
@@ -131,6 +153,23 @@ private slots:
         list.AddAllToStrip();
         QCOMPARE(view->Count(), 6);
         expectList();
+        // Many numbered at once: every badge follows.
+        QStringList many;
+        for (int i = 0; i < 40; ++i) {
+            many << QStringLiteral("/nowhere/m%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        }
+        list.Open(Bytes(many), true);
+        QCOMPARE(view->Count(), 40);
+        std::vector<std::size_t> all(list.Count());
+        std::iota(all.begin(), all.end(), std::size_t{0});
+        list.SetNumber(all, "6");
+        for (int row = 0; row < view->Count(); ++row) {
+            QCOMPARE(view->NumberAt(row), QStringLiteral("6"));
+        }
+        QVERIFY(list.Undo());
+        for (int row = 0; row < view->Count(); ++row) {
+            QCOMPARE(view->NumberAt(row), QStringLiteral("1"));
+        }
         view->SetList(nullptr);
         QCOMPARE(view->Count(), 0);
     }
@@ -298,6 +337,53 @@ private slots:
         view.WaitForLoaderIdle();
         QVERIFY(view.StartedLoads().size() <= 2 * TThumbView::kNearRows + 3);
         QVERIFY(view.Cache().Bytes() <= budget);
+    }
+
+    void arrivingThumbnailsRepaintTheirRowsWithoutALayoutOfAllRows()
+    {
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < 30; ++i) {
+            paths << dir.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+            QVERIFY(QFile::copy(CorpusPath("DSCN0010.jpg"), paths.last()));
+        }
+        // Files that are not there fail: their placeholder tiles change the
+        // rows too.
+        for (int i = 0; i < 10; ++i) {
+            paths << dir.filePath(QStringLiteral("q%1.jpg").arg(i));
+        }
+        PictureList list;
+        TCountingThumbView view;
+        view.setFixedSize(201, 457);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The state of the top row each time the rows are painted.
+        QList<TThumbView::TThumbState> painted;
+        struct PaintWatch : QObject {
+            std::function<void()> Painted;
+            bool eventFilter(QObject* /*watched*/, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint) {
+                    Painted();
+                }
+                return false;
+            }
+        } watch;
+        watch.Painted = [&] { painted << view.StateAt(0); };
+        view.viewport()->installEventFilter(&watch);
+        list.Open(Bytes(paths), true);
+        view.SetList(&list);
+        view.doItemsLayout();
+        view.Layouts = 0;
+        QTRY_COMPARE_WITH_TIMEOUT(view.Pending(), 0, 30000);
+        view.WaitForLoaderIdle();
+        QTest::qWait(150);
+        QCOMPARE(view.Layouts, 0);
+        QCOMPARE(view.StateAt(0), TThumbView::TThumbState::Shown);
+        QCOMPARE(view.StateAt(30), TThumbView::TThumbState::Failed);
+        // The row in sight was painted again once its thumbnail came.
+        QVERIFY(!painted.isEmpty());
+        QCOMPARE(painted.last(), TThumbView::TThumbState::Shown);
     }
 
     void selectionByIndexAndSelectedFile()

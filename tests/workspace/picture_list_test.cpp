@@ -196,6 +196,43 @@ TEST(PictureList, ObserversHearWhatChangedAndBadNumbersAreRefused)
     EXPECT_EQ(heard.size(), 3u);
 }
 
+TEST(PictureList, ChangesOfOrderAloneAreToldSoAndRepeatedPathsAreKnown)
+{
+    PictureList list;
+    std::vector<PictureListChange> heard;
+    list.Subscribe([&heard](const PictureListChange& change) { heard.push_back(change); });
+    struct Case {
+        const char* Action;
+        bool OrderOnly;
+        bool Repeated;  // afterwards
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"open /b /a", false, false},
+        {"sort 0", true, false},  // descending: a change of order
+        {"undo", true, false},
+        {"redo", true, false},
+        {"number 2 0", false, false},
+        {"sort 1", true, false},
+        {"open- /a /c", false, true},  // /a listed twice
+        {"sort 0", true, true},
+        {"undo", true, true},
+        {"undo", false, false},  // the second Open taken back
+        {"clear", false, false},
+        {"undo", false, false},
+        {"open /a /a", false, true},
+        {"clear", false, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        heard.clear();
+        Act(list, c.Action);
+        ASSERT_EQ(heard.size(), 1u) << c.Action;
+        EXPECT_EQ(heard[0].OrderOnly, c.OrderOnly) << c.Action;
+        EXPECT_EQ(list.HasRepeatedPaths(), c.Repeated) << c.Action;
+    }
+}
+
 TEST(PictureList, ResetStartsTheHistoryAfresh)
 {
     PictureList list;

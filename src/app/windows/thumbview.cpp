@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -141,8 +140,8 @@ public:
 class TThumbItem : public QListWidgetItem {
 public:
     TThumbItem(TThumbView* view, const QString& path, QByteArray bytes, std::shared_ptr<const PathSortKey> key)
-        : QListWidgetItem(QFileInfo(path).fileName()), View(view), Path(path), Bytes(std::move(bytes)),
-          Key(std::move(key))
+        : QListWidgetItem(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)), View(view), Path(path),
+          Bytes(std::move(bytes)), Key(std::move(key))
     {}
 
     QVariant data(int role) const override
@@ -269,6 +268,29 @@ void TThumbView::SetList(PictureList* list)
 
 void TThumbView::ListChanged(const PictureListChange& change)
 {
+    const std::vector<std::string>& strip = list_->StripPaths();
+    // The rows stand as the strip does, so when the strip is as before, a
+    // change of order or numbers changes at most the badges: a path listed
+    // more than once may show another item's number after a sort.
+    const bool sameRows = static_cast<std::size_t>(count()) == strip.size();
+    if (sameRows && change.OrderOnly && !list_->HasRepeatedPaths()) {
+        return;
+    }
+    if (sameRows && (change.OrderOnly || (change.NumbersOnly && change.Indices.size() > kManyRows))) {
+        // Row by row with the list's bytes, no path converted.
+        {
+            const QSignalBlocker quiet(model());
+            for (std::size_t row = 0; row < strip.size(); ++row) {
+                TThumbItem* thumb = ItemAt(static_cast<int>(row));
+                const QString number = NumberOf(strip[row]);
+                if (thumb->data(NumberRole).toString() != number) {
+                    thumb->setData(NumberRole, number);
+                }
+            }
+        }
+        viewport()->update();
+        return;
+    }
     if (!change.NumbersOnly) {
         ShowList();
         return;
@@ -299,8 +321,14 @@ void TThumbView::ShowList()
         for (const std::string& path : list_->StripPaths()) {
             QString shown = PathFromBytes(path);
             QByteArray bytes = QFile::encodeName(shown);
-            paths.push_back({std::move(shown), std::move(bytes), list_->SortKeyOf(path), NumberOf(path),
-                             list_->HasRawCompanion(path)});
+            // The path's first item gives both its sort key and its number:
+            // one lookup.
+            const std::optional<std::size_t> index = list_->IndexOfPath(path);
+            const PictureEntry* first = index ? &list_->At(*index) : nullptr;
+            std::shared_ptr<const PathSortKey> key =
+                first != nullptr && first->Order ? first->Order : list_->SortKeyOf(path);
+            paths.push_back({std::move(shown), std::move(bytes), std::move(key),
+                             first != nullptr ? DisplayText(first->Number) : QString(), list_->HasRawCompanion(path)});
         }
     }
     ShowPaths(paths);
@@ -674,6 +702,11 @@ void TThumbView::mouseMoveEvent(QMouseEvent* event)
 {
     QListWidget::mouseMoveEvent(event);
     emit PointerMoved();
+}
+
+void TThumbView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
 bool TThumbView::viewportEvent(QEvent* event)

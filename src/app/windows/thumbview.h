@@ -180,6 +180,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // Repaints the rows whose data changed. Every cell has the same size
+    // whatever its data, so no row is laid out again (QListView lays out all
+    // rows after each change: at 10,000 rows each thumbnail that arrived
+    // cost a layout and a repaint of the whole view).
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
 private:
     friend class TThumbItem;
