@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include "../common/test_paths.h"
 #include "translations.h"
 #include "window_fixture.h"
 #include "windows/form2.h"
@@ -25,7 +27,7 @@ namespace {
 
 QStringList BuiltFolders()
 {
-    return {QStringLiteral(SORTIVA_TRANSLATIONS_DIR)};
+    return {QFile::decodeName(TranslationsDir().c_str())};
 }
 
 // What the user reads in the main window, its menu and the other windows'
@@ -97,7 +99,7 @@ private slots:
     void theProgramFindsItsTranslationBesideItselfAndUnderItsPrefix()
     {
         // The build tree: "translations" beside the program.
-        const QString program = QFileInfo(QStringLiteral(SORTIVA_APP)).absolutePath();
+        const QString program = QFileInfo(QFile::decodeName(AppProgram().c_str())).absolutePath();
         const QStringList folders = AppTranslations::ProgramFolders(program);
         QVERIFY(QFileInfo::exists(folders.value(0) + QStringLiteral("/sortiva_de.qm")));
         // Installed: /usr/bin/sortiva looks in /usr/share/sortiva/translations.
