@@ -225,8 +225,11 @@ int main(int argc, char** argv)
 
     bool copyOk = true;
     double worstDecode = 0;
-    for (const auto& [what, jpeg] : DecoderCases()) {
+    for (const auto& [what, bytes] : DecoderCases()) {
         std::string message = "decoded";
+        // A named reference, as clang before 16 cannot capture a structured
+        // binding in a lambda.
+        const auto& jpeg = bytes;
         const double ms = Fastest(std::max(1, rounds / 4), [&] {
             try {
                 DecodeJpeg(jpeg.data(), jpeg.size());

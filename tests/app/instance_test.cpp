@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "../common/test_paths.h"
 #include "single_instance.h"
 #include "text.h"
 #include "window_fixture.h"
@@ -43,7 +44,7 @@ private:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(dir_->path());
-        process->start(QStringLiteral(SORTIVA_APP), names);
+        process->start(QFile::decodeName(AppProgram().c_str()), names);
         return process;
     }
     // Waits for the process to end while this program's event loop runs

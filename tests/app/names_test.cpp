@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "../common/test_paths.h"
 #include "app_info.h"
 #include "start_arguments.h"
 #include "window_fixture.h"
@@ -171,7 +173,7 @@ private slots:
         const auto run = [&env](const QStringList& args, QByteArray* out, QByteArray* err) {
             QProcess app;
             app.setProcessEnvironment(env);
-            app.start(QStringLiteral(SORTIVA_APP), args);
+            app.start(QFile::decodeName(AppProgram().c_str()), args);
             if (!app.waitForFinished(60000)) {
                 return -1;
             }

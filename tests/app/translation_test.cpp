@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include "../common/test_paths.h"
 #include "text.h"
 #include "translations.h"
 #include "window_fixture.h"
@@ -30,7 +32,7 @@ namespace {
 
 QStringList BuiltFolders()
 {
-    return {QStringLiteral(SORTIVA_TRANSLATIONS_DIR)};
+    return {QFile::decodeName(TranslationsDir().c_str())};
 }
 
 // What the user reads in the main window, its menu and the other windows'
@@ -102,7 +104,7 @@ private slots:
     void theProgramFindsItsTranslationBesideItselfAndUnderItsPrefix()
     {
         // The build tree: "translations" beside the program.
-        const QString program = QFileInfo(QStringLiteral(SORTIVA_APP)).absolutePath();
+        const QString program = QFileInfo(QFile::decodeName(AppProgram().c_str())).absolutePath();
         const QStringList folders = AppTranslations::ProgramFolders(program);
         QVERIFY(QFileInfo::exists(folders.value(0) + QStringLiteral("/sortiva_de.qm")));
         // Installed: /usr/bin/sortiva looks in /usr/share/sortiva/translations.
@@ -213,7 +215,7 @@ private slots:
         const auto run = [&env](const QStringList& args, QString* out, QString* err) {
             QProcess app;
             app.setProcessEnvironment(env);
-            app.start(QStringLiteral(SORTIVA_APP), args);
+            app.start(QFile::decodeName(AppProgram().c_str()), args);
             if (!app.waitForFinished(60000)) {
                 return -1;
             }

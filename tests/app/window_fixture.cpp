@@ -4,21 +4,23 @@
 #include <cstdlib>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextDocument>
 
+#include "../common/test_paths.h"
 #include "text.h"
 
 QString CorpusPath(const QString& name)
 {
-    return QStringLiteral(SORTIVA_CORPUS_DIR "/") + name;
+    return QFile::decodeName(CorpusDir().c_str()) + QLatin1Char('/') + name;
 }
 
 QString CliOutput(const QStringList& args)
 {
     QProcess cli;
-    cli.start(QStringLiteral(SORTIVA_CLI), args);
+    cli.start(QFile::decodeName(CliProgram().c_str()), args);
     if (!cli.waitForFinished(60000)) {
         return QStringLiteral("<sortiva-cli did not finish>");
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../common/case_name.h"
+#include "../common/test_paths.h"
 #include "cli_run.h"
 #include "sortiva_version.h"
 
@@ -17,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-const std::string Corpus = SORTIVA_CORPUS_DIR;
+const std::string Corpus = CorpusDir();
 
 struct ArgumentCase {
     const char* Name;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../common/temp_folder.h"
+#include "../common/test_paths.h"
 
 // What a run of sortiva-cli left: its exit code (-1 where it did not exit
 // normally) and what it wrote to standard output and standard error.
@@ -25,7 +26,7 @@ struct CliResult {
 inline CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& folder,
                         const std::string& shell = "")
 {
-    std::string command = shell + "'" + SORTIVA_CLI + "'";
+    std::string command = shell + "'" + CliProgram() + "'";
     for (const std::string& a : args)
         command += " '" + a + "'";
     command += " >'" + (folder / "out").string() + "' 2>'" + (folder / "err").string() + "'";

@@ -8,13 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "../common/test_paths.h"
 #include "cli_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path Corpus = SORTIVA_CORPUS_DIR;
+const fs::path Corpus = CorpusDir();
 
 class CopyCli : public testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../common/temp_folder.h"
+#include "../common/test_paths.h"
 #include "cli_run.h"
 #include "sortiva_version.h"
 
@@ -42,7 +43,7 @@ TEST(CliHelp, EachCommandDescribesItselfWithoutDoingItsJob)
         {"info", "--help"},
         {"report", "--help"},
         {"thumbnail", "--help"},
-        {"copy", "--help", "--target", target, "1:" + std::string(SORTIVA_CORPUS_DIR) + "/Canon_40D.jpg"},
+        {"copy", "--help", "--target", target, "1:" + CorpusDir() + "/Canon_40D.jpg"},
     };
     for (const std::vector<std::string>& args : runs) {
         const CliResult r = RunCli(args, folder.Path());

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "../common/test_paths.h"
 #include "cli_run.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-const fs::path Corpus = SORTIVA_CORPUS_DIR;
+const fs::path Corpus = CorpusDir();
 
 class JsonOutput : public testing::Test {
 protected:

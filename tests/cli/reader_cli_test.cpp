@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "../common/test_paths.h"
+
 namespace {
 
 struct CliRun {
@@ -18,7 +20,7 @@ struct CliRun {
 CliRun Cli(const std::string& args)
 {
     CliRun r;
-    const std::string command = std::string("'") + SORTIVA_CLI + "' " + args + " 2>/dev/null";
+    const std::string command = std::string("'") + CliProgram() + "' " + args + " 2>/dev/null";
     FILE* p = popen(command.c_str(), "r");
     if (!p)
         return r;
@@ -33,7 +35,7 @@ CliRun Cli(const std::string& args)
 
 std::string Corpus(const std::string& name)
 {
-    return std::string("'") + SORTIVA_CORPUS_DIR + "/" + name + "'";
+    return std::string("'") + CorpusDir() + "/" + name + "'";
 }
 
 }  // namespace
@@ -60,7 +62,7 @@ TEST(CliInfo, AMissingFileShowsEmptyValuesAndFailsTheRun)
 
 TEST(CliReport, PrintsEveryAdditionOnItsOwnLines)
 {
-    const std::string path = std::string(SORTIVA_CORPUS_DIR) + "/Nikon_D70.jpg";
+    const std::string path = CorpusDir() + "/Nikon_D70.jpg";
     const CliRun r = Cli("report " + Corpus("Nikon_D70.jpg"));
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out.rfind("Filename: " + path +
@@ -82,7 +84,7 @@ TEST(CliReport, GivesWhatTheWindowShowsForFilesWithoutExif)
     EXPECT_EQ(missing.Status, 1);
     EXPECT_EQ(missing.Out, "Filename: /nonexistent/b.jpg\n \n-- EXIF-Data -------------- \nErrStr = \n"
                            "Filename: " +
-                               std::string(SORTIVA_CORPUS_DIR) +
+                               CorpusDir() +
                                "/README.md\n \n"
                                "-- EXIF-Data -------------- \nErrStr = Not an EXIF file\n");
     EXPECT_EQ(Cli("report").Status, 2);
@@ -94,8 +96,7 @@ TEST(CliReaders, FailTheRunForWhatIsNoRegularFile)
 {
     for (const char* command : {"info ", "report "}) {
         SCOPED_TRACE(command);
-        const CliRun r =
-            Cli(command + std::string("'") + SORTIVA_CORPUS_DIR + "' /dev/null " + Corpus("Nikon_D70.jpg"));
+        const CliRun r = Cli(command + std::string("'") + CorpusDir() + "' /dev/null " + Corpus("Nikon_D70.jpg"));
         EXPECT_EQ(r.Status, 1);
         EXPECT_NE(r.Out.find("D70"), std::string::npos);  // the model, read after the failures
     }

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "../common/test_paths.h"
 #include "cli_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Corpus = SORTIVA_CORPUS_DIR;
+const std::string Corpus = CorpusDir();
 
 class CliOutput : public testing::Test {
 protected:
@@ -163,7 +164,7 @@ TEST_F(CliOutput, WriteErrorsFailTheRun)
          {std::vector<std::string>{"report", picture}, {"info", picture}, {"info", "--json", picture}, {"--help"}}) {
         SCOPED_TRACE(args[0]);
         // The message in English whatever the machine's locale.
-        std::string command = std::string("LC_ALL=C '") + SORTIVA_CLI + "'";
+        std::string command = std::string("LC_ALL=C '") + CliProgram() + "'";
         for (const std::string& a : args)
             command += " '" + a + "'";
         const std::string err = (Dir / "err").string();
@@ -177,7 +178,7 @@ TEST_F(CliOutput, WriteErrorsFailTheRun)
     for (int i = 0; i < 100; ++i)
         files += " '" + picture + "'";
     const std::string script = (Dir / "pipe.sh").string();
-    WriteAll(script, std::string("LC_ALL=C '") + SORTIVA_CLI + "' report" + files + " 2>'" + (Dir / "err").string() +
+    WriteAll(script, std::string("LC_ALL=C '") + CliProgram() + "' report" + files + " 2>'" + (Dir / "err").string() +
                          "' | head -c 1 >/dev/null; echo \"${PIPESTATUS[0]}\"\n");
     const std::string status = (Dir / "status").string();
     ASSERT_EQ(std::system(("bash '" + script + "' >'" + status + "'").c_str()), 0);

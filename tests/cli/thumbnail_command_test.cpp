@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/test_paths.h"
 #include "../thumbnail/thumbnail_expected.h"
 #include "cli_run.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Corpus = SORTIVA_CORPUS_DIR;
+const std::string Corpus = CorpusDir();
 
 class ThumbnailCommand : public testing::Test {
 protected:
@@ -125,8 +126,8 @@ TEST_F(ThumbnailCommand, ReplacesOutWholeOrNotAtAll)
         SCOPED_TRACE(out.string());
         // Ignored signals stay ignored across exec, so the write past the
         // limit fails with EFBIG instead of killing the command.
-        const std::string command = "trap '' XFSZ; ulimit -f 2; exec '" + std::string(SORTIVA_CLI) + "' thumbnail '" +
-                                    photo + "' '" + out.string() + "' 2>/dev/null";
+        const std::string command = "trap '' XFSZ; ulimit -f 2; exec '" + CliProgram() + "' thumbnail '" + photo +
+                                    "' '" + out.string() + "' 2>/dev/null";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     }

@@ -14,6 +14,7 @@
 
 #include <jpeglib.h>
 
+#include "../common/test_paths.h"
 #include "file_bytes.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-const std::string Corpus = SORTIVA_CORPUS_DIR;
+const std::string Corpus = CorpusDir();
 
 // Red rises left to right, green top to bottom, blue stays put: a swapped
 // channel, a wrong stride or a flipped picture all show as large errors.

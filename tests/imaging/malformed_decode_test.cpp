@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include "../common/child_cost.h"
+#include "../common/test_paths.h"
 #include "jpeg_decode.h"
 #include "jpeg_segments.h"
 #include "libjpeg_encode.h"
@@ -68,7 +69,7 @@ TEST(MalformedJpeg, RecompressionBombsAreRefusedCheaplyByAStrictDecode)
         "Too many scans: the picture has more than 100", "Too many scans: the picture has more than 100",
         "damaged: Premature end of JPEG file",
     };
-    const auto bombs = malformed_jpeg::RecompressionBombs(std::string(SORTIVA_CORPUS_DIR) + "/DSCN0010.jpg");
+    const auto bombs = malformed_jpeg::RecompressionBombs(CorpusDir() + "/DSCN0010.jpg");
     ASSERT_EQ(bombs.size(), std::size(expected));
     for (std::size_t i = 0; i < bombs.size(); ++i) {
         SCOPED_TRACE(bombs[i].What);

@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 
+#include "../common/test_paths.h"
 #include "exif/imgdata.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +31,7 @@ struct Key {
 std::map<Key, std::vector<std::string>> LoadExpected()
 {
     std::map<Key, std::vector<std::string>> expected;
-    std::ifstream in(SORTIVA_TESTS_DIR "/metadata/corpus_expected.tsv");
+    std::ifstream in(TestsDir() + "/metadata/corpus_expected.tsv");
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
@@ -179,7 +180,7 @@ bool Unterminated(const TimgData& d, const std::string& key)
 std::vector<std::string> CorpusFiles()
 {
     std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(SORTIVA_CORPUS_DIR)) {
+    for (const auto& entry : fs::directory_iterator(CorpusDir())) {
         if (entry.path().extension() != ".md")
             files.push_back(entry.path().filename().string());
     }
@@ -196,7 +197,7 @@ TEST(Corpus, EveryFileIsReadToTheEnd)
     for (const std::string& f : files) {
         TimgData d;
         const bool found = !WithoutMetadata.contains(f);
-        EXPECT_EQ(d.ReadFile(std::string(SORTIVA_CORPUS_DIR) + "/" + f), found) << f << ": " << d.ErrorText;
+        EXPECT_EQ(d.ReadFile(CorpusDir() + "/" + f), found) << f << ": " << d.ErrorText;
         EXPECT_EQ(d.ErrorText, found ? "<none>" : "Not an EXIF file") << f;
         EXPECT_EQ(d.ContainsMetadata(), found) << f;
         if (d.ContainsThumbnail()) {
@@ -216,7 +217,7 @@ TEST(Corpus, AgreesWithExiftoolWhereBothFindAValue)
     for (const auto& [key, values] : expected) {
         auto [it, fresh] = readings.try_emplace(key.File);
         if (fresh)
-            it->second.ReadFile(std::string(SORTIVA_CORPUS_DIR) + "/" + key.File);
+            it->second.ReadFile(CorpusDir() + "/" + key.File);
         const std::vector<std::string> ours = Ours(it->second, key.Name);
         const auto unseen = Unseen.find(key);
         if (unseen != Unseen.end()) {

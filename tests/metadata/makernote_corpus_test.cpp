@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/test_paths.h"
 #include "exif/formatting.h"
 #include "exif/imageinfo.h"
 #include "exif/imgdata.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const std::string Corpus = SORTIVA_CORPUS_DIR;
+const std::string Corpus = CorpusDir();
 
 // Files whose notes this reader takes differently from exiftool, by design of
 // the maker layouts: the directory sits at a fixed byte with the EXIF
@@ -51,7 +52,7 @@ std::string Unescape(const std::string& text)
 
 std::vector<TExpected> ReadExpected()
 {
-    std::ifstream in(SORTIVA_TESTS_DIR "/metadata/makernote_expected.tsv");
+    std::ifstream in(TestsDir() + "/metadata/makernote_expected.tsv");
     std::vector<TExpected> rows;
     std::string line;
     while (std::getline(in, line)) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "../common/test_paths.h"
+
 // One file's thumbnail: its length and CRC-32, and the size exiftool reads
 // from the thumbnail itself.
 struct ExpectedThumbnail {
@@ -68,7 +70,7 @@ inline uint32_t Crc32(const std::vector<uint8_t>& bytes)
 inline std::map<std::string, ExpectedThumbnail> ExpectedThumbnails()
 {
     std::map<std::string, ExpectedThumbnail> result;
-    std::ifstream in(SORTIVA_TESTS_DIR "/thumbnail/thumbnail_expected.tsv");
+    std::ifstream in(TestsDir() + "/thumbnail/thumbnail_expected.tsv");
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/test_paths.h"
 #include "camera_segments.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
@@ -24,7 +25,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace fs = std::filesystem;
 
-const std::string Corpus = SORTIVA_CORPUS_DIR;
+const std::string Corpus = CorpusDir();
 
 constexpr uint16_t TypeShort = 3;
 constexpr uint16_t TypeLong = 4;

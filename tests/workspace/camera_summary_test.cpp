@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../common/temp_folder.h"
+#include "../common/test_paths.h"
 #include "../metadata/exif_fixture.h"
 #include "camera_summary.h"
 
@@ -87,7 +88,7 @@ TEST(CameraSummary, ReadsTheTagsOfAPicture)
 
 TEST(CameraSummary, TakesTheCompressionRateFromTheCanonMakerNote)
 {
-    const CameraSummary s = ReadCameraSummary(std::string(SORTIVA_CORPUS_DIR) + "/Canon_PowerShot_S40.jpg");
+    const CameraSummary s = ReadCameraSummary(CorpusDir() + "/Canon_PowerShot_S40.jpg");
     // Compared with exiftool: Quality Superfine, 1/500, F4.9, 21.3 mm,
     // Center-weighted metering, 2272 x 1704, 180 dpi, sRGB.
     EXPECT_EQ(FormatCameraSummary(s), "Camara Settings\r\n"

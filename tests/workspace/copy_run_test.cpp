@@ -25,6 +25,7 @@
 
 #include "../common/case_name.h"
 #include "../common/temp_folder.h"
+#include "../common/test_paths.h"
 #include "../metadata/exif_fixture.h"
 #include "copy_journal.h"
 #include "copy_run.h"
@@ -36,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path Corpus = SORTIVA_CORPUS_DIR;
+const fs::path Corpus = CorpusDir();
 
 // A picture of the given size as JPEG bytes, with some structure so that the
 // encoders have something to do.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../common/temp_folder.h"
+#include "../common/test_paths.h"
 #include "../imaging/malformed_jpegs.h"
 #include "file_bytes.h"
 #include "jpeg_decode.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-const std::string Corpus = SORTIVA_CORPUS_DIR;
+const std::string Corpus = CorpusDir();
 
 struct KindCase {
     const char* Path;
