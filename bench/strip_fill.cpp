@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -174,6 +175,8 @@ struct FillFigures {
     double WorkMs = 0;      // the window thread's longest stretch of CPU between ticks
     qint64 AddMs = 0;  // the Open into the list (sort keys made) and the rows added
     double RssMiB = 0;
+    double TrimmedMiB = 0;  // held once malloc_trim gave back the free pages
+    double TrimMs = 0;
     double CacheMiB = 0;
 };
 
@@ -210,6 +213,12 @@ FillFigures FillOnce(const QStringList& paths)
         QCoreApplication::processEvents();
         figures.RssMiB = static_cast<double>(StatusKiB("VmRSS:")) / 1024.0;
         figures.CacheMiB = static_cast<double>(view.Cache().Bytes()) / (1024.0 * 1024.0);
+        // How much of what is held is freed memory that malloc keeps.
+        QElapsedTimer trim;
+        trim.start();
+        malloc_trim(0);
+        figures.TrimMs = static_cast<double>(trim.nsecsElapsed()) / 1e6;
+        figures.TrimmedMiB = static_cast<double>(StatusKiB("VmRSS:")) / 1024.0;
     }
     // The floor: the same thumbnails on as many threads, nothing else.
     QThreadPool pool;
@@ -239,11 +248,12 @@ int Growth(const QString& folder)
         std::printf("%5d pictures: fill %6lld ms, floor %6lld ms, %.2fx the floor; longest gap %3lld ms "
                     "(%.0f ms of it on the window's thread's CPU, over at %lld ms; the first %lld ms; "
                     "longest work between ticks %.0f ms); "
-                    "%.0f MiB held (%.0f MiB of thumbnails); rows added in %lld ms\n",
+                    "%.0f MiB held (%.0f MiB of thumbnails; %.0f MiB after a malloc_trim of %.1f ms); "
+                    "rows added in %lld ms\n",
                     f.Pictures, static_cast<long long>(f.FillMs), static_cast<long long>(f.FloorMs),
                     f.FloorMs > 0 ? static_cast<double>(f.FillMs) / static_cast<double>(f.FloorMs) : 0.0,
                     static_cast<long long>(f.GapMs), f.GapCpuMs, static_cast<long long>(f.GapAtMs),
-                    static_cast<long long>(f.FirstGapMs), f.WorkMs, f.RssMiB, f.CacheMiB,
+                    static_cast<long long>(f.FirstGapMs), f.WorkMs, f.RssMiB, f.CacheMiB, f.TrimmedMiB, f.TrimMs,
                     static_cast<long long>(f.AddMs));
     }
     const FillFigures& mid = series[1];
