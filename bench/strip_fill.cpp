@@ -15,9 +15,12 @@
 // filled into an empty strip and compared in the same run with the decoder
 // floor: the same thumbnails made on as many worker threads with nothing
 // else around them. Reported for each size: the fill's wall time over the
-// floor's, the longest event-loop gap, the memory the process holds once the
-// strip is full, and the growth of each from 2,000 to 10,000. With --growth
-// only these.
+// floor's, the longest event-loop gap (with the window thread's CPU time in
+// it and when it ended: a gap with little CPU in it is the thread waiting for
+// a core, not work of the strip; the first gap, which holds the first layout
+// of the rows; and the longest stretch of CPU between two ticks), the memory
+// the process holds once the strip is full, and the growth of each from
+// 2,000 to 10,000. With --growth only these.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -26,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -165,8 +169,14 @@ struct FillFigures {
     qint64 FillMs = 0;
     qint64 FloorMs = 0;
     qint64 GapMs = 0;
+    double GapCpuMs = 0;    // the window thread's CPU time in that gap
+    qint64 GapAtMs = 0;     // when that gap ended, from the fill's start
+    qint64 FirstGapMs = 0;  // the first gap: the first layout, feed and paint
+    double WorkMs = 0;      // the window thread's longest stretch of CPU between ticks
     qint64 AddMs = 0;  // the Open into the list (sort keys made) and the rows added
     double RssMiB = 0;
+    double TrimmedMiB = 0;  // held once malloc_trim gave back the free pages
+    double TrimMs = 0;
     double CacheMiB = 0;
 };
 
@@ -195,10 +205,20 @@ FillFigures FillOnce(const QStringList& paths)
         }
         figures.FillMs = clock.elapsed();
         figures.GapMs = meter.Stop();
+        figures.GapCpuMs = meter.LongestCpuMs();
+        figures.GapAtMs = meter.LongestEndedAtMs();
+        figures.FirstGapMs = meter.FirstMs();
+        figures.WorkMs = meter.LongestWorkMs();
         view.WaitForLoaderIdle();
         QCoreApplication::processEvents();
         figures.RssMiB = static_cast<double>(StatusKiB("VmRSS:")) / 1024.0;
         figures.CacheMiB = static_cast<double>(view.Cache().Bytes()) / (1024.0 * 1024.0);
+        // How much of what is held is freed memory that malloc keeps.
+        QElapsedTimer trim;
+        trim.start();
+        malloc_trim(0);
+        figures.TrimMs = static_cast<double>(trim.nsecsElapsed()) / 1e6;
+        figures.TrimmedMiB = static_cast<double>(StatusKiB("VmRSS:")) / 1024.0;
     }
     // The floor: the same thumbnails on as many threads, nothing else.
     QThreadPool pool;
@@ -225,11 +245,16 @@ int Growth(const QString& folder)
     for (int count : {100, 2000, 10000}) {
         series.push_back(FillOnce(LinkCorpusPictures(folder + QStringLiteral("/links"), count)));
         const FillFigures& f = series.back();
-        std::printf("%5d pictures: fill %6lld ms, floor %6lld ms, %.2fx the floor; longest gap %3lld ms; "
-                    "%.0f MiB held (%.0f MiB of thumbnails); rows added in %lld ms\n",
+        std::printf("%5d pictures: fill %6lld ms, floor %6lld ms, %.2fx the floor; longest gap %3lld ms "
+                    "(%.0f ms of it on the window's thread's CPU, over at %lld ms; the first %lld ms; "
+                    "longest work between ticks %.0f ms); "
+                    "%.0f MiB held (%.0f MiB of thumbnails; %.0f MiB after a malloc_trim of %.1f ms); "
+                    "rows added in %lld ms\n",
                     f.Pictures, static_cast<long long>(f.FillMs), static_cast<long long>(f.FloorMs),
                     f.FloorMs > 0 ? static_cast<double>(f.FillMs) / static_cast<double>(f.FloorMs) : 0.0,
-                    static_cast<long long>(f.GapMs), f.RssMiB, f.CacheMiB, static_cast<long long>(f.AddMs));
+                    static_cast<long long>(f.GapMs), f.GapCpuMs, static_cast<long long>(f.GapAtMs),
+                    static_cast<long long>(f.FirstGapMs), f.WorkMs, f.RssMiB, f.CacheMiB, f.TrimmedMiB, f.TrimMs,
+                    static_cast<long long>(f.AddMs));
     }
     const FillFigures& mid = series[1];
     const FillFigures& big = series[2];

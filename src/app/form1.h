@@ -154,7 +154,7 @@ public:
     void MoreExifInfos1Click();
     // The info text of the picture at path as the strip's tooltip text;
     // nothing for an empty path.
-    void ShowStripInfo(const QString& path);
+    void ShowStripInfo(const std::string& path);
     void Viewpictureexternal1Click();
     void UndoActionClick();
     void RedoActionClick();

@@ -68,12 +68,12 @@ void TForm1::JPGInfo1Click(QObject* sender)
     }
 }
 
-void TForm1::ShowStripInfo(const QString& path)
+void TForm1::ShowStripInfo(const std::string& path)
 {
-    if (path.isEmpty()) {
+    if (path.empty()) {
         return;
     }
-    Form4->JvThumbView1->SetHintText(InfoText(PathBytes(path)));
+    Form4->JvThumbView1->SetHintText(InfoText(path));
 }
 
 void TForm1::MoreExifInfos1Click()

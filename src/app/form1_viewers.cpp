@@ -94,9 +94,9 @@ void TForm1::WireStripWindow()
         return;
     }
     Form4->JvThumbView1->SetList(&Pictures);
-    Form4->ShowStripInfo = [this](const QString& path) { ShowStripInfo(path); };
-    Form4->SelectInList = [this](const QString& path) {
-        if (const std::optional<std::size_t> index = Pictures.IndexOfPath(PathBytes(path))) {
+    Form4->ShowStripInfo = [this](const std::string& path) { ShowStripInfo(path); };
+    Form4->SelectInList = [this](const std::string& path) {
+        if (const std::optional<std::size_t> index = Pictures.IndexOfPath(path)) {
             ListView1->SelectOnly(*index);
         }
     };
@@ -123,7 +123,7 @@ void TForm1::WireStripWindow()
 void TForm1::FollowInStrip(const std::string& path)
 {
     if (Form4 != nullptr) {
-        Form4->JvThumbView1->ScrollToPath(PathFromBytes(path));
+        Form4->JvThumbView1->ScrollToPath(path);
     }
 }
 

@@ -141,13 +141,13 @@ private slots:
     {
         TThumbView* strip = windows_->Form4->JvThumbView1;
         const QString picture = CopyOf("Nikon_D70.jpg", "d70.jpg");
-        form1_->ShowStripInfo(picture);
+        form1_->ShowStripInfo(PathBytes(picture));
         QCOMPARE(strip->HintText(), CliInfo(picture));
         // No picture under the click: the text stays.
-        form1_->ShowStripInfo(QString());
+        form1_->ShowStripInfo(std::string());
         QCOMPARE(strip->HintText(), CliInfo(picture));
         // A path that is gone gives the labels alone.
-        form1_->ShowStripInfo(dir_->filePath(QStringLiteral("gone.jpg")));
+        form1_->ShowStripInfo(PathBytes(dir_->filePath(QStringLiteral("gone.jpg"))));
         QCOMPARE(strip->HintText(), LabelsOnly());
     }
 

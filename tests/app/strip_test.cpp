@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -401,6 +402,44 @@ private slots:
         view->SetSelectedIndex(-1);
         QCOMPARE(view->SelectedIndex(), -1);
         QVERIFY(!view->SelectedFile().has_value());
+    }
+
+    void aNameThatIsNotUtf8IsLoadedKeyedAndSelectedByItsOwnBytes()
+    {
+        // "café.jpg" with the é as the single Latin-1 byte 0xE9: the name's
+        // shown text does not encode back to these bytes.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const std::string path = PathBytes(dir.path()) + "/caf\xe9.jpg";
+        // QTemporaryDir removes names by their text, which misses this one.
+        struct RemoveFile {
+            const std::string& Path;
+            ~RemoveFile() { std::remove(Path.c_str()); }
+        } removeFile{path};
+        QFile source(CorpusPath(QStringLiteral("DSCN0010.jpg")));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray jpeg = source.readAll();
+        {
+            std::FILE* out = std::fopen(path.c_str(), "wb");
+            QVERIFY(out != nullptr);
+            const bool written = std::fwrite(jpeg.constData(), 1, static_cast<std::size_t>(jpeg.size()), out) ==
+                                 static_cast<std::size_t>(jpeg.size());
+            QVERIFY(std::fclose(out) == 0 && written);
+        }
+        PictureList list;
+        list.Open({path}, true);
+        TForm4 strip;
+        TThumbView* view = strip.JvThumbView1;
+        QSignalSpy settled(view, &TThumbView::ThumbnailsSettled);
+        view->SetList(&list);
+        QVERIFY(settled.wait(20000));
+        QCOMPARE(view->StateAt(0), TThumbView::TThumbState::Shown);
+        QCOMPARE(view->ImageAt(0).size(), QSize(200, 150));
+        // The badge follows the list's number of that path.
+        list.SetNumber({0}, "2");
+        QCOMPARE(view->NumberAt(0), QStringLiteral("2"));
+        view->SetSelectedIndex(0);
+        QCOMPARE(view->SelectedPath().value_or(std::string()), path);
     }
 };
 

@@ -53,11 +53,11 @@ void TForm4::JvThumbView1Click(QObject* /*sender*/)
     if (JvThumbView1->SelectedIndex() < 0) {
         JvThumbView1->SetShowHint(false);
     }
-    const QString path = JvThumbView1->SelectedFile().value_or(QString());
+    const std::string path = JvThumbView1->SelectedPath().value_or(std::string());
     if (ShowStripInfo) {
         ShowStripInfo(path);
     }
-    if (!path.isEmpty() && SelectInList) {
+    if (!path.empty() && SelectInList) {
         SelectInList(path);
     }
     JvThumbView1->SetSelectedIndex(-1);

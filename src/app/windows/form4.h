@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include <QString>
 #include <QWidget>
@@ -32,12 +33,13 @@ public:
     // The pointer's vertical screen position at the last click in the strip.
     int32_t HintAnchorY = 0;
 
-    // Makes the info text of the picture at path the view's tooltip text;
-    // nothing for an empty path. The main window sets it: its info display
-    // builds the text.
-    std::function<void(const QString& path)> ShowStripInfo;
-    // Selects the picture at path in the list. The main window sets it.
-    std::function<void(const QString& path)> SelectInList;
+    // Makes the info text of the picture at path (the file name's bytes, as
+    // the list holds them) the view's tooltip text; nothing for an empty
+    // path. The main window sets it: its info display builds the text.
+    std::function<void(const std::string& path)> ShowStripInfo;
+    // Selects the picture at path (bytes, as above) in the list. The main
+    // window sets it.
+    std::function<void(const std::string& path)> SelectInList;
     // Gives the list's selected pictures the number "1" to "6", as the
     // list's keypad keys do. The main window sets it.
     std::function<void(const QString& number)> NumberSelected;

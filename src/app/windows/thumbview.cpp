@@ -195,7 +195,12 @@ bool TThumbView::ByStripOrder::operator()(const TThumbItem* a, const TThumbItem*
 
 QImage MakeStripThumbnail(const QString& path, int maxSide)
 {
-    const std::string bytes = PathBytes(path);
+    return MakeStripThumbnail(PathBytes(path), maxSide);
+}
+
+QImage MakeStripThumbnail(const std::string& bytes, int maxSide)
+{
+    const QString path = PathFromBytes(bytes);
     const PictureKind kind = PictureKindOf(bytes);
     QImage image;
     if (kind == PictureKind::Bitmap || kind == PictureKind::Icon) {
@@ -299,7 +304,7 @@ void TThumbView::ListChanged(const PictureListChange& change)
         const QSignalBlocker quiet(model());
         for (std::size_t index : change.Indices) {
             const std::string& path = list_->At(index).Path;
-            SetNumber(PathFromBytes(path), NumberOf(path));
+            SetNumber(QByteArray::fromStdString(path), NumberOf(path));
         }
     }
     viewport()->update();
@@ -319,8 +324,10 @@ void TThumbView::ShowList()
         // The list made each path's sort key once; the strip takes it over.
         paths.reserve(list_->StripPaths().size());
         for (const std::string& path : list_->StripPaths()) {
+            // Keyed and loaded by the list's bytes: a name that is not
+            // valid UTF-8 does not come back from its shown text.
             QString shown = PathFromBytes(path);
-            QByteArray bytes = QFile::encodeName(shown);
+            QByteArray bytes = QByteArray::fromStdString(path);
             // The path's first item gives both its sort key and its number:
             // one lookup.
             const std::optional<std::size_t> index = list_->IndexOfPath(path);
@@ -476,10 +483,9 @@ void TThumbView::FeedLoader()
             started_loads_.removeFirst();
         }
         started_loads_ << thumb->Path;
-        const QString path = thumb->Path;
         const QByteArray bytes = thumb->Bytes;
         loader_.Request(
-            [path] {
+            [path = bytes.toStdString()] {
                 return TLoadedPicture{MakeStripThumbnail(path), {}};
             },
             [this, bytes](const TLoadedPicture& loaded, const QString& error) {
@@ -495,9 +501,9 @@ void TThumbView::WaitForLoaderIdle()
     QCoreApplication::sendPostedEvents(&loader_, QEvent::MetaCall);
 }
 
-void TThumbView::SetNumber(const QString& path, const QString& number)
+void TThumbView::SetNumber(const QByteArray& path, const QString& number)
 {
-    TThumbItem* thumb = by_path_.value(QFile::encodeName(path));
+    TThumbItem* thumb = by_path_.value(path);
     if (thumb != nullptr && thumb->data(NumberRole).toString() != number) {
         thumb->setData(NumberRole, number);
     }
@@ -654,9 +660,9 @@ QImage TThumbView::ImageAt(int index) const
     return thumb != nullptr ? thumb->data(ImageRole).value<QImage>() : QImage();
 }
 
-void TThumbView::ScrollToPath(const QString& path)
+void TThumbView::ScrollToPath(const std::string& path)
 {
-    if (TThumbItem* thumb = by_path_.value(QFile::encodeName(path))) {
+    if (TThumbItem* thumb = by_path_.value(QByteArray::fromStdString(path))) {
         scrollToItem(thumb);
     }
 }
@@ -668,6 +674,15 @@ std::optional<QString> TThumbView::SelectedFile() const
         return std::nullopt;
     }
     return PathAt(index);
+}
+
+std::optional<std::string> TThumbView::SelectedPath() const
+{
+    const int index = SelectedIndex();
+    if (index < 0) {
+        return std::nullopt;
+    }
+    return ItemAt(index)->Bytes.toStdString();
 }
 
 int TThumbView::SelectedIndex() const

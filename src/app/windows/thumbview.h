@@ -29,7 +29,9 @@ inline constexpr int kThumbSide = 200;
 // turned upright by its EXIF orientation; a bmp or ico file (by its
 // extension) read as the view window reads it; then scaled down smoothly to
 // fit within maxSide x maxSide. A file of any other name is tried as a JPEG.
-// Safe on any thread. Throws when the file cannot be read or decoded.
+// Safe on any thread. Throws when the file cannot be read or decoded. The
+// path is the file name's bytes as the system gives them (any encoding).
+QImage MakeStripThumbnail(const std::string& path, int maxSide = kThumbSide);
 QImage MakeStripThumbnail(const QString& path, int maxSide = kThumbSide);
 
 // Decoded thumbnails by path, the least recently used dropped first once
@@ -151,12 +153,16 @@ public:
     // (results of loads dropped meanwhile go nowhere).
     void WaitForLoaderIdle();
 
-    // Scrolls the thumbnail of path into sight (the selection stays as it
-    // is); nothing when the view does not hold path.
-    void ScrollToPath(const QString& path);
+    // Scrolls the thumbnail of path (its bytes, as the list holds it) into
+    // sight (the selection stays as it is); nothing when the view does not
+    // hold path.
+    void ScrollToPath(const std::string& path);
 
     // Path of the selected thumbnail; no value when none is selected.
     std::optional<QString> SelectedFile() const;
+    // The same path as the list holds it: the file name's bytes, unchanged
+    // also where they are not valid UTF-8.
+    std::optional<std::string> SelectedPath() const;
     // Index of the selected thumbnail, -1 for none; -1 clears the selection.
     int SelectedIndex() const;
     void SetSelectedIndex(int index);
@@ -205,7 +211,7 @@ private:
     void ShowPaths(const std::vector<TStripPath>& paths);
     // The number of the first item of the list with this path.
     QString NumberOf(const std::string& path) const;
-    void SetNumber(const QString& path, const QString& number);
+    void SetNumber(const QByteArray& path, const QString& number);
     // Starts loads until the workers are busy: thumbnails in sight first,
     // then those below them, then those above. Called once the event loop
     // runs again after adds, after each result and after a scroll.
