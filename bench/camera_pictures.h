@@ -27,15 +27,15 @@ inline std::filesystem::path BenchWorkFolder(const char* given, const std::strin
 }
 
 // 4000 x 3000 = 12 megapixels.
-inline constexpr int CameraLongSide = 4000;
-inline constexpr int CameraShortSide = 3000;
+inline constexpr int kCameraLongSide = 4000;
+inline constexpr int kCameraShortSide = 3000;
 
 // Camera-like pictures: a corpus picture stretched to longSide x shortSide
 // (12 megapixels unless given) with a little sensor noise, so that the JPEG
 // data is as dense as a camera's. Named prefix0.jpg, prefix1.jpg, ...
 inline std::vector<std::filesystem::path> MakeCameraPictures(const std::filesystem::path& dir, int count,
-                                                             int longSide = CameraLongSide,
-                                                             int shortSide = CameraShortSide,
+                                                             int longSide = kCameraLongSide,
+                                                             int shortSide = kCameraShortSide,
                                                              const std::string& prefix = "picture")
 {
     const char* bases[] = {"30-type_error.jpg", "35-empty.jpg", "87_OSError.jpg", "canon_hdr_NO.jpg",

@@ -46,15 +46,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int PictureCount = 20;
-constexpr int CompanionPictures = 100;
+constexpr int kPictureCount = 20;
+constexpr int kCompanionPictures = 100;
 // A RAW file of a 12-megapixel camera is some 10 to 25 MB.
-constexpr std::size_t RawBytes = 12u << 20;
-constexpr uint64_t PlainCopyBytes = uint64_t{1} << 30;
-constexpr int Rounds = 5;
+constexpr std::size_t kRawBytes = 12u << 20;
+constexpr uint64_t kPlainCopyBytes = uint64_t{1} << 30;
+constexpr int kRounds = 5;
 // The plain copy takes about a second and varies most with the machine's
 // other work, so it gets more rounds.
-constexpr int PlainRounds = 9;
+constexpr int kPlainRounds = 9;
 
 struct Measure {
     double Seconds = 0;
@@ -205,9 +205,9 @@ int main(int argc, char** argv)
     const std::string self = fs::canonical("/proc/self/exe").string();
     const fs::path pictures = work / "pictures";
     fs::create_directories(pictures);
-    std::printf("Preparing %d pictures of %d x %d in %s\n", PictureCount, CameraLongSide, CameraShortSide,
+    std::printf("Preparing %d pictures of %d x %d in %s\n", kPictureCount, kCameraLongSide, kCameraShortSide,
                 pictures.c_str());
-    const std::vector<fs::path> sources = MakeCameraPictures(pictures, PictureCount);
+    const std::vector<fs::path> sources = MakeCameraPictures(pictures, kPictureCount);
     bool allMet = true;
 
     // 1. Recompression.
@@ -222,7 +222,7 @@ int main(int argc, char** argv)
                         Quoted(theirs / s.filename()) + " || exit 1\n";
         }
         RoundTimes rounds;
-        for (int round = 0; round < Rounds; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
             Fresh({ours, theirs});
             const Measure o = Spawn(child);
             Fresh({ours, theirs});
@@ -240,7 +240,7 @@ int main(int argc, char** argv)
                 allMet = false;
             }
         }
-        const uint64_t maxPixels = uint64_t{CameraLongSide} * CameraShortSide;
+        const uint64_t maxPixels = uint64_t{kCameraLongSide} * kCameraShortSide;
         const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
         const double limitMiB = workers * (3.0 * maxPixels) / (1 << 20) + 64;
         const double peakMiB = rounds.PeakKiB() / 1024.0;
@@ -256,7 +256,7 @@ int main(int argc, char** argv)
             stat += " " + Quoted(s) + " " + Quoted(ours / "1" / s.filename());
         stat += " > /dev/null";
         RoundTimes again;
-        for (int round = 0; round < Rounds; ++round)
+        for (int round = 0; round < kRounds; ++round)
             again.Add(Spawn(child), Shell(stat));
         allMet &= Report("again over its results", again, 3.0);
         fs::remove_all(ours);
@@ -271,7 +271,7 @@ int main(int argc, char** argv)
         fs::create_directories(many);
         std::vector<std::string> child{self, "--child", "plain", (work / "ours").string()};
         uint64_t bytes = 0;
-        for (int i = 0; bytes < PlainCopyBytes; ++i) {
+        for (int i = 0; bytes < kPlainCopyBytes; ++i) {
             const fs::path& s = sources[static_cast<std::size_t>(i) % sources.size()];
             const fs::path link = many / ("copy" + std::to_string(i) + ".jpg");
             fs::create_hard_link(s, link);
@@ -284,7 +284,7 @@ int main(int argc, char** argv)
         const std::string cp = "cp " + Quoted(many) + "/*.jpg " + Quoted(copies) + " && sync " + Quoted(copies) +
                                "/*.jpg " + Quoted(copies);
         RoundTimes rounds;
-        for (int round = 0; round < PlainRounds; ++round) {
+        for (int round = 0; round < kPlainRounds; ++round) {
             Fresh({work / "ours", work / "theirs" / "1"});
             const Measure o = Spawn(child);
             Fresh({work / "ours", work / "theirs" / "1"});
@@ -304,34 +304,34 @@ int main(int argc, char** argv)
         fs::create_directories(card);
         const fs::path raw = work / "raw.bytes";
         {
-            std::string bytes(RawBytes, '\0');
+            std::string bytes(kRawBytes, '\0');
             for (std::size_t i = 0; i < bytes.size(); ++i)
                 bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
             std::ofstream(raw, std::ios::binary) << bytes;
         }
         std::vector<std::string> child{self, "--child", "plain", (work / "ours").string()};
         uint64_t bytes = 0;
-        for (int i = 0; i < CompanionPictures; ++i) {
+        for (int i = 0; i < kCompanionPictures; ++i) {
             const std::string stem = "DSC_" + std::to_string(1000 + i);
             const fs::path& s = sources[static_cast<std::size_t>(i) % sources.size()];
             fs::create_hard_link(s, card / (stem + ".JPG"));
             fs::create_hard_link(raw, card / (stem + ".NEF"));
             std::ofstream(card / (stem + ".xmp")) << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>\n";
             child.push_back((card / (stem + ".JPG")).string());
-            bytes += fs::file_size(s) + RawBytes;
+            bytes += fs::file_size(s) + kRawBytes;
         }
         const fs::path copies = work / "theirs" / "1";
         const std::string cp =
             "cp " + Quoted(card) + "/* " + Quoted(copies) + " && sync " + Quoted(copies) + "/* " + Quoted(copies);
         RoundTimes rounds;
-        for (int round = 0; round < Rounds; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
             Fresh({work / "ours", copies});
             const Measure o = Spawn(child);
             Fresh({work / "ours", copies});
             rounds.Add(o, Shell(cp));
         }
-        std::printf("with companions: %d pictures, %d RAW files, %d sidecars, %.2f GiB\n", CompanionPictures,
-                    CompanionPictures, CompanionPictures, bytes / double(1 << 30));
+        std::printf("with companions: %d pictures, %d RAW files, %d sidecars, %.2f GiB\n", kCompanionPictures,
+                    kCompanionPictures, kCompanionPictures, bytes / double(1 << 30));
         allMet &= Report("100 with companions", rounds, 1.2);
         fs::remove_all(work / "ours");
         fs::remove_all(work / "theirs");

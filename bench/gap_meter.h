@@ -23,13 +23,13 @@ public:
     void Start()
     {
         longest_ = 0;
-        longest_cpu_ms_ = 0;
-        longest_at_ = 0;
+        longestCpuMs_ = 0;
+        longestAt_ = 0;
         first_ = -1;
-        longest_work_ms_ = 0;
-        since_start_.start();
+        longestWorkMs_ = 0;
+        sinceStart_.start();
         clock_.start();
-        cpu_ms_ = ThreadCpuMs();
+        cpuMs_ = ThreadCpuMs();
         timer_.start();
     }
     qint64 Stop()
@@ -39,13 +39,13 @@ public:
         return longest_;
     }
     // The thread's CPU time in the longest gap, and when that gap ended.
-    double LongestCpuMs() const { return longest_cpu_ms_; }
+    double LongestCpuMs() const { return longestCpuMs_; }
     // The most CPU time the thread spent between two ticks: the longest
     // stretch of work, whatever the machine's other load did to the gaps.
-    double LongestWorkMs() const { return longest_work_ms_; }
+    double LongestWorkMs() const { return longestWorkMs_; }
     // The first gap: from Start to the event loop's first tick.
     qint64 FirstMs() const { return first_; }
-    qint64 LongestEndedAtMs() const { return longest_at_; }
+    qint64 LongestEndedAtMs() const { return longestAt_; }
 
 private:
     static double ThreadCpuMs()
@@ -58,25 +58,25 @@ private:
     {
         const qint64 gap = clock_.restart();
         const double cpu = ThreadCpuMs();
-        longest_work_ms_ = std::max(longest_work_ms_, cpu - cpu_ms_);
+        longestWorkMs_ = std::max(longestWorkMs_, cpu - cpuMs_);
         if (first_ < 0) {
             first_ = gap;
         }
         if (gap > longest_) {
             longest_ = gap;
-            longest_cpu_ms_ = cpu - cpu_ms_;
-            longest_at_ = since_start_.elapsed();
+            longestCpuMs_ = cpu - cpuMs_;
+            longestAt_ = sinceStart_.elapsed();
         }
-        cpu_ms_ = cpu;
+        cpuMs_ = cpu;
     }
 
     QTimer timer_;
     QElapsedTimer clock_;
-    QElapsedTimer since_start_;
+    QElapsedTimer sinceStart_;
     qint64 longest_ = 0;
-    double cpu_ms_ = 0;
-    double longest_cpu_ms_ = 0;
-    qint64 longest_at_ = 0;
+    double cpuMs_ = 0;
+    double longestCpuMs_ = 0;
+    qint64 longestAt_ = 0;
     qint64 first_ = -1;
-    double longest_work_ms_ = 0;
+    double longestWorkMs_ = 0;
 };

@@ -163,12 +163,12 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> DecoderCases()
 // row by row so that it is never whole in memory.
 std::string WriteHugePicture(const std::filesystem::path& folder)
 {
-    constexpr int Side = 14000;
-    std::vector<uint8_t> row(Side * 3);
+    constexpr int kSide = 14000;
+    std::vector<uint8_t> row(kSide * 3);
     int y = 0;
-    const std::vector<uint8_t> jpeg = EncodeJpegRows(Side, Side,
+    const std::vector<uint8_t> jpeg = EncodeJpegRows(kSide, kSide,
                                                      [&] {
-                                                         for (int x = 0; x < Side; ++x) {
+                                                         for (int x = 0; x < kSide; ++x) {
                                                              row[x * 3] = static_cast<uint8_t>(x ^ y);
                                                              row[x * 3 + 1] = static_cast<uint8_t>((x + y) >> 4);
                                                              row[x * 3 + 2] = static_cast<uint8_t>(y >> 6);
@@ -251,8 +251,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < std::max(1, rounds / 4); ++i) {
             const ChildCost cost = CostInChild([&] {
                 try {
-                    const RgbImage picture = DecodeJpeg(bomb.Bytes.data(), bomb.Bytes.size(), StrictJpegDecode);
-                    return "recompressed to " + std::to_string(EncodeJpeg(picture, RecompressSettings).size()) +
+                    const RgbImage picture = DecodeJpeg(bomb.Bytes.data(), bomb.Bytes.size(), kStrictJpegDecode);
+                    return "recompressed to " + std::to_string(EncodeJpeg(picture, kRecompressSettings).size()) +
                            " bytes";
                 } catch (const ImagingError& e) {
                     return std::string("refused: ") + e.what();

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     fs::create_directories(pictures);
     fs::remove_all(target);
     fs::create_directories(target);
-    std::printf("Preparing %d pictures of %d x %d in %s\n", kPictures, CameraLongSide, CameraShortSide,
+    std::printf("Preparing %d pictures of %d x %d in %s\n", kPictures, kCameraLongSide, kCameraShortSide,
                 pictures.c_str());
     QStringList paths;
     for (const fs::path& path : MakeCameraPictures(pictures, kPictures)) {

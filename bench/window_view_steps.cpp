@@ -316,7 +316,7 @@ int main(int argc, char** argv)
     for (const std::filesystem::path& path : MakeCameraPictures(folder, kPictures)) {
         paths.push_back(path.string());
     }
-    std::printf("%d pictures of %dx%d (12 MP) in %s\n", kPictures, CameraLongSide, CameraShortSide, folder.c_str());
+    std::printf("%d pictures of %dx%d (12 MP) in %s\n", kPictures, kCameraLongSide, kCameraShortSide, folder.c_str());
 
     PictureList list;
     list.Open(paths, false);
@@ -394,7 +394,7 @@ int main(int argc, char** argv)
         shown_ms.push_back(UntilShown(view, clock));
         const QImage picture = view.Picture();
         scale =
-            std::clamp((std::max(picture.width(), picture.height()) * 8 + CameraLongSide - 1) / CameraLongSide, 1, 8);
+            std::clamp((std::max(picture.width(), picture.height()) * 8 + kCameraLongSide - 1) / kCameraLongSide, 1, 8);
         clock.restart();
         QProcess djpeg;
         // At the niceness of the window's workers (10): on a busy machine

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         std::abort();
     camera.MarkUpright();
 
-    JpegDecodeLimits limits = StrictJpegDecode;
+    JpegDecodeLimits limits = kStrictJpegDecode;
     limits.MaxPixels = 1 << 16;
     RgbImage picture;
     try {
@@ -37,13 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     }
     if (picture.Empty() || picture.Pixels.size() != static_cast<std::size_t>(picture.Width) * picture.Height * 3)
         std::abort();
-    if (EncodeJpeg(picture, RecompressSettings).size() < 4)
+    if (EncodeJpeg(picture, kRecompressSettings).size() < 4)
         std::abort();
     const ScaledSize scaled = ScaledSizeFor(picture.Width, picture.Height, 40, 30);
     const RgbImage stretched = StretchPixels(picture, scaled.Width, scaled.Height);
     if (stretched.Width != scaled.Width || stretched.Height != scaled.Height)
         std::abort();
-    if (EncodeJpeg(stretched, ScaleSettings).size() < 4)
+    if (EncodeJpeg(stretched, kScaleSettings).size() < 4)
         std::abort();
     return 0;
 }

@@ -45,7 +45,7 @@ bool AcceptAsCopy(QDropEvent* event)
 }  // namespace
 
 FileDropTarget::FileDropTarget(QWidget* widget, CanDrop canDrop, Handler handler)
-    : QObject(widget), can_drop_(std::move(canDrop)), handler_(std::move(handler))
+    : QObject(widget), canDrop_(std::move(canDrop)), handler_(std::move(handler))
 {}
 
 void FileDropTarget::Install(QWidget* widget, CanDrop canDrop, Handler handler)
@@ -62,7 +62,7 @@ bool FileDropTarget::eventFilter(QObject* /*watched*/, QEvent* event)
         // QDragEnterEvent is a QDragMoveEvent; ignoring it shows the
         // "no drop" cursor.
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (!can_drop_() || SplitDroppedUrls(drag->mimeData()).LocalPaths.isEmpty()) {
+        if (!canDrop_() || SplitDroppedUrls(drag->mimeData()).LocalPaths.isEmpty()) {
             drag->ignore();
         } else {
             AcceptAsCopy(drag);
@@ -72,7 +72,7 @@ bool FileDropTarget::eventFilter(QObject* /*watched*/, QEvent* event)
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const DroppedUrls urls = SplitDroppedUrls(drop->mimeData());
-        if (!can_drop_() || urls.LocalPaths.isEmpty()) {
+        if (!canDrop_() || urls.LocalPaths.isEmpty()) {
             drop->ignore();
         } else if (AcceptAsCopy(drop)) {
             handler_(urls);

@@ -36,6 +36,6 @@ protected:
 
 private:
     FileDropTarget(QWidget* widget, CanDrop canDrop, Handler handler);
-    CanDrop can_drop_;
+    CanDrop canDrop_;
     Handler handler_;
 };

@@ -27,7 +27,7 @@ void OnSignal(int signal)
 }  // namespace
 
 EndSignals::EndSignals(std::function<void(int)> onSignal, QObject* parent)
-    : QObject(parent), on_signal_(std::move(onSignal))
+    : QObject(parent), onSignal_(std::move(onSignal))
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) {
         return;  // the signals keep their default actions
@@ -36,8 +36,8 @@ EndSignals::EndSignals(std::function<void(int)> onSignal, QObject* parent)
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         unsigned char byte = 0;
         while (::read(g_pipe[0], &byte, 1) == 1) {
-            if (on_signal_) {
-                on_signal_(byte);
+            if (onSignal_) {
+                onSignal_(byte);
             }
         }
     });

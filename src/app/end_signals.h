@@ -17,6 +17,6 @@ public:
     ~EndSignals() override;
 
 private:
-    std::function<void(int)> on_signal_;
+    std::function<void(int)> onSignal_;
     QSocketNotifier* notifier_ = nullptr;
 };

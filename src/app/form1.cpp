@@ -115,7 +115,7 @@ QAction* MakeSeparator(QMenu* menu, const char* name)
 
 }  // namespace
 
-TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), Ui(ui)
+TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), ui_(ui)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("%1 %2").arg(QLatin1String(kProductName), QLatin1String(kProductVersion)));
@@ -249,17 +249,17 @@ TForm1::~TForm1()
 {
     // Only when the program ends some other way than through EndSession or
     // a close: the run is stopped and waited for before the window goes.
-    ActiveCopy.reset();
+    activeCopy_.reset();
 }
 
 void TForm1::SetWindows(TForm3* form3, TForm2* form2, TForm4* form4)
 {
-    Form3 = form3;
-    Form2 = form2;
-    Form4 = form4;
+    form3_ = form3;
+    form2_ = form2;
+    form4_ = form4;
     WireViewWindow();
     WireStripWindow();
-    for (QWidget* window : {static_cast<QWidget*>(Form2), static_cast<QWidget*>(Form4)}) {
+    for (QWidget* window : {static_cast<QWidget*>(form2_), static_cast<QWidget*>(form4_)}) {
         if (window != nullptr) {
             window->addAction(UndoAction);
             window->addAction(RedoAction);
@@ -270,16 +270,16 @@ void TForm1::SetWindows(TForm3* form3, TForm2* form2, TForm4* form4)
 
 void TForm1::Guarded(const std::function<void()>& handler)
 {
-    RunGuarded(this, Ui, handler);
+    RunGuarded(this, ui_, handler);
 }
 
 bool TForm1::event(QEvent* event)
 {
     // Closing during a run stops it first; the window closes after the
     // run's closing box.
-    if (event->type() == QEvent::Close && ActiveCopy) {
-        ActiveCopy->RequestStop();
-        CloseAfterCopy = true;
+    if (event->type() == QEvent::Close && activeCopy_) {
+        activeCopy_->RequestStop();
+        closeAfterCopy_ = true;
         event->ignore();
         return true;
     }
@@ -309,7 +309,7 @@ void TForm1::FormCreate()
 
 void TForm1::PlaceStripWindow()
 {
-    Form4->move(x() - TForm4::kWidth, y());
+    form4_->move(x() - TForm4::kWidth, y());
 }
 
 void TForm1::FormActivate()
@@ -319,28 +319,28 @@ void TForm1::FormActivate()
 
 void TForm1::ShowStripFirstTime()
 {
-    if (!FirstActivation || Form4 == nullptr) {
+    if (!FirstActivation || form4_ == nullptr) {
         return;
     }
     PlaceStripWindow();
-    Form4->ShowNormal();
+    form4_->ShowNormal();
     FirstActivation = false;
 }
 
 void TForm1::JvXPButton1Click()
 {
     // During a run the button reads "Stop".
-    if (ActiveCopy) {
-        ActiveCopy->RequestStop();
+    if (activeCopy_) {
+        activeCopy_->RequestStop();
         return;
     }
     const std::optional<QString> folder =
-        Ui.GetExistingDirectory(this, tr("Select the target folder!"), TargetPickerStart());
+        ui_.GetExistingDirectory(this, tr("Select the target folder!"), TargetPickerStart());
     if (folder) {
-        LastTarget = *folder;
+        lastTarget_ = *folder;
     } else {
         // Cancelling the picker still ends like a run.
-        Ui.ShowMessage(this, tr("Copy finish"));
+        ui_.ShowMessage(this, tr("Copy finish"));
         return;
     }
     // The items are taken once, before the first file.
@@ -355,13 +355,13 @@ void TForm1::JvXPButton1Click()
     // answers input until the run's end arrives through the event loop.
     CopySessionEvents events;
     events.Progress = [this](const CopyProgress&) {
-        if (!ProgressPosted.exchange(true)) {
+        if (!progressPosted_.exchange(true)) {
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    ProgressPosted = false;
-                    if (ActiveCopy) {
-                        ShowCopyProgress(ActiveCopy->LastProgress(), ActiveCopy->Count());
+                    progressPosted_ = false;
+                    if (activeCopy_) {
+                        ShowCopyProgress(activeCopy_->LastProgress(), activeCopy_->Count());
                     }
                 },
                 Qt::QueuedConnection);
@@ -371,32 +371,32 @@ void TForm1::JvXPButton1Click()
         QMetaObject::invokeMethod(
             this, [this] { FinishCopy(); }, Qt::QueuedConnection);
     };
-    ActiveCopy = std::make_unique<CopySession>(std::move(request), std::move(events));
+    activeCopy_ = std::make_unique<CopySession>(std::move(request), std::move(events));
     WireCopySession();
     ShowCopyRunning(true);
-    ShowCopyProgress(CopyProgress{}, ActiveCopy->Count());
-    ActiveCopy->Start();
+    ShowCopyProgress(CopyProgress{}, activeCopy_->Count());
+    activeCopy_->Start();
 }
 
 void TForm1::WireCopySession()
 {
     // The scaling fields and "Compress JPG after copy" stay live: a change
     // reaches the files taken up after it.
-    CopyWiring = std::make_unique<QObject>();
+    copyWiring_ = std::make_unique<QObject>();
     const auto readControls = [this] {
-        if (ActiveCopy) {
-            ActiveCopy->SetControls(ReadCopyControls());
+        if (activeCopy_) {
+            activeCopy_->SetControls(ReadCopyControls());
         }
     };
-    connect(CopyCompanions1, &QAction::toggled, CopyWiring.get(), readControls);
-    connect(CheckBox2, &QCheckBox::toggled, CopyWiring.get(), readControls);
-    connect(SpinEdit1, &QSpinBox::valueChanged, CopyWiring.get(), readControls);
-    connect(SpinEdit2, &QSpinBox::valueChanged, CopyWiring.get(), readControls);
+    connect(CopyCompanions1, &QAction::toggled, copyWiring_.get(), readControls);
+    connect(CheckBox2, &QCheckBox::toggled, copyWiring_.get(), readControls);
+    connect(SpinEdit1, &QSpinBox::valueChanged, copyWiring_.get(), readControls);
+    connect(SpinEdit2, &QSpinBox::valueChanged, copyWiring_.get(), readControls);
     // A child of the window, as its shortcuts must be; it goes with the run.
-    CopyEscape = std::make_unique<QShortcut>(QKeySequence(Qt::Key_Escape), this);
-    connect(CopyEscape.get(), &QShortcut::activated, CopyWiring.get(), [this] {
-        if (ActiveCopy) {
-            ActiveCopy->RequestStop();
+    copyEscape_ = std::make_unique<QShortcut>(QKeySequence(Qt::Key_Escape), this);
+    connect(copyEscape_.get(), &QShortcut::activated, copyWiring_.get(), [this] {
+        if (activeCopy_) {
+            activeCopy_->RequestStop();
         }
     });
 }
@@ -420,10 +420,10 @@ void TForm1::ShowCopyRunning(bool running)
         change->setEnabled(!running);
     }
     JvXPButton1->setText(running ? tr("Stop") : tr("Copy"));
-    if (!running && std::exchange(NumbersLockedNote, false)) {
+    if (!running && std::exchange(numbersLockedNote_, false)) {
         SetCaptionNote({});
-        if (Form4 != nullptr) {
-            Form4->setWindowTitle(tr("All picture"));
+        if (form4_ != nullptr) {
+            form4_->setWindowTitle(tr("All picture"));
         }
     }
     ProgressBar1->setRange(0, kProgressSteps);
@@ -452,16 +452,16 @@ std::string TForm1::CopyClosingHeadingText(const CopyRunResult& result)
 
 void TForm1::FinishCopy()
 {
-    if (!ActiveCopy || !ActiveCopy->Ended()) {
+    if (!activeCopy_ || !activeCopy_->Ended()) {
         return;
     }
-    CopyOutcome outcome = ActiveCopy->TakeOutcome();
+    CopyOutcome outcome = activeCopy_->TakeOutcome();
     // The session's thread has nothing left to do but return.
-    ActiveCopy.reset();
-    CopyWiring.reset();
-    CopyEscape.reset();
+    activeCopy_.reset();
+    copyWiring_.reset();
+    copyEscape_.reset();
     ShowCopyRunning(false);
-    if (!EndingSession) {
+    if (!endingSession_) {
         Guarded([this, &outcome] {
             if (outcome.Failure) {
                 std::rethrow_exception(outcome.Failure);
@@ -474,15 +474,15 @@ void TForm1::FinishCopy()
                                outcome.Result.Notes);
         });
     }
-    if (std::exchange(CloseAfterCopy, false)) {
+    if (std::exchange(closeAfterCopy_, false)) {
         close();
     }
-    if (!HeldNames.isEmpty() && !EndingSession) {
-        Guarded([this] { AddNames(std::exchange(HeldNames, {})); });
+    if (!heldNames_.isEmpty() && !endingSession_) {
+        Guarded([this] { AddNames(std::exchange(heldNames_, {})); });
     }
     emit CopyEnded();
-    if (AfterCopyEnded) {
-        std::exchange(AfterCopyEnded, {})();
+    if (afterCopyEnded_) {
+        std::exchange(afterCopyEnded_, {})();
     }
 }
 
@@ -504,13 +504,13 @@ void TForm1::ShowCopyClosingBox(bool error, const std::string& heading, const st
     const CopyClosingBox box = CopyClosingMessage(heading, shown, [](std::size_t more) {
         return tr("... and %1 more (the whole list is in the details)").arg(more).toStdString();
     });
-    Ui.ShowLongMessage(this, error, DisplayText(box.Text), DisplayText(box.Details));
+    ui_.ShowLongMessage(this, error, DisplayText(box.Text), DisplayText(box.Details));
 }
 
 QString TForm1::TargetPickerStart() const
 {
-    if (!LastTarget.isEmpty()) {
-        return LastTarget;
+    if (!lastTarget_.isEmpty()) {
+        return lastTarget_;
     }
     if (ListView1->Count() > 0) {
         return QFileInfo(ListView1->Item(0)->Caption()).absolutePath();
@@ -520,8 +520,8 @@ QString TForm1::TargetPickerStart() const
 
 void TForm1::JvXPButton3Click()
 {
-    Ui.ShowMessage(this, tr("%1 %2: number your photographs 1 to 6 and copy them into numbered folders.")
-                             .arg(QLatin1String(kProductName), QLatin1String(kProductVersion)));
+    ui_.ShowMessage(this, tr("%1 %2: number your photographs 1 to 6 and copy them into numbered folders.")
+                              .arg(QLatin1String(kProductName), QLatin1String(kProductVersion)));
 }
 
 void TForm1::JvXPButton4Click()
@@ -533,7 +533,7 @@ void TForm1::CheckBox2Click()
 {
     const bool checked = CheckBox2->isChecked();
     if (checked) {
-        Ui.ShowMessage(this, tr("Compress take a little while\r\nChange Picture height and width 0 --> disabled"));
+        ui_.ShowMessage(this, tr("Compress take a little while\r\nChange Picture height and width 0 --> disabled"));
     }
     SpinEdit1->setEnabled(checked);
     SpinEdit2->setEnabled(checked);
@@ -551,7 +551,7 @@ void TForm1::AddPictures(const QStringList& paths)
 
 void TForm1::JvXPButton2Click()
 {
-    const QStringList paths = Ui.GetOpenFileNames(this, OpenDialogFilters());
+    const QStringList paths = ui_.GetOpenFileNames(this, OpenDialogFilters());
     if (paths.isEmpty()) {
         return;
     }
@@ -614,8 +614,8 @@ void TForm1::ListView1ColumnClick(int column)
 void TForm1::Deleteall1Click()
 {
     // The pictures of the last list that were not here go as well.
-    if (Keeper) {
-        Keeper->ForgetKept();
+    if (keeper_) {
+        keeper_->ForgetKept();
     }
     Pictures.ClearAll();
     // No picture is left to tell about.
@@ -629,7 +629,7 @@ void TForm1::Clearselectedonly1Click()
         return;
     }
     // Where the user has put it.
-    Form4->ShowNormal();
+    form4_->ShowNormal();
     Pictures.AddAllToStrip();
 }
 
@@ -653,7 +653,7 @@ void TForm1::ShowPictures(const PictureListChange& change)
 
 void TForm1::SetCaptionNote(const QString& note)
 {
-    if (note.isEmpty() && !HasCaptionNote) {
+    if (note.isEmpty() && !hasCaptionNote_) {
         return;
     }
     QString caption = QStringLiteral("%1 %2").arg(QLatin1String(kProductName), QLatin1String(kProductVersion));
@@ -661,17 +661,17 @@ void TForm1::SetCaptionNote(const QString& note)
         caption += QStringLiteral(" - ") + note;
     }
     setWindowTitle(caption);
-    HasCaptionNote = !note.isEmpty();
+    hasCaptionNote_ = !note.isEmpty();
 }
 
 void TForm1::SayNumbersLocked()
 {
     const QString why = tr("numbers are locked while copying");
     SetCaptionNote(why);
-    if (Form4 != nullptr) {
-        Form4->setWindowTitle(tr("All picture - %1").arg(why));
+    if (form4_ != nullptr) {
+        form4_->setWindowTitle(tr("All picture - %1").arg(why));
     }
-    NumbersLockedNote = true;
+    numbersLockedNote_ = true;
 }
 
 void TForm1::SelectFirstIfNone()
@@ -683,27 +683,27 @@ void TForm1::SelectFirstIfNone()
 
 void TForm1::SaveListNow()
 {
-    if (Keeper) {
-        Keeper->Flush();
+    if (keeper_) {
+        keeper_->Flush();
     }
 }
 
 void TForm1::EndSession(std::function<void()> then)
 {
     SaveListNow();
-    EndingSession = true;
-    if (!ActiveCopy) {
+    endingSession_ = true;
+    if (!activeCopy_) {
         then();
         return;
     }
     // Not a wait here: the run's end comes through the event loop.
-    ActiveCopy->RequestStop();
-    AfterCopyEnded = std::move(then);
+    activeCopy_->RequestStop();
+    afterCopyEnded_ = std::move(then);
 }
 
 void TForm1::ReportListNotKept(const std::string& why)
 {
-    Ui.ShowError(
+    ui_.ShowError(
         this, QLatin1String(kProductName),
         tr("Sortiva cannot keep its list in %1\nIt goes on, but will not remember the list.").arg(DisplayText(why)));
 }
@@ -725,7 +725,7 @@ void TForm1::RememberList(const std::string& listPath,
                           std::function<void(const std::string& path, const std::string& text)> writer)
 {
     Guarded([this, &listPath, &writer] {
-        Keeper.reset();
+        keeper_.reset();
         if (listPath.empty()) {
             ReportListNotKept(tr("a folder of its own: no home folder is known").toStdString());
             return;
@@ -737,7 +737,7 @@ void TForm1::RememberList(const std::string& listPath,
             Pictures.ShowAllInStrip();
         }
         // The keeper reports from its own thread; the box comes up on this one.
-        Keeper = std::make_unique<ListFileKeeper>(
+        keeper_ = std::make_unique<ListFileKeeper>(
             Pictures, listPath,
             [this](const std::string& why) {
                 QMetaObject::invokeMethod(
@@ -746,11 +746,11 @@ void TForm1::RememberList(const std::string& listPath,
             writer ? std::move(writer) : ListTextWriter(WriteListTextToDisk));
         // Keys in quick succession cost this thread one copy of the list
         // per interval, not one per key.
-        Keeper->SetScheduler([this](std::chrono::milliseconds delay, std::function<void()> call) {
+        keeper_->SetScheduler([this](std::chrono::milliseconds delay, std::function<void()> call) {
             QTimer::singleShot(delay, this, std::move(call));
         });
-        Keeper->SetKept(std::move(restored.Missing));
-        const std::size_t missing = Keeper->KeptCount();
+        keeper_->SetKept(std::move(restored.Missing));
+        const std::size_t missing = keeper_->KeptCount();
         if (!restored.Problem.Empty()) {
             SetCaptionNote(tr("the last list could not be read (%1)%2")
                                .arg(Translated(restored.Problem),
@@ -762,7 +762,7 @@ void TForm1::RememberList(const std::string& listPath,
         }
         SelectFirstIfNone();
         if (!folderProblem.empty()) {
-            Keeper->SetReported();
+            keeper_->SetReported();
             ReportListNotKept(folderProblem);
         }
     });

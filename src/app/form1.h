@@ -127,7 +127,7 @@ public:
     // window through its event loop, which shows the closing box.
     void JvXPButton1Click();
     // Whether a numbered copy is under way.
-    bool CopyRunning() const { return ActiveCopy != nullptr; }
+    bool CopyRunning() const { return activeCopy_ != nullptr; }
     // The one box that ends a run: heading and notes, fitted to the screen.
     void ShowCopyClosingBox(bool error, const std::string& heading, const std::vector<CopyNote>& notes);
     // The bar of a run: its share done and "N of M".
@@ -193,10 +193,10 @@ signals:
 protected:
     bool event(QEvent* event) override;
 
-    UiServices& Ui;
-    TForm2* Form2 = nullptr;
-    TForm3* Form3 = nullptr;
-    TForm4* Form4 = nullptr;
+    UiServices& ui_;
+    TForm2* form2_ = nullptr;
+    TForm3* form3_ = nullptr;
+    TForm4* form4_ = nullptr;
 
 private:
     void Guarded(const std::function<void()>& handler);
@@ -244,31 +244,31 @@ private:
     QString TargetPickerStart() const;
 
     bool FirstActivation = false;
-    QString LastTarget;
+    QString lastTarget_;
     // A numbered copy is under way (on its own threads): the list does not
     // change and the Copy button stops it.
-    std::unique_ptr<CopySession> ActiveCopy;
+    std::unique_ptr<CopySession> activeCopy_;
     // The run's links to the controls and its Escape shortcut, gone with it.
-    std::unique_ptr<QObject> CopyWiring;
-    std::unique_ptr<QShortcut> CopyEscape;
+    std::unique_ptr<QObject> copyWiring_;
+    std::unique_ptr<QShortcut> copyEscape_;
     // A progress update is on its way to the window's thread: the run's
     // workers post one at a time, which shows the latest when it arrives.
-    std::atomic<bool> ProgressPosted{false};
+    std::atomic<bool> progressPosted_{false};
     // The window was closed during a run: it closes when the run has ended.
-    bool CloseAfterCopy = false;
+    bool closeAfterCopy_ = false;
     // Called once the run has ended, when the program was told to end.
-    std::function<void()> AfterCopyEnded;
+    std::function<void()> afterCopyEnded_;
     // The progress bar's steps.
     static constexpr int kProgressSteps = 1000;
-    bool HasCaptionNote = false;
+    bool hasCaptionNote_ = false;
     // Tells, where the caption is, that a number key did nothing because a
     // copy is under way.
     void SayNumbersLocked();
     // The main window's caption says that numbers are locked.
-    bool NumbersLockedNote = false;
+    bool numbersLockedNote_ = false;
     // Names handed over during a copy, added once it has ended.
-    QStringList HeldNames;
-    bool EndingSession = false;
+    QStringList heldNames_;
+    bool endingSession_ = false;
     // Writes the list after every change, once RememberList has been called.
-    std::unique_ptr<ListFileKeeper> Keeper;
+    std::unique_ptr<ListFileKeeper> keeper_;
 };

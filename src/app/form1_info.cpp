@@ -63,7 +63,7 @@ void TForm1::JPGInfo1Click(QObject* sender)
             // Each selected picture replaces the text of the one before.
             ListView1->setToolTip(text);
         } else {
-            Ui.ShowMessage(this, text);
+            ui_.ShowMessage(this, text);
         }
     }
 }
@@ -73,23 +73,23 @@ void TForm1::ShowStripInfo(const std::string& path)
     if (path.empty()) {
         return;
     }
-    Form4->JvThumbView1->SetHintText(InfoText(path));
+    form4_->JvThumbView1->SetHintText(InfoText(path));
 }
 
 void TForm1::MoreExifInfos1Click()
 {
     for (const TListItem* item : ListView1->SelectedInListOrder()) {
-        Form3->show();
+        form3_->show();
         // The report is closed (and the text held within its bound) also
         // when an error ends it and the handler.
         struct CloseReport {
             TForm3* Window;
             ~CloseReport() { Window->EndReport(); }
         };
-        Form3->StartReport();
-        const CloseReport close{Form3};
+        form3_->StartReport();
+        const CloseReport close{form3_};
         ReportPicture(
-            item->CaptionBytes(), [this](const std::string& addition) { Form3->AddReportLine(addition); },
-            [this] { Form3->ScrollToFirstLine(); });
+            item->CaptionBytes(), [this](const std::string& addition) { form3_->AddReportLine(addition); },
+            [this] { form3_->ScrollToFirstLine(); });
     }
 }

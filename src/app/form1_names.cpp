@@ -65,7 +65,7 @@ void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
             if (!alreadyText.isEmpty()) {
                 text += QStringLiteral("\n\n") + alreadyText;
             }
-            Ui.ShowMessage(this, text);
+            ui_.ShowMessage(this, text);
         } else if (!alreadyText.isEmpty()) {
             SetCaptionNote(alreadyText.chopped(1));
         }
@@ -81,7 +81,7 @@ void TForm1::AddHandedOverNames(const QStringList& names)
     activateWindow();
     // The list does not change under a copy: the names wait for its end.
     if (Pictures.Frozen()) {
-        HeldNames += names;
+        heldNames_ += names;
         return;
     }
     AddNames(names);
@@ -93,5 +93,5 @@ void TForm1::WireFileDrops()
     const auto canDrop = [this] { return JvXPButton2->isEnabled(); };
     const auto drop = [this](const DroppedUrls& urls) { AddNames(urls.LocalPaths, urls.Refused); };
     FileDropTarget::Install(ListView1->viewport(), canDrop, drop);
-    FileDropTarget::Install(Form4->JvThumbView1->viewport(), canDrop, drop);
+    FileDropTarget::Install(form4_->JvThumbView1->viewport(), canDrop, drop);
 }

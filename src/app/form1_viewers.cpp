@@ -29,7 +29,7 @@ void TForm1::ListView1Click(QObject* sender)
         // Upright, as the strip and the view window show the picture.
         RgbImage thumbnail;
         if (!LoadUprightExifThumbnail(item->CaptionBytes(), thumbnail)) {
-            Ui.ShowError(this, tr("ERROR"), tr("Can not preview picture. Is not a EXIF JPG"));
+            ui_.ShowError(this, tr("ERROR"), tr("Can not preview picture. Is not a EXIF JPG"));
             CheckBox1->setChecked(false);
             return;
         }
@@ -46,31 +46,31 @@ void TForm1::ListView1DblClick()
     ViewWindowToFront();
     // The last selected picture in list order stays shown; one that cannot
     // be shown ends the row with one box over the view window (Failed).
-    Form2->ShowPictures(ListView1->SelectedIndices());
+    form2_->ShowPictures(ListView1->SelectedIndices());
 }
 
 void TForm1::ViewWindowToFront()
 {
     // Shown, or brought up from behind the other windows.
-    Form2->show();
-    Form2->raise();
-    Form2->activateWindow();
+    form2_->show();
+    form2_->raise();
+    form2_->activateWindow();
 }
 
 void TForm1::WireViewWindow()
 {
-    if (Form2 == nullptr) {
+    if (form2_ == nullptr) {
         return;
     }
-    Form2->SetList(&Pictures);
-    connect(Form2, &TForm2::Stepped, this, [this](std::size_t index) { ListView1->SelectOnly(index); });
-    connect(Form2, &TForm2::ShownChanged, this, [this] {
-        if (const std::optional<std::size_t> index = Form2->ShownIndex()) {
+    form2_->SetList(&Pictures);
+    connect(form2_, &TForm2::Stepped, this, [this](std::size_t index) { ListView1->SelectOnly(index); });
+    connect(form2_, &TForm2::ShownChanged, this, [this] {
+        if (const std::optional<std::size_t> index = form2_->ShownIndex()) {
             FollowInStrip(Pictures.At(*index).Path);
         }
     });
-    connect(Form2, &TForm2::Failed, this, [this](const QString& message) {
-        Ui.ShowError(Form2, QString::fromLatin1(kProductName), message);
+    connect(form2_, &TForm2::Failed, this, [this](const QString& message) {
+        ui_.ShowError(form2_, QString::fromLatin1(kProductName), message);
         ViewWindowToFront();
     });
 }
@@ -79,31 +79,31 @@ void TForm1::CheckBox3Click()
 {
     if (!CheckBox3->isChecked()) {
         // The strip has no close box: this is the only way to hide it.
-        Form4->hide();
+        form4_->hide();
         return;
     }
     PlaceStripWindow();
-    Form4->ShowNormal();
+    form4_->ShowNormal();
     Pictures.ShowAllInStrip();
-    Form4->update();
+    form4_->update();
 }
 
 void TForm1::WireStripWindow()
 {
-    if (Form4 == nullptr) {
+    if (form4_ == nullptr) {
         return;
     }
-    Form4->JvThumbView1->SetList(&Pictures);
-    Form4->ShowStripInfo = [this](const std::string& path) { ShowStripInfo(path); };
-    Form4->SelectInList = [this](const std::string& path) {
+    form4_->JvThumbView1->SetList(&Pictures);
+    form4_->ShowStripInfo = [this](const std::string& path) { ShowStripInfo(path); };
+    form4_->SelectInList = [this](const std::string& path) {
         if (const std::optional<std::size_t> index = Pictures.IndexOfPath(path)) {
             ListView1->SelectOnly(*index);
         }
     };
-    Form4->NumberSelected = [this](const QString& number) { Guarded([this, number] { SetSelectedNumber(number); }); };
+    form4_->NumberSelected = [this](const QString& number) { Guarded([this, number] { SetSelectedNumber(number); }); };
     // A window manager may close it all the same: then it is hidden as if
     // "View all picture" had been unticked.
-    Form4->Closed = [this] { CheckBox3->setChecked(false); };
+    form4_->Closed = [this] { CheckBox3->setChecked(false); };
     // The strip keeps the picture selected in the list in sight: the current
     // item where it is selected, else the last selected one.
     connect(ListView1, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -114,16 +114,16 @@ void TForm1::WireStripWindow()
             FollowInStrip(selected.back()->CaptionBytes());
         }
     });
-    TThumbView* view = Form4->JvThumbView1;
+    TThumbView* view = form4_->JvThumbView1;
     connect(view, &TThumbView::Click, this,
-            [this, view] { Guarded([this, view] { Form4->JvThumbView1Click(view); }); });
-    connect(view, &TThumbView::PointerMoved, this, [this] { Guarded([this] { Form4->JvThumbView1MouseMove(); }); });
+            [this, view] { Guarded([this, view] { form4_->JvThumbView1Click(view); }); });
+    connect(view, &TThumbView::PointerMoved, this, [this] { Guarded([this] { form4_->JvThumbView1MouseMove(); }); });
 }
 
 void TForm1::FollowInStrip(const std::string& path)
 {
-    if (Form4 != nullptr) {
-        Form4->JvThumbView1->ScrollToPath(path);
+    if (form4_ != nullptr) {
+        form4_->JvThumbView1->ScrollToPath(path);
     }
 }
 
@@ -133,12 +133,12 @@ void TForm1::Viewpictureexternal1Click()
     // named together at the end.
     QStringList failed;
     for (const TListItem* item : ListView1->SelectedInListOrder()) {
-        if (!Ui.OpenDocument(item->Caption())) {
+        if (!ui_.OpenDocument(item->Caption())) {
             failed << item->Caption();
         }
     }
     if (!failed.isEmpty()) {
-        Ui.ShowError(this, QString::fromLatin1(kProductName),
-                     tr("No program could open these pictures:\n") + failed.join(QLatin1Char('\n')));
+        ui_.ShowError(this, QString::fromLatin1(kProductName),
+                      tr("No program could open these pictures:\n") + failed.join(QLatin1Char('\n')));
     }
 }

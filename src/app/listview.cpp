@@ -200,7 +200,7 @@ void TListView::keyPressEvent(QKeyEvent* event)
 
 void TListView::mousePressEvent(QMouseEvent* event)
 {
-    swallow_next_release_ = false;
+    swallowNextRelease_ = false;
     QTreeWidget::mousePressEvent(event);
 }
 
@@ -209,8 +209,8 @@ void TListView::mouseReleaseEvent(QMouseEvent* event)
     QTreeWidget::mouseReleaseEvent(event);
     // Qt delivers press, release, double click, release for a double click;
     // the second release belongs to the double click, not to a new click.
-    if (swallow_next_release_) {
-        swallow_next_release_ = false;
+    if (swallowNextRelease_) {
+        swallowNextRelease_ = false;
         return;
     }
     if (event->button() == Qt::LeftButton) {
@@ -222,7 +222,7 @@ void TListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTreeWidget::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton) {
-        swallow_next_release_ = true;
+        swallowNextRelease_ = true;
         emit DoubleClicked();
     }
 }

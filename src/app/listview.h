@@ -82,5 +82,5 @@ private:
     // The release that ends a double click is not a click of its own. Only
     // that one release: a press that comes first (the release went to a box
     // the double click opened) ends the wait.
-    bool swallow_next_release_ = false;
+    bool swallowNextRelease_ = false;
 };

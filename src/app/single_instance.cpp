@@ -49,8 +49,8 @@ SingleInstance::~SingleInstance()
     if (server_ != nullptr) {
         server_->close();
     }
-    if (lock_fd_ >= 0) {
-        ::close(lock_fd_);
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
     }
 }
 
@@ -86,13 +86,13 @@ bool SingleInstance::TryLock()
         ::close(fd);
         return false;
     }
-    lock_fd_ = fd;
+    lockFd_ = fd;
     return true;
 }
 
 void SingleInstance::Listen()
 {
-    if (lock_fd_ < 0) {
+    if (lockFd_ < 0) {
         return;
     }
     // Whatever socket is there was left by a program that no longer holds

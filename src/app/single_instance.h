@@ -68,7 +68,7 @@ private:
     void Serve(QLocalSocket* socket);
 
     QString folder_;
-    int lock_fd_ = -1;
+    int lockFd_ = -1;
     QLocalServer* server_ = nullptr;
     QString problem_;
 };

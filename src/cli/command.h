@@ -23,10 +23,10 @@ struct CliCommand {
 };
 
 // The commands, each defined beside its Run; main.cpp lists them.
-extern const CliCommand CopyCommand;
-extern const CliCommand InfoCommand;
-extern const CliCommand ReportCommand;
-extern const CliCommand ThumbnailCommand;
+extern const CliCommand kCopyCommand;
+extern const CliCommand kInfoCommand;
+extern const CliCommand kReportCommand;
+extern const CliCommand kThumbnailCommand;
 
 // Prints the usage of every command to standard error and returns 2.
 int CliUsage();

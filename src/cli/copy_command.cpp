@@ -46,7 +46,7 @@ bool ParseSize(const std::string& text, int32_t& value)
 
 int Usage(const std::string& why)
 {
-    return CommandUsage(CopyCommand, why);
+    return CommandUsage(kCopyCommand, why);
 }
 
 // The closing message's lines after its heading, one per note.
@@ -190,7 +190,7 @@ constexpr CliOption kOptions[] = {
 
 }  // namespace
 
-const CliCommand CopyCommand{
+const CliCommand kCopyCommand{
     "copy",
     "copy --target DIR [--compress] [--height N --width N] [--jobs N] [--no-companions] NUMBER:FILE... | --list [FILE]",
     kOptions, RunCopy, kHelp};

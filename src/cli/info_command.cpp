@@ -51,7 +51,7 @@ int RunInfo(const CliArguments& args)
 {
     if (!args.Has("json"))
         return ForEachFile(args.Operands, "\n", PrintInfo);
-    return PrintFilesAsJson(InfoCommand, args.Operands, [](const std::string& file, bool& readable) {
+    return PrintFilesAsJson(kInfoCommand, args.Operands, [](const std::string& file, bool& readable) {
         const CameraSummary summary = ReadCameraSummary(file);
         readable = summary.Readable;
         return SummaryJson(file, summary);
@@ -72,4 +72,4 @@ constexpr CliOption kOptions[] = {{"json", CliOption::Takes::Nothing, ""}};
 
 }  // namespace
 
-const CliCommand InfoCommand{"info", "info [--json] FILE...", kOptions, RunInfo, kHelp};
+const CliCommand kInfoCommand{"info", "info [--json] FILE...", kOptions, RunInfo, kHelp};

@@ -12,7 +12,7 @@
 namespace {
 
 // Every command, in the order --help and the usage list them.
-constexpr const CliCommand* kCommands[] = {&CopyCommand, &InfoCommand, &ReportCommand, &ThumbnailCommand};
+constexpr const CliCommand* kCommands[] = {&kCopyCommand, &kInfoCommand, &kReportCommand, &kThumbnailCommand};
 
 void PrintUsageLines(std::FILE* out)
 {

@@ -41,14 +41,14 @@ nlohmann::ordered_json ReportJson(const std::string& file, bool& readable)
     if (reading.ContainsExif() && reading.ExifInfo) {
         TImageInfo& info = *reading.ExifInfo;
         TTagEntry tag;
-        for (const auto& [group, name] : {std::pair{GroupExif, "EXIF"}, std::pair{GroupMakerNote, "MakerNote"}}) {
+        for (const auto& [group, name] : {std::pair{kGroupExif, "EXIF"}, std::pair{kGroupMakerNote, "MakerNote"}}) {
             info.ResetTagCursor();
             while (info.NextTag(group, tag))
                 AddTag(tags, name, tag);
         }
         // ReportReading decoded the thumbnail directory where there is one.
         info.ResetThumbTagCursor();
-        while (info.NextThumbTag(GroupExif, tag))
+        while (info.NextThumbTag(kGroupExif, tag))
             AddTag(tags, "Thumbnail", tag);
     }
     return {{"file", JsonText(file)}, {"readable", readable}, {"additions", additions}, {"tags", tags}};
@@ -58,7 +58,7 @@ int RunReport(const CliArguments& args)
 {
     if (!args.Has("json"))
         return ForEachFile(args.Operands, "", PrintReport);
-    return PrintFilesAsJson(ReportCommand, args.Operands, ReportJson);
+    return PrintFilesAsJson(kReportCommand, args.Operands, ReportJson);
 }
 
 constexpr char kHelp[] = "The full report of each file, as \"More Exif Infos\" shows it.\n"
@@ -77,4 +77,4 @@ constexpr CliOption kOptions[] = {{"json", CliOption::Takes::Nothing, ""}};
 
 }  // namespace
 
-const CliCommand ReportCommand{"report", "report [--json] FILE...", kOptions, RunReport, kHelp};
+const CliCommand kReportCommand{"report", "report [--json] FILE...", kOptions, RunReport, kHelp};

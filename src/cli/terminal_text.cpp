@@ -14,16 +14,16 @@ namespace {
 bool LocaleIsUtf8()
 {
     // Read once: main() sets the locale before anything is printed.
-    static const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    return utf8;
+    static const bool kUtf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    return kUtf8;
 }
 
 void AppendEscaped(std::string& out, unsigned char byte)
 {
-    static constexpr char Hex[] = "0123456789abcdef";
+    static constexpr char kHex[] = "0123456789abcdef";
     out += "\\x";
-    out += Hex[byte >> 4];
-    out += Hex[byte & 0x0F];
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ int WriteThroughRename(const std::string& out, const std::vector<uint8_t>& bytes
 int RunThumbnail(const CliArguments& args)
 {
     if (args.Operands.size() != 2)
-        return CommandUsage(ThumbnailCommand,
+        return CommandUsage(kThumbnailCommand,
                             args.Operands.size() < 2 ? "FILE and OUT are needed" : "only FILE and OUT are taken");
     const std::string& file = args.Operands[0];
     const std::string& out = args.Operands[1];
@@ -124,4 +124,4 @@ constexpr char kHelp[] = "The JPEG thumbnail embedded in a file's EXIF data, as 
 
 }  // namespace
 
-const CliCommand ThumbnailCommand{"thumbnail", "thumbnail FILE OUT", {}, RunThumbnail, kHelp};
+const CliCommand kThumbnailCommand{"thumbnail", "thumbnail FILE OUT", {}, RunThumbnail, kHelp};

@@ -9,7 +9,7 @@ namespace {
 
 // As the thumbnail extractor: far above what cameras store, far below what
 // a hostile frame header could ask for.
-constexpr uint64_t MaxThumbnailPixels = 1'000'000;
+constexpr uint64_t kMaxThumbnailPixels = 1'000'000;
 
 }  // namespace
 
@@ -21,10 +21,10 @@ CameraSegments::ThumbnailTurn TurnExifThumbnail(CameraSegments& camera)
     return camera.ReplaceThumbnail([orientation](const uint8_t* jpeg, std::size_t size) {
         CameraSegments::NewThumbnail made;
         try {
-            JpegDecodeLimits limits = StrictJpegDecode;
-            limits.MaxPixels = MaxThumbnailPixels;
+            JpegDecodeLimits limits = kStrictJpegDecode;
+            limits.MaxPixels = kMaxThumbnailPixels;
             const RgbImage upright = TurnUpright(DecodeJpeg(jpeg, size, limits), orientation);
-            made.Jpeg = EncodeJpeg(upright, ScaleSettings);
+            made.Jpeg = EncodeJpeg(upright, kScaleSettings);
             made.Width = static_cast<uint32_t>(upright.Width);
             made.Height = static_cast<uint32_t>(upright.Height);
         } catch (const ImagingError&) {

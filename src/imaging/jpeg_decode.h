@@ -39,7 +39,7 @@ struct JpegDecodeLimits {
 // thousand million (a 200-megapixel picture in 10 scans, or a 20-megapixel
 // one in 100) or that needs more than 256 MiB to decode takes seconds and
 // gigabytes to show and is refused.
-inline constexpr JpegDecodeLimits ShowJpegDecode{.MaxWork = 2'000'000'000, .MaxMemory = 256l << 20};
+inline constexpr JpegDecodeLimits kShowJpegDecode{.MaxWork = 2'000'000'000, .MaxMemory = 256l << 20};
 
 // A decode refused by MaxWork or MaxMemory; what() says "too costly to show"
 // with the picture's size and scans.
@@ -50,7 +50,7 @@ public:
 
 // The whole picture or nothing: for results that are written somewhere in
 // place of the original (recompression, scaling).
-inline constexpr JpegDecodeLimits StrictJpegDecode{.RejectDamagedData = true};
+inline constexpr JpegDecodeLimits kStrictJpegDecode{.RejectDamagedData = true};
 
 // A strict decode that met damaged data; what() is libjpeg's warning, for
 // example "Premature end of JPEG file".

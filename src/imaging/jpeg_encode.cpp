@@ -154,12 +154,12 @@ bool EncodeRaw(const RowFeed& feed, const JpegEncodeSettings& settings, const st
 }
 
 // A segment's length field holds its data and itself in 16 bits.
-constexpr std::size_t MaxMarkerData = 65533;
+constexpr std::size_t kMaxMarkerData = 65533;
 
 void CheckEncoding(int width, int height, const JpegEncodeSettings& settings, const std::vector<JpegMarker>& markers)
 {
     for (const JpegMarker& marker : markers)
-        if (marker.Data.size() > MaxMarkerData || marker.Code < 0xE0 || marker.Code > 0xFE)
+        if (marker.Data.size() > kMaxMarkerData || marker.Code < 0xE0 || marker.Code > 0xFE)
             throw ImagingError("Segment not writable: marker " + std::to_string(marker.Code) + " with " +
                                std::to_string(marker.Data.size()) + " bytes");
     if (width <= 0 || height <= 0)

@@ -24,9 +24,9 @@ struct JpegMarker {
 };
 
 // The recompressed copy: progressive, quality 47.
-inline constexpr JpegEncodeSettings RecompressSettings{47, true};
+inline constexpr JpegEncodeSettings kRecompressSettings{47, true};
 // The scaled copy: baseline, quality 90.
-inline constexpr JpegEncodeSettings ScaleSettings{90, false};
+inline constexpr JpegEncodeSettings kScaleSettings{90, false};
 
 // Encodes a 24-bit RGB picture as a JPEG file into memory.
 // Throws ImagingError for an empty picture, a picture whose pixel buffer does

@@ -14,7 +14,7 @@ RgbImage StretchPixels(const RgbImage& source, int width, int height)
         throw ImagingError(UserText(SORTIVA_TEXT("Stretch", "Invalid picture size %1 x %2"),
                                     {std::to_string(width), std::to_string(height)}));
     const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    if (pixels > MaxStretchPixels)
+    if (pixels > kMaxStretchPixels)
         throw ImagingError(UserText(SORTIVA_TEXT("Stretch", "Picture size too large: %1 x %2"),
                                     {std::to_string(width), std::to_string(height)}));
     const std::size_t srcStride = static_cast<std::size_t>(source.Width) * 3;
@@ -66,7 +66,7 @@ RowStretch::RowStretch(int sourceWidth, int sourceHeight, int width, int height)
     if (width <= 0 || height <= 0)
         throw ImagingError(UserText(SORTIVA_TEXT("Stretch", "Invalid picture size %1 x %2"),
                                     {std::to_string(width), std::to_string(height)}));
-    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > MaxStretchPixels)
+    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxStretchPixels)
         throw ImagingError(UserText(SORTIVA_TEXT("Stretch", "Picture size too large: %1 x %2"),
                                     {std::to_string(width), std::to_string(height)}));
     columnOffset_.resize(static_cast<std::size_t>(width));

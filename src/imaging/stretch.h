@@ -10,13 +10,13 @@
 
 // Most pixels a stretched picture may have; larger sizes are refused instead
 // of allocating gigabytes for a mistyped field.
-inline constexpr uint64_t MaxStretchPixels = 200'000'000;
+inline constexpr uint64_t kMaxStretchPixels = 200'000'000;
 
 // Stretches a picture over width x height without keeping its aspect ratio,
 // by dropping or repeating whole pixels (no blending): destination column x
 // takes source column x * source width / width, rows alike.
 // Throws ImagingError when the source is empty, a size is not positive, or
-// the result would exceed MaxStretchPixels.
+// the result would exceed kMaxStretchPixels.
 RgbImage StretchPixels(const RgbImage& source, int width, int height);
 
 // The same stretch made one destination row at a time from source rows

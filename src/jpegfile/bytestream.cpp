@@ -14,23 +14,23 @@ void MemoryByteStream::Read(uint8_t* buffer, std::size_t count)
 {
     if (count == 0)
         return;
-    // Pos may lie anywhere after a seek; compare without forming Pos + count.
-    if (Pos > DataSize || count > DataSize - Pos)
+    // pos_ may lie anywhere after a seek; compare without forming pos_ + count.
+    if (pos_ > dataSize_ || count > dataSize_ - pos_)
         throw StreamReadError();
-    std::memcpy(buffer, Data + Pos, count);
-    Pos += count;
+    std::memcpy(buffer, Data + pos_, count);
+    pos_ += count;
 }
 
 void ByteStream::SkipToByte(uint8_t value)
 {
     uint8_t chunk[4096];
     for (;;) {
-        const uint64_t at = Pos;
+        const uint64_t at = pos_;
         const std::size_t got = ReadUpTo(chunk, sizeof chunk);
         if (got == 0)
             return;
         if (const void* found = std::memchr(chunk, value, got)) {
-            Pos = at + static_cast<std::size_t>(static_cast<const uint8_t*>(found) - chunk);
+            pos_ = at + static_cast<std::size_t>(static_cast<const uint8_t*>(found) - chunk);
             return;
         }
     }
@@ -38,19 +38,19 @@ void ByteStream::SkipToByte(uint8_t value)
 
 void MemoryByteStream::SkipToByte(uint8_t value)
 {
-    if (Pos >= DataSize)
+    if (pos_ >= dataSize_)
         return;
-    const void* found = std::memchr(Data + Pos, value, DataSize - Pos);
-    Pos = found ? static_cast<std::size_t>(static_cast<const uint8_t*>(found) - Data) : DataSize;
+    const void* found = std::memchr(Data + pos_, value, dataSize_ - pos_);
+    pos_ = found ? static_cast<std::size_t>(static_cast<const uint8_t*>(found) - Data) : dataSize_;
 }
 
 std::size_t MemoryByteStream::ReadUpTo(uint8_t* buffer, std::size_t count)
 {
-    if (Pos >= DataSize || count == 0)
+    if (pos_ >= dataSize_ || count == 0)
         return 0;
-    const std::size_t n = std::min<uint64_t>(count, DataSize - Pos);
-    std::memcpy(buffer, Data + Pos, n);
-    Pos += n;
+    const std::size_t n = std::min<uint64_t>(count, dataSize_ - pos_);
+    std::memcpy(buffer, Data + pos_, n);
+    pos_ += n;
     return n;
 }
 
@@ -64,46 +64,46 @@ FileOpenError OpenError(const std::string& path, int error)
 
 }  // namespace
 
-FileByteStream::FileByteStream(const std::string& path) : Fd(OpenForReading(path))
+FileByteStream::FileByteStream(const std::string& path) : fd_(OpenForReading(path))
 {
-    if (!Fd.IsOpen())
+    if (!fd_.IsOpen())
         throw OpenError(path, errno);
     struct stat info {};
-    if (::fstat(Fd.Get(), &info) == 0 && S_ISDIR(info.st_mode))
+    if (::fstat(fd_.Get(), &info) == 0 && S_ISDIR(info.st_mode))
         throw OpenError(path, EISDIR);
-    FileSize = SizeUpTo(Fd.Get(), SIZE_MAX);
+    FileSize = SizeUpTo(fd_.Get(), SIZE_MAX);
 }
 
-FileByteStream::FileByteStream(FileDescriptor fd) : Fd(std::move(fd))
+FileByteStream::FileByteStream(FileDescriptor fd) : fd_(std::move(fd))
 {
-    FileSize = SizeUpTo(Fd.Get(), SIZE_MAX);
+    FileSize = SizeUpTo(fd_.Get(), SIZE_MAX);
 }
 
 // Reads up to count bytes at the file offset; fewer only at the end of the file.
 std::size_t FileByteStream::Fetch(uint64_t at, uint8_t* buffer, std::size_t count)
 {
-    constexpr uint64_t MaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+    constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
     std::size_t done = 0;
     while (done < count) {
-        if (at > MaxOffset || done > MaxOffset - at)
+        if (at > kMaxOffset || done > kMaxOffset - at)
             throw StreamReadError();
-        const ssize_t got = ReadSomeAt(Fd.Get(), buffer + done, count - done, at + done);
+        const ssize_t got = ReadSomeAt(fd_.Get(), buffer + done, count - done, at + done);
         if (got < 0)
             throw StreamReadError();
         if (got == 0)
             break;
         done += static_cast<std::size_t>(got);
     }
-    Total += done;
-    Furthest = std::max(Furthest, at + done);
+    total_ += done;
+    furthest_ = std::max(furthest_, at + done);
     return done;
 }
 
 void FileByteStream::Read(uint8_t* buffer, std::size_t count)
 {
-    const uint64_t start = Pos;
+    const uint64_t start = pos_;
     if (ReadUpTo(buffer, count) < count) {
-        Pos = start;
+        pos_ = start;
         throw StreamReadError();
     }
 }
@@ -114,28 +114,28 @@ std::size_t FileByteStream::ReadUpTo(uint8_t* buffer, std::size_t count)
         return 0;
     // What the block already holds at the position.
     std::size_t done = 0;
-    if (Pos >= BlockStart && Pos - BlockStart < BlockFill) {
-        const std::size_t offset = static_cast<std::size_t>(Pos - BlockStart);
-        done = std::min(count, BlockFill - offset);
-        std::memcpy(buffer, Block + offset, done);
+    if (pos_ >= blockStart_ && pos_ - blockStart_ < blockFill_) {
+        const std::size_t offset = static_cast<std::size_t>(pos_ - blockStart_);
+        done = std::min(count, blockFill_ - offset);
+        std::memcpy(buffer, block_ + offset, done);
     }
     const std::size_t rest = count - done;
     if (rest > 0) {
-        const uint64_t at = Pos + done;
-        if (rest <= BlockSize && ReadAheadEnd > at && ReadAheadEnd - at >= rest) {
+        const uint64_t at = pos_ + done;
+        if (rest <= kBlockSize && readAheadEnd_ > at && readAheadEnd_ - at >= rest) {
             // A new block, as far as the read-ahead allowance reaches.
-            BlockFill = 0;
-            const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(BlockSize, ReadAheadEnd - at));
-            const std::size_t got = Fetch(at, Block, want);
-            BlockStart = at;
-            BlockFill = got;
+            blockFill_ = 0;
+            const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(kBlockSize, readAheadEnd_ - at));
+            const std::size_t got = Fetch(at, block_, want);
+            blockStart_ = at;
+            blockFill_ = got;
             const std::size_t n = std::min(rest, got);
-            std::memcpy(buffer + done, Block, n);
+            std::memcpy(buffer + done, block_, n);
             done += n;
         } else {
             done += Fetch(at, buffer + done, rest);
         }
     }
-    Pos += done;
+    pos_ += done;
     return done;
 }

@@ -41,8 +41,8 @@ public:
     // when the system fails to read.
     virtual void SkipToByte(uint8_t value);
 
-    uint64_t Position() const { return Pos; }
-    void Seek(uint64_t position) { Pos = position; }
+    uint64_t Position() const { return pos_; }
+    void Seek(uint64_t position) { pos_ = position; }
 
     // Says that the bytes from the position up to end belong to what is being
     // read (a segment header, a segment), so the stream may fetch them ahead
@@ -50,22 +50,22 @@ public:
     virtual void AllowReadAhead(uint64_t end) { (void)end; }
 
 protected:
-    uint64_t Pos = 0;
+    uint64_t pos_ = 0;
 };
 
 // Bytes held by the caller, who keeps them alive while the stream is used.
 class MemoryByteStream : public ByteStream {
 public:
-    MemoryByteStream(const uint8_t* data, std::size_t size) : Data(data), DataSize(size) {}
+    MemoryByteStream(const uint8_t* data, std::size_t size) : Data(data), dataSize_(size) {}
 
     void Read(uint8_t* buffer, std::size_t count) override;
     std::size_t ReadUpTo(uint8_t* buffer, std::size_t count) override;
-    uint64_t Size() const override { return DataSize; }
+    uint64_t Size() const override { return dataSize_; }
     void SkipToByte(uint8_t value) override;
 
 private:
     const uint8_t* Data;
-    std::size_t DataSize;
+    std::size_t dataSize_;
 };
 
 // A file opened for reading only, so every other reader and writer may keep
@@ -84,23 +84,23 @@ public:
     void Read(uint8_t* buffer, std::size_t count) override;
     std::size_t ReadUpTo(uint8_t* buffer, std::size_t count) override;
     uint64_t Size() const override { return FileSize; }
-    void AllowReadAhead(uint64_t end) override { ReadAheadEnd = end; }
+    void AllowReadAhead(uint64_t end) override { readAheadEnd_ = end; }
 
-    uint64_t BytesRead() const { return Total; }
+    uint64_t BytesRead() const { return total_; }
     // One past the last file byte read.
-    uint64_t FurthestRead() const { return Furthest; }
+    uint64_t FurthestRead() const { return furthest_; }
 
 private:
     std::size_t Fetch(uint64_t at, uint8_t* buffer, std::size_t count);
 
-    static constexpr std::size_t BlockSize = 4096;
+    static constexpr std::size_t kBlockSize = 4096;
 
-    FileDescriptor Fd;
+    FileDescriptor fd_;
     uint64_t FileSize = 0;
-    uint64_t Total = 0;
-    uint64_t Furthest = 0;
-    uint64_t ReadAheadEnd = 0;
-    uint64_t BlockStart = 0;
-    std::size_t BlockFill = 0;
-    uint8_t Block[BlockSize];
+    uint64_t total_ = 0;
+    uint64_t furthest_ = 0;
+    uint64_t readAheadEnd_ = 0;
+    uint64_t blockStart_ = 0;
+    std::size_t blockFill_ = 0;
+    uint8_t block_[kBlockSize];
 };

@@ -9,23 +9,23 @@
 
 namespace {
 
-constexpr uint16_t OrientationTag = 0x0112;
-constexpr uint16_t ExifDirectoryTag = 0x8769;
-constexpr uint16_t ColorSpaceTag = 0xA001;
-constexpr uint16_t InteroperabilityDirectoryTag = 0xA005;
-constexpr uint16_t InteroperabilityIndexTag = 0x0001;
-constexpr uint16_t ColorSpaceUncalibrated = 0xFFFF;
-constexpr uint16_t AsciiType = 2;
+constexpr uint16_t kOrientationTag = 0x0112;
+constexpr uint16_t kExifDirectoryTag = 0x8769;
+constexpr uint16_t kColorSpaceTag = 0xA001;
+constexpr uint16_t kInteroperabilityDirectoryTag = 0xA005;
+constexpr uint16_t kInteroperabilityIndexTag = 0x0001;
+constexpr uint16_t kColorSpaceUncalibrated = 0xFFFF;
+constexpr uint16_t kAsciiType = 2;
 
 // The rules of a decoder: stray and fill bytes between segments are passed
 // over, and a segment that does not fit ends the walk.
-constexpr JpegWalkRules CameraRules{MarkerPrefix::Resync, MarkerLengths::Standard, CutShortSegments::EndWalk};
+constexpr JpegWalkRules kCameraRules{MarkerPrefix::Resync, MarkerLengths::Standard, CutShortSegments::EndWalk};
 
 // Finds the Orientation entry of the first image directory, a single SHORT
 // held in the entry itself.
 void FindOrientation(CameraSegments& segments)
 {
-    TiffBlock tiff(segments.Exif.data() + ExifIdentifierSize, segments.Exif.size() - ExifIdentifierSize);
+    TiffBlock tiff(segments.Exif.data() + kExifIdentifierSize, segments.Exif.size() - kExifIdentifierSize);
     if (!tiff.ReadHeader(TiffMagic::Checked))
         return;
     const uint64_t directory = tiff.FirstDirectory();
@@ -36,12 +36,12 @@ void FindOrientation(CameraSegments& segments)
         const std::optional<TiffEntry> entry = tiff.Entry(directory, i);
         if (!entry)
             return;
-        if (entry->Tag != OrientationTag)
+        if (entry->Tag != kOrientationTag)
             continue;
-        if (entry->Type != TiffTypeShort || entry->Count != 1)
+        if (entry->Type != kTiffTypeShort || entry->Count != 1)
             return;
         const uint32_t value = entry->ShortValue(tiff.BigEndian());
-        segments.OrientationAt = ExifIdentifierSize + entry->ValueAt;
+        segments.OrientationAt = kExifIdentifierSize + entry->ValueAt;
         segments.Orientation = value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
         return;
     }
@@ -66,40 +66,41 @@ std::optional<TiffEntry> FindEntry(const TiffBlock& tiff, uint64_t directory, ui
 // interoperability directory: the EXIF way of saying Adobe RGB.
 bool MarkedAdobeRgb(const std::vector<uint8_t>& exif)
 {
-    TiffBlock tiff(exif.data() + ExifIdentifierSize, exif.size() - ExifIdentifierSize);
+    TiffBlock tiff(exif.data() + kExifIdentifierSize, exif.size() - kExifIdentifierSize);
     if (!tiff.ReadHeader(TiffMagic::Checked))
         return false;
-    const std::optional<TiffEntry> exifDirectory = FindEntry(tiff, tiff.FirstDirectory(), ExifDirectoryTag);
+    const std::optional<TiffEntry> exifDirectory = FindEntry(tiff, tiff.FirstDirectory(), kExifDirectoryTag);
     if (!exifDirectory)
         return false;
-    const std::optional<TiffEntry> colorSpace = FindEntry(tiff, exifDirectory->Value, ColorSpaceTag);
-    if (!colorSpace || colorSpace->Type != TiffTypeShort ||
-        colorSpace->ShortValue(tiff.BigEndian()) != ColorSpaceUncalibrated)
+    const std::optional<TiffEntry> colorSpace = FindEntry(tiff, exifDirectory->Value, kColorSpaceTag);
+    if (!colorSpace || colorSpace->Type != kTiffTypeShort ||
+        colorSpace->ShortValue(tiff.BigEndian()) != kColorSpaceUncalibrated)
         return false;
-    const std::optional<TiffEntry> interop = FindEntry(tiff, exifDirectory->Value, InteroperabilityDirectoryTag);
+    const std::optional<TiffEntry> interop = FindEntry(tiff, exifDirectory->Value, kInteroperabilityDirectoryTag);
     if (!interop)
         return false;
-    const std::optional<TiffEntry> index = FindEntry(tiff, interop->Value, InteroperabilityIndexTag);
+    const std::optional<TiffEntry> index = FindEntry(tiff, interop->Value, kInteroperabilityIndexTag);
     // Four bytes or fewer stand in the value field itself.
-    if (!index || index->Type != AsciiType || index->Count < 3 || index->Count > 4)
+    if (!index || index->Type != kAsciiType || index->Count < 3 || index->Count > 4)
         return false;
-    return tiff.Fits(index->ValueAt, 3) && exif[ExifIdentifierSize + index->ValueAt] == 'R' &&
-           exif[ExifIdentifierSize + index->ValueAt + 1] == '0' && exif[ExifIdentifierSize + index->ValueAt + 2] == '3';
+    return tiff.Fits(index->ValueAt, 3) && exif[kExifIdentifierSize + index->ValueAt] == 'R' &&
+           exif[kExifIdentifierSize + index->ValueAt + 1] == '0' &&
+           exif[kExifIdentifierSize + index->ValueAt + 2] == '3';
 }
 
 // An ICC piece: the identifier, its number (from 1), the count of pieces.
-constexpr std::size_t IccPieceHeader = IccIdentifierSize + 2;
+constexpr std::size_t kIccPieceHeader = kIccIdentifierSize + 2;
 
 }  // namespace
 
 CameraSegments ReadCameraSegments(ByteStream& stream)
 {
     CameraSegments segments;
-    JpegSegmentWalker walker(stream, CameraRules);
+    JpegSegmentWalker walker(stream, kCameraRules);
     std::vector<uint8_t> payload;
     while (const std::optional<JpegSegment> segment = walker.Next()) {
-        const bool exif = segment->Marker == MarkerApp1 && segments.Exif.empty();
-        if (!exif && segment->Marker != MarkerApp2)
+        const bool exif = segment->Marker == kMarkerApp1 && segments.Exif.empty();
+        if (!exif && segment->Marker != kMarkerApp2)
             continue;
         stream.AllowReadAhead(segment->End());
         payload.resize(segment->PayloadSize());
@@ -108,7 +109,7 @@ CameraSegments ReadCameraSegments(ByteStream& stream)
             segments.Exif = payload;
             FindOrientation(segments);
             segments.AdobeRgb = MarkedAdobeRgb(segments.Exif);
-        } else if (segment->Marker == MarkerApp2 && IsIccPayload(payload.data(), payload.size())) {
+        } else if (segment->Marker == kMarkerApp2 && IsIccPayload(payload.data(), payload.size())) {
             segments.Icc.push_back(payload);
         }
     }
@@ -125,22 +126,22 @@ std::vector<uint8_t> CameraSegments::IccProfile() const
 {
     if (Icc.empty())
         return {};
-    const std::size_t count = Icc.front().size() >= IccPieceHeader ? Icc.front()[IccIdentifierSize + 1] : 0;
+    const std::size_t count = Icc.front().size() >= kIccPieceHeader ? Icc.front()[kIccIdentifierSize + 1] : 0;
     if (count == 0 || Icc.size() != count)
         return {};
     // Every number from 1 to count once, each piece saying the same count.
     std::vector<const std::vector<uint8_t>*> inOrder(count, nullptr);
     for (const std::vector<uint8_t>& piece : Icc) {
-        if (piece.size() < IccPieceHeader || piece[IccIdentifierSize + 1] != count)
+        if (piece.size() < kIccPieceHeader || piece[kIccIdentifierSize + 1] != count)
             return {};
-        const std::size_t number = piece[IccIdentifierSize];
+        const std::size_t number = piece[kIccIdentifierSize];
         if (number < 1 || number > count || inOrder[number - 1] != nullptr)
             return {};
         inOrder[number - 1] = &piece;
     }
     std::vector<uint8_t> profile;
     for (const std::vector<uint8_t>* piece : inOrder)
-        profile.insert(profile.end(), piece->begin() + IccPieceHeader, piece->end());
+        profile.insert(profile.end(), piece->begin() + kIccPieceHeader, piece->end());
     return profile;
 }
 
@@ -148,7 +149,7 @@ void CameraSegments::MarkUpright()
 {
     if (OrientationAt == 0)
         return;
-    const bool motorola = Exif[ExifIdentifierSize] == 'M';
+    const bool motorola = Exif[kExifIdentifierSize] == 'M';
     Exif[OrientationAt] = motorola ? 0 : 1;
     Exif[OrientationAt + 1] = motorola ? 1 : 0;
     Orientation = 1;
@@ -172,20 +173,20 @@ void Put32(uint8_t* block, bool bigEndian, uint64_t offset, uint32_t value)
 }
 
 // The most data a JPEG segment holds: its 16-bit length counts itself.
-constexpr std::size_t MaxSegmentData = 65533;
+constexpr std::size_t kMaxSegmentData = 65533;
 
-constexpr uint16_t ImageWidthTag = 0x0100;
-constexpr uint16_t ImageLengthTag = 0x0101;
-constexpr uint16_t ThumbnailOffsetTag = 0x0201;
-constexpr uint16_t ThumbnailLengthTag = 0x0202;
+constexpr uint16_t kImageWidthTag = 0x0100;
+constexpr uint16_t kImageLengthTag = 0x0101;
+constexpr uint16_t kThumbnailOffsetTag = 0x0201;
+constexpr uint16_t kThumbnailLengthTag = 0x0202;
 
 }  // namespace
 
 CameraSegments::ThumbnailTurn CameraSegments::ReplaceThumbnail(const ThumbnailMaker& make)
 {
-    if (Exif.size() < ExifIdentifierSize)
+    if (Exif.size() < kExifIdentifierSize)
         return ThumbnailTurn::None;
-    TiffBlock tiff(Exif.data() + ExifIdentifierSize, Exif.size() - ExifIdentifierSize);
+    TiffBlock tiff(Exif.data() + kExifIdentifierSize, Exif.size() - kExifIdentifierSize);
     if (!tiff.ReadHeader(TiffMagic::Checked))
         return ThumbnailTurn::None;
     const bool bigEndian = tiff.BigEndian();
@@ -194,12 +195,12 @@ CameraSegments::ThumbnailTurn CameraSegments::ReplaceThumbnail(const ThumbnailMa
     if (!ifd0Count)
         return ThumbnailTurn::None;
     // IFD0's link to IFD1, the thumbnail's directory.
-    const uint64_t link = ifd0 + 2 + uint64_t{*ifd0Count} * TiffEntrySize;
+    const uint64_t link = ifd0 + 2 + uint64_t{*ifd0Count} * kTiffEntrySize;
     const std::optional<uint32_t> ifd1 = tiff.Link(ifd0, *ifd0Count);
     if (!ifd1 || *ifd1 == 0)
         return ThumbnailTurn::None;
     const auto drop = [&] {
-        Put32(Exif.data() + ExifIdentifierSize, bigEndian, link, 0);
+        Put32(Exif.data() + kExifIdentifierSize, bigEndian, link, 0);
         return ThumbnailTurn::Dropped;
     };
     const std::optional<uint16_t> count = tiff.EntryCount(*ifd1);
@@ -215,14 +216,14 @@ CameraSegments::ThumbnailTurn CameraSegments::ReplaceThumbnail(const ThumbnailMa
         if (!entry)
             return drop();
         const bool single = entry->Count == 1;
-        const bool number = entry->Type == TiffTypeShort || entry->Type == TiffTypeLong;
-        if (entry->Tag == ThumbnailOffsetTag && entry->Type == TiffTypeLong && single)
+        const bool number = entry->Type == kTiffTypeShort || entry->Type == kTiffTypeLong;
+        if (entry->Tag == kThumbnailOffsetTag && entry->Type == kTiffTypeLong && single)
             offsetAt = entry->ValueAt;
-        else if (entry->Tag == ThumbnailLengthTag && entry->Type == TiffTypeLong && single)
+        else if (entry->Tag == kThumbnailLengthTag && entry->Type == kTiffTypeLong && single)
             lengthAt = entry->ValueAt;
-        else if (entry->Tag == ImageWidthTag && number && single)
+        else if (entry->Tag == kImageWidthTag && number && single)
             widthAt = entry->ValueAt, widthType = entry->Type;
-        else if (entry->Tag == ImageLengthTag && number && single)
+        else if (entry->Tag == kImageLengthTag && number && single)
             heightAt = entry->ValueAt, heightType = entry->Type;
     }
     if (offsetAt == 0 || lengthAt == 0)
@@ -232,29 +233,29 @@ CameraSegments::ThumbnailTurn CameraSegments::ReplaceThumbnail(const ThumbnailMa
     if (length == 0 || !tiff.Fits(offset, length))
         return drop();
 
-    const NewThumbnail made = make(Exif.data() + ExifIdentifierSize + offset, static_cast<std::size_t>(length));
+    const NewThumbnail made = make(Exif.data() + kExifIdentifierSize + offset, static_cast<std::size_t>(length));
     if (made.Jpeg.empty())
         return drop();
     // The old thumbnail at the block's end is replaced there; one elsewhere
     // is cleared and the new one follows the block, at an even offset.
-    const uint64_t tiffSize = Exif.size() - ExifIdentifierSize;
+    const uint64_t tiffSize = Exif.size() - kExifIdentifierSize;
     const bool atEnd = offset + length == tiffSize;
     const uint64_t newOffset = atEnd ? offset : tiffSize + (tiffSize & 1);
-    if (ExifIdentifierSize + newOffset + made.Jpeg.size() > MaxSegmentData ||
+    if (kExifIdentifierSize + newOffset + made.Jpeg.size() > kMaxSegmentData ||
         newOffset + made.Jpeg.size() > UINT32_MAX)
         return drop();
     if (!atEnd)
-        std::fill_n(Exif.begin() + static_cast<std::ptrdiff_t>(ExifIdentifierSize + offset), length, uint8_t{0});
-    Exif.resize(ExifIdentifierSize + newOffset);
+        std::fill_n(Exif.begin() + static_cast<std::ptrdiff_t>(kExifIdentifierSize + offset), length, uint8_t{0});
+    Exif.resize(kExifIdentifierSize + newOffset);
     Exif.insert(Exif.end(), made.Jpeg.begin(), made.Jpeg.end());
-    uint8_t* block = Exif.data() + ExifIdentifierSize;
+    uint8_t* block = Exif.data() + kExifIdentifierSize;
     Put32(block, bigEndian, offsetAt, static_cast<uint32_t>(newOffset));
     Put32(block, bigEndian, lengthAt, static_cast<uint32_t>(made.Jpeg.size()));
     for (const auto& [at, type, value] :
          {std::tuple{widthAt, widthType, made.Width}, std::tuple{heightAt, heightType, made.Height}}) {
         if (at == 0)
             continue;
-        if (type == TiffTypeShort)
+        if (type == kTiffTypeShort)
             Put16(block, bigEndian, at, value);
         else
             Put32(block, bigEndian, at, value);

@@ -10,16 +10,16 @@
 
 namespace {
 
-constexpr uint16_t TagOrientation = 0x0112;
-constexpr uint16_t TagThumbnailOffset = 0x0201;
-constexpr uint16_t TagThumbnailLength = 0x0202;
-constexpr uint32_t MaxIfd1Offset = 0xFFFF;
+constexpr uint16_t kTagOrientation = 0x0112;
+constexpr uint16_t kTagThumbnailOffset = 0x0201;
+constexpr uint16_t kTagThumbnailLength = 0x0202;
+constexpr uint32_t kMaxIfd1Offset = 0xFFFF;
 
 // The thumbnail walk's rules: a marker is exactly 0xFF and its code, every
 // marker but the end of image carries a length, and a segment cut short by
 // the end of the file is still looked into as far as the file goes.
-constexpr JpegWalkRules ThumbnailRules{MarkerPrefix::Strict, MarkerLengths::AllButEndOfImage,
-                                       CutShortSegments::Deliver};
+constexpr JpegWalkRules kThumbnailRules{MarkerPrefix::Strict, MarkerLengths::AllButEndOfImage,
+                                        CutShortSegments::Deliver};
 
 template <std::size_t N>
 void ReadBytes(ByteStream& stream, uint8_t (&bytes)[N])
@@ -92,61 +92,61 @@ uint32_t FindExifThumbnail(ByteStream& stream, int* orientation)
     uint32_t thumbOffset = 0;
     uint32_t thumbLength = 0;
 
-    JpegSegmentWalker walker(stream, ThumbnailRules);
+    JpegSegmentWalker walker(stream, kThumbnailRules);
     while (const std::optional<JpegSegment> segment = walker.Next()) {
-        if (segment->Marker != MarkerApp1 || segment->PayloadSize() < ExifIdentifierSize + 8)
+        if (segment->Marker != kMarkerApp1 || segment->PayloadSize() < kExifIdentifierSize + 8)
             continue;
         // Everything the EXIF walk reads lies inside this segment: the
         // directories and the thumbnail. A structure that reaches past it is
         // no thumbnail, so the reads never go further than the segment.
         const ExifPayload payload(stream, *segment);
-        payload.Needs(0, ExifIdentifierSize);
+        payload.Needs(0, kExifIdentifierSize);
         if (!IsExifPayload(payload.Bytes().data(), payload.Bytes().size(), ExifIdentifier::AnyCase))
             continue;
         // TIFF offsets count from the first byte of the TIFF header.
-        constexpr uint64_t Base = ExifIdentifierSize;
-        payload.Needs(Base, 8);
-        TiffBlock tiff(payload.Bytes().data() + Base, payload.Bytes().size() - Base);
+        constexpr uint64_t kBase = kExifIdentifierSize;
+        payload.Needs(kBase, 8);
+        TiffBlock tiff(payload.Bytes().data() + kBase, payload.Bytes().size() - kBase);
         if (!tiff.ReadHeader(TiffMagic::Ignored))
             return 0;
         const uint64_t ifd0 = tiff.FirstDirectory();
 
         // IFD0's link leads to IFD1, the thumbnail directory.
-        if (!payload.Needs(Base + ifd0, 2))
+        if (!payload.Needs(kBase + ifd0, 2))
             return 0;
         const uint16_t ifd0Entries = *tiff.EntryCount(ifd0);
         if (orientation != nullptr) {
             *orientation = 1;
             for (uint16_t i = 0; i < ifd0Entries; ++i) {
-                if (!payload.Needs(Base + ifd0 + 2 + i * TiffEntrySize, TiffEntrySize))
+                if (!payload.Needs(kBase + ifd0 + 2 + i * kTiffEntrySize, kTiffEntrySize))
                     return 0;
                 const TiffEntry entry = *tiff.Entry(ifd0, i);
                 const uint16_t value = entry.ShortValue(tiff.BigEndian());
-                if (entry.Tag == TagOrientation && entry.Type == TiffTypeShort && entry.Count == 1 && value >= 1 &&
+                if (entry.Tag == kTagOrientation && entry.Type == kTiffTypeShort && entry.Count == 1 && value >= 1 &&
                     value <= 8)
                     *orientation = value;
             }
         }
-        if (!payload.Needs(Base + ifd0 + 2 + ifd0Entries * TiffEntrySize, 4))
+        if (!payload.Needs(kBase + ifd0 + 2 + ifd0Entries * kTiffEntrySize, 4))
             return 0;
         const uint32_t ifd1 = *tiff.Link(ifd0, ifd0Entries);
-        if (ifd1 == 0 || ifd1 > MaxIfd1Offset)
+        if (ifd1 == 0 || ifd1 > kMaxIfd1Offset)
             return 0;
 
-        if (!payload.Needs(Base + ifd1, 2))
+        if (!payload.Needs(kBase + ifd1, 2))
             return 0;
         const uint16_t ifd1Entries = *tiff.EntryCount(ifd1);
         for (uint16_t i = 0; i < ifd1Entries; ++i) {
-            if (!payload.Needs(Base + ifd1 + 2 + i * TiffEntrySize, TiffEntrySize))
+            if (!payload.Needs(kBase + ifd1 + 2 + i * kTiffEntrySize, kTiffEntrySize))
                 return 0;
             const TiffEntry entry = *tiff.Entry(ifd1, i);
-            if (entry.Type != TiffTypeLong || entry.Count != 1)
+            if (entry.Type != kTiffTypeLong || entry.Count != 1)
                 continue;
-            if (entry.Tag == TagThumbnailOffset) {
+            if (entry.Tag == kTagThumbnailOffset) {
                 thumbOffset = entry.Value;
                 if (thumbLength != 0)
                     break;
-            } else if (entry.Tag == TagThumbnailLength) {
+            } else if (entry.Tag == kTagThumbnailLength) {
                 thumbLength = entry.Value;
                 if (thumbOffset != 0)
                     break;
@@ -155,13 +155,13 @@ uint32_t FindExifThumbnail(ByteStream& stream, int* orientation)
 
         if (thumbLength != 0 && thumbOffset != 0) {
             // Its start of image is looked at even when the length says 1.
-            if (!payload.Declares(Base + thumbOffset, std::max<uint64_t>(thumbLength, 2)))
+            if (!payload.Declares(kBase + thumbOffset, std::max<uint64_t>(thumbLength, 2)))
                 return 0;
-            payload.Needs(Base + thumbOffset, 2);
-            const uint8_t* start = payload.Bytes().data() + Base + thumbOffset;
-            if (start[0] != 0xFF || start[1] != MarkerStartOfImage)
+            payload.Needs(kBase + thumbOffset, 2);
+            const uint8_t* start = payload.Bytes().data() + kBase + thumbOffset;
+            if (start[0] != 0xFF || start[1] != kMarkerStartOfImage)
                 return 0;
-            stream.Seek(segment->PayloadAt() + Base + thumbOffset);
+            stream.Seek(segment->PayloadAt() + kBase + thumbOffset);
             return thumbLength;
         }
     }
@@ -176,11 +176,11 @@ bool ReadExifThumbnail(ByteStream& stream, std::vector<uint8_t>& bytes, int* ori
             return false;
         // Read in pieces, so that a length field claiming 4 GiB in a file of
         // a few kilobytes fails at the end of the file, not at the allocator.
-        constexpr std::size_t Piece = 64 * 1024;
+        constexpr std::size_t kPiece = 64 * 1024;
         std::vector<uint8_t> data;
         while (data.size() < length) {
             const std::size_t done = data.size();
-            const std::size_t n = std::min<std::size_t>(Piece, length - done);
+            const std::size_t n = std::min<std::size_t>(kPiece, length - done);
             data.resize(done + n);
             stream.Read(data.data() + done, n);
         }

@@ -58,7 +58,7 @@ std::optional<JpegSegment> JpegSegmentWalker::Next()
         stream_.Seek(0);
         stream_.AllowReadAhead(2);
         uint8_t soi[2] = {};
-        if (stream_.ReadUpTo(soi, 2) != 2 || soi[0] != 0xFF || soi[1] != MarkerStartOfImage)
+        if (stream_.ReadUpTo(soi, 2) != 2 || soi[0] != 0xFF || soi[1] != kMarkerStartOfImage)
             return Finish(WalkEnd::NoStartOfImage);
         next_ = 2;
     }
@@ -74,13 +74,13 @@ std::optional<JpegSegment> JpegSegmentWalker::Next()
             return Finish(ended_ == WalkEnd::StrayByte ? WalkEnd::StrayByte : WalkEnd::EndOfData);
         const bool throughScans = rules_.Lengths == MarkerLengths::ThroughScans;
         const bool standard = rules_.Lengths == MarkerLengths::Standard || throughScans;
-        if (*code == MarkerEndOfImage && rules_.Lengths != MarkerLengths::EveryMarker)
+        if (*code == kMarkerEndOfImage && rules_.Lengths != MarkerLengths::EveryMarker)
             return Finish(WalkEnd::EndOfImage);
-        if (rules_.Lengths == MarkerLengths::Standard && *code == MarkerStartOfScan)
+        if (rules_.Lengths == MarkerLengths::Standard && *code == kMarkerStartOfScan)
             return Finish(WalkEnd::StartOfScan);
         if (standard && (*code == 0x01 || (*code >= 0xD0 && *code <= 0xD7)))
             continue;  // no length
-        if (throughScans && (*code == 0x00 || *code == MarkerStartOfImage))
+        if (throughScans && (*code == 0x00 || *code == kMarkerStartOfImage))
             continue;  // a stuffed zero, a start of image
 
         JpegSegment segment;
@@ -96,11 +96,11 @@ std::optional<JpegSegment> JpegSegmentWalker::Next()
         if (rules_.CutShort == CutShortSegments::EndWalk && segment.End() > stream_.Size())
             return Finish(WalkEnd::SegmentCutShort);
         next_ = segment.End();
-        if (!throughScans && (*code == MarkerStartOfScan || *code == MarkerEndOfImage)) {
+        if (!throughScans && (*code == kMarkerStartOfScan || *code == kMarkerEndOfImage)) {
             if (rules_.Lengths == MarkerLengths::AllButEndOfImage)
                 return Finish(WalkEnd::StartOfScan);
             endAfterThis_ = true;  // EveryMarker: delivered, then the end
-            endAfter_ = *code == MarkerStartOfScan ? WalkEnd::StartOfScan : WalkEnd::EndOfImage;
+            endAfter_ = *code == kMarkerStartOfScan ? WalkEnd::StartOfScan : WalkEnd::EndOfImage;
         }
         return segment;
     }
@@ -111,13 +111,13 @@ int CountJpegScans(const uint8_t* data, std::size_t size, int stopAfter)
     // A decoder's way through the whole file: stray bytes are passed over, so
     // is the entropy-coded data after each start of scan, and a segment is
     // skipped by its length whatever that says.
-    constexpr JpegWalkRules Rules{MarkerPrefix::Resync, MarkerLengths::ThroughScans, CutShortSegments::Deliver,
-                                  ShortLengths::TakenAsEmpty};
+    constexpr JpegWalkRules kRules{MarkerPrefix::Resync, MarkerLengths::ThroughScans, CutShortSegments::Deliver,
+                                   ShortLengths::TakenAsEmpty};
     MemoryByteStream stream(data, size);
-    JpegSegmentWalker walker(stream, Rules);
+    JpegSegmentWalker walker(stream, kRules);
     int scans = 0;
     while (const std::optional<JpegSegment> segment = walker.Next()) {
-        if (segment->Marker == MarkerStartOfScan && ++scans > stopAfter)
+        if (segment->Marker == kMarkerStartOfScan && ++scans > stopAfter)
             break;
     }
     return scans;
@@ -125,12 +125,12 @@ int CountJpegScans(const uint8_t* data, std::size_t size, int stopAfter)
 
 bool IsExifPayload(const uint8_t* payload, std::size_t size, ExifIdentifier rule)
 {
-    if (size < ExifIdentifierSize || payload[4] != 0 || payload[5] != 0)
+    if (size < kExifIdentifierSize || payload[4] != 0 || payload[5] != 0)
         return false;
-    constexpr char Exif[] = "Exif";
+    constexpr char kExif[] = "Exif";
     for (int i = 0; i < 4; ++i) {
         uint8_t c = payload[i];
-        char want = Exif[i];
+        char want = kExif[i];
         if (rule == ExifIdentifier::AnyCase) {
             if (c >= 'A' && c <= 'Z')
                 c = static_cast<uint8_t>(c + ('a' - 'A'));
@@ -145,5 +145,5 @@ bool IsExifPayload(const uint8_t* payload, std::size_t size, ExifIdentifier rule
 
 bool IsIccPayload(const uint8_t* payload, std::size_t size)
 {
-    return size >= IccIdentifierSize && std::memcmp(payload, "ICC_PROFILE", IccIdentifierSize) == 0;
+    return size >= kIccIdentifierSize && std::memcmp(payload, "ICC_PROFILE", kIccIdentifierSize) == 0;
 }

@@ -13,13 +13,13 @@
 // has its own, long-standing answer to them; JpegWalkRules names them.
 
 // Marker codes the walkers look for.
-inline constexpr uint8_t MarkerStartOfImage = 0xD8;
-inline constexpr uint8_t MarkerEndOfImage = 0xD9;
-inline constexpr uint8_t MarkerStartOfScan = 0xDA;
-inline constexpr uint8_t MarkerApp1 = 0xE1;
-inline constexpr uint8_t MarkerApp2 = 0xE2;
-inline constexpr uint8_t MarkerApp13 = 0xED;
-inline constexpr uint8_t MarkerComment = 0xFE;
+inline constexpr uint8_t kMarkerStartOfImage = 0xD8;
+inline constexpr uint8_t kMarkerEndOfImage = 0xD9;
+inline constexpr uint8_t kMarkerStartOfScan = 0xDA;
+inline constexpr uint8_t kMarkerApp1 = 0xE1;
+inline constexpr uint8_t kMarkerApp2 = 0xE2;
+inline constexpr uint8_t kMarkerApp13 = 0xED;
+inline constexpr uint8_t kMarkerComment = 0xFE;
 
 // What stands where a marker is expected.
 enum class MarkerPrefix {
@@ -137,9 +137,9 @@ enum class ExifIdentifier {
     AnyCase,  // "Exif" in any letter case ("EXIF", "exif"), then two zero bytes
 };
 bool IsExifPayload(const uint8_t* payload, std::size_t size, ExifIdentifier rule);
-inline constexpr std::size_t ExifIdentifierSize = 6;
+inline constexpr std::size_t kExifIdentifierSize = 6;
 
 // Whether an APP2 payload is a piece of an ICC profile ("ICC_PROFILE" and a
 // zero byte, then the piece's number and the count of pieces).
 bool IsIccPayload(const uint8_t* payload, std::size_t size);
-inline constexpr std::size_t IccIdentifierSize = 12;
+inline constexpr std::size_t kIccIdentifierSize = 12;

@@ -40,8 +40,8 @@ std::optional<uint16_t> TiffBlock::EntryCount(uint64_t directory) const
 
 std::optional<TiffEntry> TiffBlock::Entry(uint64_t directory, uint32_t index) const
 {
-    const uint64_t at = directory + 2 + uint64_t{index} * TiffEntrySize;
-    if (directory > size_ || !Fits(at, TiffEntrySize))
+    const uint64_t at = directory + 2 + uint64_t{index} * kTiffEntrySize;
+    if (directory > size_ || !Fits(at, kTiffEntrySize))
         return std::nullopt;
     TiffEntry entry;
     entry.Tag = Get16(at);
@@ -54,7 +54,7 @@ std::optional<TiffEntry> TiffBlock::Entry(uint64_t directory, uint32_t index) co
 
 std::optional<uint32_t> TiffBlock::Link(uint64_t directory, uint16_t count) const
 {
-    const uint64_t at = directory + 2 + uint64_t{count} * TiffEntrySize;
+    const uint64_t at = directory + 2 + uint64_t{count} * kTiffEntrySize;
     if (directory > size_ || !Fits(at, 4))
         return std::nullopt;
     return Get32(at);

@@ -11,9 +11,9 @@
 // the next directory. Offsets count from the header's first byte. Every
 // read is checked against the block's end; nothing is read outside it.
 
-inline constexpr uint16_t TiffTypeShort = 3;
-inline constexpr uint16_t TiffTypeLong = 4;
-inline constexpr uint64_t TiffEntrySize = 12;
+inline constexpr uint16_t kTiffTypeShort = 3;
+inline constexpr uint16_t kTiffTypeLong = 4;
+inline constexpr uint64_t kTiffEntrySize = 12;
 
 // Whether the header's magic number (42) must be there.
 enum class TiffMagic { Checked, Ignored };

@@ -12,7 +12,7 @@ namespace {
 
 // How large a thumbnail may be: far above what cameras store (160 x 120 to
 // 640 x 480), far below what a hostile frame header could ask for.
-constexpr uint64_t MaxThumbnailPixels = 1'000'000;
+constexpr uint64_t kMaxThumbnailPixels = 1'000'000;
 
 bool LoadThumbnail(ByteStream& stream, RgbImage& picture, int* orientation)
 {
@@ -22,8 +22,8 @@ bool LoadThumbnail(ByteStream& stream, RgbImage& picture, int* orientation)
             return false;
         // A thumbnail is only shown whole: cut-off or damaged data is no
         // usable preview.
-        JpegDecodeLimits limits = StrictJpegDecode;
-        limits.MaxPixels = MaxThumbnailPixels;
+        JpegDecodeLimits limits = kStrictJpegDecode;
+        limits.MaxPixels = kMaxThumbnailPixels;
         RgbImage decoded = DecodeJpeg(bytes.data(), bytes.size(), limits);
         picture = std::move(decoded);
         return true;

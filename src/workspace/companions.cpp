@@ -12,10 +12,10 @@
 namespace {
 
 // Sorted, upper case: looked up by binary search.
-constexpr std::array<std::string_view, 29> RawExtensions = {
+constexpr std::array<std::string_view, 29> kRawExtensions = {
     "3FR", "ARI", "ARW", "BAY", "CR2", "CR3", "CRW", "DCR", "DNG", "ERF", "FFF", "IIQ", "K25", "KDC", "MEF",
     "MOS", "MRW", "NEF", "NRW", "ORF", "PEF", "RAF", "RAW", "RW2", "RWL", "SR2", "SRF", "SRW", "X3F"};
-static_assert(std::is_sorted(RawExtensions.begin(), RawExtensions.end()));
+static_assert(std::is_sorted(kRawExtensions.begin(), kRawExtensions.end()));
 
 std::string AsciiUpper(std::string_view text)
 {
@@ -49,7 +49,7 @@ void SortByName(std::vector<Companion>& companions)
 
 bool IsRawExtension(std::string_view extension)
 {
-    return std::binary_search(RawExtensions.begin(), RawExtensions.end(), AsciiUpper(extension));
+    return std::binary_search(kRawExtensions.begin(), kRawExtensions.end(), AsciiUpper(extension));
 }
 
 std::string_view NameStem(std::string_view name)

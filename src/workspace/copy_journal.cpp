@@ -104,14 +104,14 @@ bool ParseStamp(const std::vector<std::string_view>& fields, std::size_t at, Cop
 }
 
 // The version of the line's layout, its first field.
-constexpr std::string_view LineVersion = "c1";
-constexpr std::size_t FieldCount = 12;
+constexpr std::string_view kLineVersion = "c1";
+constexpr std::size_t kFieldCount = 12;
 
 }  // namespace
 
 std::string CopyJournal::FormatLine(const Line& line)
 {
-    std::string text(LineVersion);
+    std::string text(kLineVersion);
     text += '\t';
     AppendEscaped(text, line.Recipe);
     text += '\t';
@@ -143,7 +143,7 @@ std::optional<CopyJournal::Line> CopyJournal::ParseLine(std::string_view text)
             break;
         start = tab + 1;
     }
-    if (fields.size() != FieldCount || fields[0] != LineVersion)
+    if (fields.size() != kFieldCount || fields[0] != kLineVersion)
         return std::nullopt;
     Line line;
     std::optional<std::string> recipe = Unescaped(fields[1]);

@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 
 // Bytes per chunk of the copy: large enough for full disk speed, small enough
 // for the progress to move several times a second on a slow disk.
-constexpr std::size_t ChunkSize = 1 << 20;
+constexpr std::size_t kChunkSize = 1 << 20;
 
 std::string SystemText(int error)
 {
@@ -145,7 +145,7 @@ private:
 
 // The share of a recompressed picture's part of the progress that its
 // bytes take; the recompression, which takes far longer, has the rest.
-constexpr double CopyShareWhenRecompressed = 0.2;
+constexpr double kCopyShareWhenRecompressed = 0.2;
 
 // One picture's turn as the steps of its copy see it.
 struct FileTurn {
@@ -160,7 +160,7 @@ struct FileTurn {
         if (Quiet)
             return;
         const double share = ShareDone(total, done);
-        Run.Advance(Index, Compress ? share * CopyShareWhenRecompressed : share, total, done);
+        Run.Advance(Index, Compress ? share * kCopyShareWhenRecompressed : share, total, done);
     }
     void CheckStop() const
     {
@@ -243,7 +243,7 @@ PlainCopy CopyInChunks(const std::string& source, int folderFd, const std::strin
     // caught by the check below, not copied for ever.
     while (done < size) {
         turn.CheckStop();
-        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(ChunkSize, size - done));
+        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(kChunkSize, size - done));
         ssize_t n = 0;
         if (kernelCopy) {
             n = ::copy_file_range(in.Get(), nullptr, out, nullptr, want, 0);
@@ -258,7 +258,7 @@ PlainCopy CopyInChunks(const std::string& source, int folderFd, const std::strin
                 return PlainCopy::Failed(UserText(SORTIVA_TEXT("CopyRun", "copy failed: %1"), {SystemText(errno)}));
         } else {
             if (buffer.empty())
-                buffer.resize(ChunkSize);
+                buffer.resize(kChunkSize);
             n = ReadSome(in.Get(), buffer.data(), want);
             if (n < 0)
                 return PlainCopy::Failed(UserText(SORTIVA_TEXT("CopyRun", "cannot read: %1"), {SystemText(errno)}));
@@ -340,7 +340,7 @@ bool SameContent(int fd, int folderFd, const std::string& name)
     if (other.Get() < 0 || ::fstat(fd, &a) != 0 || ::fstat(other.Get(), &b) != 0 || !S_ISREG(b.st_mode) ||
         a.st_size != b.st_size)
         return false;
-    std::vector<uint8_t> mine(std::min<uint64_t>(ChunkSize, static_cast<uint64_t>(a.st_size)));
+    std::vector<uint8_t> mine(std::min<uint64_t>(kChunkSize, static_cast<uint64_t>(a.st_size)));
     std::vector<uint8_t> theirs(mine.size());
     for (off_t offset = 0; offset < a.st_size;) {
         const std::size_t n =
@@ -355,7 +355,7 @@ bool SameContent(int fd, int folderFd, const std::string& name)
 }
 
 // The longest file name Linux file systems take.
-constexpr std::size_t MaxNameBytes = 255;
+constexpr std::size_t kMaxNameBytes = 255;
 
 // text cut to at most size bytes, not in the middle of a UTF-8 character.
 std::string CutAt(const std::string& text, std::size_t size)
@@ -377,9 +377,9 @@ std::string NumberedName(const std::string& name, int k)
     const std::string mark = " (" + std::to_string(k) + ")";
     std::string stem = name.substr(0, split);
     std::string extension = name.substr(split);
-    if (mark.size() + extension.size() >= MaxNameBytes)
-        extension = CutAt(extension, MaxNameBytes - mark.size() - 1);
-    stem = CutAt(stem, MaxNameBytes - mark.size() - extension.size());
+    if (mark.size() + extension.size() >= kMaxNameBytes)
+        extension = CutAt(extension, kMaxNameBytes - mark.size() - 1);
+    stem = CutAt(stem, kMaxNameBytes - mark.size() - extension.size());
     return stem + mark + extension;
 }
 
@@ -396,8 +396,8 @@ struct Placed {
 // Throws std::system_error when the file cannot be named.
 Placed Publish(PendingFile& file, int folderFd, const std::string& name)
 {
-    constexpr int MaxNumber = 9999;
-    for (int k = 1; k <= MaxNumber; ++k) {
+    constexpr int kMaxNumber = 9999;
+    for (int k = 1; k <= kMaxNumber; ++k) {
         std::string candidate = k == 1 ? name : NumberedName(name, k);
         if (file.PublishAs(candidate))
             return {std::move(candidate), true};
@@ -423,7 +423,7 @@ std::vector<uint8_t> ReadBack(const PendingFile& file)
 // turned or encoded: 6 bytes per pixel); the largest such picture keeps a
 // worker within what the largest upright one takes (3 bytes per pixel of
 // MaxPixels).
-constexpr uint64_t MaxTurnedPixels = 100'000'000;
+constexpr uint64_t kMaxTurnedPixels = 100'000'000;
 
 // The source's camera segments in the order they go into an encoded copy:
 // the EXIF block, then the ICC profile's pieces.
@@ -431,9 +431,9 @@ std::vector<JpegMarker> CopyMarkers(const CameraSegments& camera)
 {
     std::vector<JpegMarker> markers;
     if (!camera.Exif.empty())
-        markers.push_back({MarkerApp1, camera.Exif});
+        markers.push_back({kMarkerApp1, camera.Exif});
     for (const std::vector<uint8_t>& chunk : camera.Icc)
-        markers.push_back({MarkerApp2, chunk});
+        markers.push_back({kMarkerApp2, chunk});
     return markers;
 }
 
@@ -441,12 +441,12 @@ void RefuseLargeTurn(const std::vector<uint8_t>& bytes)
 {
     const JpegSize size = ReadJpegSize(bytes.data(), bytes.size());
     const uint64_t pixels = uint64_t(size.Width) * uint64_t(size.Height);
-    if (pixels > MaxTurnedPixels)
+    if (pixels > kMaxTurnedPixels)
         throw UserTextError(UserText(
             SORTIVA_TEXT(
                 "CopyRun",
                 "not recompressed: a picture of %1 megapixels that must be turned upright is more than %2 megapixels can be turned; the plain copy is kept"),
-            {std::to_string(pixels / 1'000'000), std::to_string(MaxTurnedPixels / 1'000'000)}));
+            {std::to_string(pixels / 1'000'000), std::to_string(kMaxTurnedPixels / 1'000'000)}));
 }
 
 // The recompressed copy's bytes: the plain copy decoded, turned upright,
@@ -461,7 +461,7 @@ void RefuseLargeTurn(const std::vector<uint8_t>& bytes)
 std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& controls, const ImagingStop& stop,
                                 UserText& scaleNote)
 {
-    JpegDecodeLimits limits = StrictJpegDecode;
+    JpegDecodeLimits limits = kStrictJpegDecode;
     limits.Stop = stop;
     std::vector<uint8_t> encoded;
     std::vector<JpegMarker> markers;
@@ -477,7 +477,8 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
                 JpegRowReader rows(bytes.data(), bytes.size(), limits);
                 markers = CopyMarkers(camera);
                 encoded = EncodeJpegRows(
-                    rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, RecompressSettings, markers, stop);
+                    rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, kRecompressSettings, markers,
+                    stop);
             } else {
                 RefuseLargeTurn(bytes);
                 const RgbImage picture =
@@ -485,7 +486,7 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
                 TurnExifThumbnail(camera);
                 camera.MarkUpright();
                 markers = CopyMarkers(camera);
-                encoded = EncodeJpeg(picture, RecompressSettings, markers, stop);
+                encoded = EncodeJpeg(picture, kRecompressSettings, markers, stop);
             }
         } catch (const JpegDamagedError&) {
             throw UserTextError(UserText(SORTIVA_TEXT("CopyRun", "damaged picture data; the plain copy is kept")));
@@ -505,7 +506,7 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
         RowStretch stretch(rows.Width(), rows.Height(), size.Width, size.Height);
         const std::function<const uint8_t*()> source = [&rows] { return rows.NextRow(); };
         return EncodeJpegRows(
-            size.Width, size.Height, [&] { return stretch.Next(source); }, ScaleSettings, markers, stop);
+            size.Width, size.Height, [&] { return stretch.Next(source); }, kScaleSettings, markers, stop);
     } catch (const ImagingStopped&) {
         throw;
     } catch (const std::exception& e) {
@@ -725,10 +726,10 @@ private:
     // Throws std::system_error when no name can be had.
     std::string NamePicture(PendingFile& picture, const std::vector<std::unique_ptr<PlainCopy>>& copies)
     {
-        constexpr int MaxNumber = 9999;
+        constexpr int kMaxNumber = 9999;
         // Why the picture's own name would not do, for the note.
         bool ownNameTaken = false;
-        for (int k = 1; k <= MaxNumber; ++k) {
+        for (int k = 1; k <= kMaxNumber; ++k) {
             const std::string candidate = CandidateName(name_, k);
             struct stat st {};
             const bool taken = ::fstatat(folder_, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -1231,10 +1232,10 @@ CopyClosingBox CopyClosingMessage(const std::string& heading, const std::vector<
                                   const std::function<std::string(std::size_t)>& moreLine)
 {
     std::string whole = WithNoteLines(heading, notes);
-    if (notes.size() <= MaxBoxLines)
+    if (notes.size() <= kMaxBoxLines)
         return {whole, {}};
     // Room for the count line within the same number of lines.
-    const std::size_t shown = MaxBoxLines - 1;
+    const std::size_t shown = kMaxBoxLines - 1;
     std::string text = heading;
     for (std::size_t i = 0; i < shown; ++i)
         text += "\n" + NoteLine(notes[i]);

@@ -201,14 +201,14 @@ std::string CopyClosingHeading(const CopyRunResult& result);
 std::string CopyFinishText(const CopyRunResult& result);
 
 // A closing message shaped for a box that must fit on the screen: with up to
-// MaxBoxLines notes, Text is the whole message and Details empty; beyond
+// kMaxBoxLines notes, Text is the whole message and Details empty; beyond
 // that Text holds the heading, the first notes and how many more there are,
 // and Details the whole message.
 struct CopyClosingBox {
     std::string Text;
     std::string Details;
 };
-inline constexpr std::size_t MaxBoxLines = 15;
+inline constexpr std::size_t kMaxBoxLines = 15;
 // moreLine makes the line that counts the notes left out; by default
 // "... and N more (the whole list is in the details)".
 CopyClosingBox CopyClosingMessage(const std::string& heading, const std::vector<CopyNote>& notes,

@@ -338,7 +338,7 @@ void WriteListTextToDisk(const std::string& path, const std::string& text)
 
 ListFileKeeper::ListFileKeeper(PictureList& list, std::string path, std::function<void(const std::string&)> onFailure,
                                ListTextWriter writer, std::chrono::milliseconds interval)
-    : list_(list), path_(std::move(path)), on_failure_(std::move(onFailure)), writer_(std::move(writer)),
+    : list_(list), path_(std::move(path)), onFailure_(std::move(onFailure)), writer_(std::move(writer)),
       interval_(interval), thread_([this] { Run(); })
 {
     handle_ = list_.Subscribe([this](const PictureListChange&) { Write(); });
@@ -347,7 +347,7 @@ ListFileKeeper::ListFileKeeper(PictureList& list, std::string path, std::functio
 ListFileKeeper::~ListFileKeeper()
 {
     list_.Unsubscribe(handle_);
-    if (copy_due_) {
+    if (copyDue_) {
         TakeSnapshot();
     }
     {
@@ -390,18 +390,18 @@ void ListFileKeeper::Write()
         TakeSnapshot();
         return;
     }
-    if (copy_due_) {
+    if (copyDue_) {
         return;  // the copy to come takes this change as well
     }
     const auto now = std::chrono::steady_clock::now();
-    if (now >= last_copy_ + interval_) {
+    if (now >= lastCopy_ + interval_) {
         TakeSnapshot();
         return;
     }
-    copy_due_ = true;
-    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(last_copy_ + interval_ - now);
+    copyDue_ = true;
+    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(lastCopy_ + interval_ - now);
     later_(delay, [this, alive = std::weak_ptr<bool>(alive_)] {
-        if (alive.lock() && copy_due_) {
+        if (alive.lock() && copyDue_) {
             TakeSnapshot();
         }
     });
@@ -409,8 +409,8 @@ void ListFileKeeper::Write()
 
 void ListFileKeeper::TakeSnapshot()
 {
-    copy_due_ = false;
-    last_copy_ = std::chrono::steady_clock::now();
+    copyDue_ = false;
+    lastCopy_ = std::chrono::steady_clock::now();
     // A copy of the items (not the strip, which is not kept): what the
     // window's thread pays for a change.
     Snapshot snapshot;
@@ -428,7 +428,7 @@ void ListFileKeeper::TakeSnapshot()
 
 void ListFileKeeper::Flush()
 {
-    if (copy_due_) {
+    if (copyDue_) {
         TakeSnapshot();
     }
     std::unique_lock lock(mutex_);
@@ -481,8 +481,8 @@ void ListFileKeeper::Run()
         } else if (!failed_) {
             failed_ = true;
             lock.unlock();
-            if (on_failure_) {
-                on_failure_(failure);
+            if (onFailure_) {
+                onFailure_(failure);
             }
             lock.lock();
         }

@@ -162,15 +162,15 @@ private:
 
     PictureList& list_;
     const std::string path_;
-    const std::function<void(const std::string&)> on_failure_;
+    const std::function<void(const std::string&)> onFailure_;
     const ListTextWriter writer_;
     const std::chrono::milliseconds interval_;
     std::shared_ptr<const std::vector<PictureEntry>> kept_;
     int handle_ = 0;
     Scheduler later_;
     // On the list's thread: a change not yet copied waits for the scheduler.
-    bool copy_due_ = false;
-    std::chrono::steady_clock::time_point last_copy_{};
+    bool copyDue_ = false;
+    std::chrono::steady_clock::time_point lastCopy_{};
     // Gone with the keeper: a scheduled copy that comes later does nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

@@ -76,7 +76,7 @@ PathSortKey::PathSortKey(const std::string& path)
 {
     AppendTransformed(key_, FoldCase(path));
     key_.push_back('\0');
-    caption_at_ = key_.size();
+    captionAt_ = key_.size();
     AppendTransformed(key_, path);
     key_.push_back('\0');
     key_ += path;

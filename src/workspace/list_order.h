@@ -33,13 +33,13 @@ public:
     explicit PathSortKey(const std::string& path);
 
     std::string_view Strip() const { return key_; }
-    std::string_view Caption() const { return std::string_view(key_).substr(caption_at_); }
+    std::string_view Caption() const { return std::string_view(key_).substr(captionAt_); }
     // The bytes it holds, for a memory account.
     std::size_t Bytes() const { return key_.capacity(); }
 
 private:
     std::string key_;
-    std::size_t caption_at_ = 0;
+    std::size_t captionAt_ = 0;
 };
 
 // One row of the picture list as the column sort sees it: the caption

@@ -23,12 +23,12 @@ namespace {
 
 PendingFileSeams seams;
 
-constexpr std::string_view TempMark = ".sortiva-";
-constexpr std::string_view TempEnd = ".tmp";
-constexpr std::size_t RandomLetters = 6;
+constexpr std::string_view kTempMark = ".sortiva-";
+constexpr std::string_view kTempEnd = ".tmp";
+constexpr std::size_t kRandomLetters = 6;
 // The longest file name Linux file systems take.
-constexpr std::size_t MaxNameBytes = 255;
-constexpr std::string_view Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kMaxNameBytes = 255;
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 [[noreturn]] void ThrowErrno(int error)
 {
@@ -37,12 +37,12 @@ constexpr std::string_view Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmno
 
 bool InAlphabet(char c)
 {
-    return Alphabet.find(c) != std::string_view::npos;
+    return kAlphabet.find(c) != std::string_view::npos;
 }
 
 std::string RandomLettersText()
 {
-    unsigned char random[RandomLetters];
+    unsigned char random[kRandomLetters];
     if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
         static thread_local std::mt19937 fallback{std::random_device{}()};
         for (unsigned char& r : random)
@@ -50,7 +50,7 @@ std::string RandomLettersText()
     }
     std::string letters;
     for (unsigned char r : random)
-        letters += Alphabet[r % Alphabet.size()];
+        letters += kAlphabet[r % kAlphabet.size()];
     return letters;
 }
 
@@ -106,26 +106,26 @@ int CreateNamed(int folderFd, const std::string& name, mode_t mode, std::string&
 
 std::string PendingFileName(const std::string& name, const std::string& letters)
 {
-    const std::size_t room = MaxNameBytes - 1 - TempMark.size() - RandomLetters - TempEnd.size();
+    const std::size_t room = kMaxNameBytes - 1 - kTempMark.size() - kRandomLetters - kTempEnd.size();
     std::size_t keep = std::min(name.size(), room);
     // Not in the middle of a UTF-8 character: FAT file systems refuse such
     // names.
     if (keep < name.size())
         while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
             --keep;
-    return "." + name.substr(0, keep) + std::string(TempMark) + letters + std::string(TempEnd);
+    return "." + name.substr(0, keep) + std::string(kTempMark) + letters + std::string(kTempEnd);
 }
 
 bool IsPendingFileName(const std::string& name)
 {
-    const std::size_t tail = TempMark.size() + RandomLetters + TempEnd.size();
-    if (name.size() <= 1 + tail || name.size() > MaxNameBytes || name[0] != '.')
+    const std::size_t tail = kTempMark.size() + kRandomLetters + kTempEnd.size();
+    if (name.size() <= 1 + tail || name.size() > kMaxNameBytes || name[0] != '.')
         return false;
     const std::string_view view(name);
     const std::string_view end = view.substr(view.size() - tail);
-    if (end.substr(0, TempMark.size()) != TempMark || end.substr(end.size() - TempEnd.size()) != TempEnd)
+    if (end.substr(0, kTempMark.size()) != kTempMark || end.substr(end.size() - kTempEnd.size()) != kTempEnd)
         return false;
-    const std::string_view letters = end.substr(TempMark.size(), RandomLetters);
+    const std::string_view letters = end.substr(kTempMark.size(), kRandomLetters);
     return std::all_of(letters.begin(), letters.end(), InAlphabet);
 }
 

@@ -26,7 +26,7 @@ RgbImage UprightJpeg(const std::vector<uint8_t>& bytes, int width, int height, C
         std::swap(width, height);
     // A picture that would keep a window's worker busy for many seconds or
     // take gigabytes is refused as too costly to show.
-    return TurnUpright(DecodeJpegReduced(bytes.data(), bytes.size(), width, height, ShowJpegDecode), orientation);
+    return TurnUpright(DecodeJpegReduced(bytes.data(), bytes.size(), width, height, kShowJpegDecode), orientation);
 }
 
 }  // namespace

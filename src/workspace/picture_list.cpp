@@ -116,30 +116,30 @@ bool CaptionBefore(const PictureEntry& a, const PictureEntry& b)
 
 }  // namespace
 
-PictureList::PictureList(std::size_t historyBudget) : history_budget_(historyBudget) {}
+PictureList::PictureList(std::size_t historyBudget) : historyBudget_(historyBudget) {}
 
 void PictureList::IndexItems() const
 {
     if (indexed_) {
         return;
     }
-    by_path_.clear();
-    by_key_.clear();
-    by_path_.reserve(state_.Items.size());
-    by_key_.reserve(state_.Items.size());
+    byPath_.clear();
+    byKey_.clear();
+    byPath_.reserve(state_.Items.size());
+    byKey_.reserve(state_.Items.size());
     repeats_ = false;
     for (std::size_t i = 0; i < state_.Items.size(); ++i) {
         // The first item of a path wins.
-        repeats_ = !by_path_.emplace(state_.Items[i].Path, i).second || repeats_;
-        by_key_.emplace(state_.Items[i].Key, i);
+        repeats_ = !byPath_.emplace(state_.Items[i].Path, i).second || repeats_;
+        byKey_.emplace(state_.Items[i].Key, i);
     }
     indexed_ = true;
-    repeats_known_ = true;
+    repeatsKnown_ = true;
 }
 
 bool PictureList::HasRepeatedPaths() const
 {
-    if (!repeats_known_) {
+    if (!repeatsKnown_) {
         indexed_ = false;
         IndexItems();
     }
@@ -149,15 +149,15 @@ bool PictureList::HasRepeatedPaths() const
 std::optional<std::size_t> PictureList::IndexOfPath(const std::string& path) const
 {
     IndexItems();
-    const auto found = by_path_.find(path);
-    return found != by_path_.end() ? std::optional<std::size_t>(found->second) : std::nullopt;
+    const auto found = byPath_.find(path);
+    return found != byPath_.end() ? std::optional<std::size_t>(found->second) : std::nullopt;
 }
 
 std::optional<std::size_t> PictureList::IndexOfKey(uint64_t key) const
 {
     IndexItems();
-    const auto found = by_key_.find(key);
-    return found != by_key_.end() ? std::optional<std::size_t>(found->second) : std::nullopt;
+    const auto found = byKey_.find(key);
+    return found != byKey_.end() ? std::optional<std::size_t>(found->second) : std::nullopt;
 }
 
 std::shared_ptr<const PathSortKey> PictureList::SortKeyOf(const std::string& path) const
@@ -171,7 +171,7 @@ std::shared_ptr<const PathSortKey> PictureList::SortKeyOf(const std::string& pat
 PictureEntry PictureList::NewEntry(std::string path)
 {
     std::shared_ptr<const PathSortKey> order = SortKeyOf(path);
-    return {next_key_++, std::move(path), "1", std::move(order)};
+    return {nextKey_++, std::move(path), "1", std::move(order)};
 }
 
 std::vector<std::string> PictureList::StripWith(const std::vector<std::string>& strip,
@@ -251,7 +251,7 @@ void PictureList::Open(const std::vector<std::string>& paths, bool toStrip)
     std::move(old, items.end(), std::back_inserter(merged));
     items = std::move(merged);
     indexed_ = false;
-    repeats_known_ = false;
+    repeatsKnown_ = false;
 
     std::vector<std::string> strip = toStrip ? StripWith({}, paths) : std::vector<std::string>{};
     if (strip != state_.Strip) {
@@ -356,7 +356,7 @@ void PictureList::ClearAll()
         step.Entries = std::move(state_.Items);
         state_.Items.clear();
         indexed_ = false;
-        repeats_known_ = false;
+        repeatsKnown_ = false;
     }
     if (!state_.Strip.empty()) {
         step.StripChanged = true;
@@ -408,7 +408,7 @@ void PictureList::Reset(PictureListState state)
     // Pictures listed twice share their sort key.
     std::unordered_map<std::string_view, std::shared_ptr<const PathSortKey>> keys;
     for (PictureEntry& item : state.Items) {
-        item.Key = next_key_++;
+        item.Key = nextKey_++;
         std::shared_ptr<const PathSortKey>& key = keys[item.Path];
         if (!key) {
             key = std::make_shared<const PathSortKey>(item.Path);
@@ -417,10 +417,10 @@ void PictureList::Reset(PictureListState state)
     }
     state_ = std::move(state);
     indexed_ = false;
-    repeats_known_ = false;
+    repeatsKnown_ = false;
     undo_.clear();
     redo_.clear();
-    history_bytes_ = 0;
+    historyBytes_ = 0;
     Notify({});
 }
 
@@ -453,15 +453,15 @@ void PictureList::Finish(Step step, const PictureListChange& change)
 void PictureList::Record(Step step)
 {
     for (const Step& dropped : redo_) {
-        history_bytes_ -= dropped.Bytes;
+        historyBytes_ -= dropped.Bytes;
     }
     redo_.clear();
-    history_bytes_ += step.Bytes;
+    historyBytes_ += step.Bytes;
     undo_.push_back(std::move(step));
     // The oldest steps go first; the one just made stays.
     std::size_t drop = 0;
-    while (history_bytes_ > history_budget_ && undo_.size() - drop > 1) {
-        history_bytes_ -= undo_[drop++].Bytes;
+    while (historyBytes_ > historyBudget_ && undo_.size() - drop > 1) {
+        historyBytes_ -= undo_[drop++].Bytes;
     }
     undo_.erase(undo_.begin(), undo_.begin() + static_cast<std::ptrdiff_t>(drop));
 }
@@ -512,7 +512,7 @@ void PictureList::Apply(Step& step, bool forward)
         indexed_ = false;
     }
     if (!step.Positions.empty()) {
-        repeats_known_ = false;
+        repeatsKnown_ = false;
     }
 }
 
@@ -547,8 +547,8 @@ bool PictureList::Replay(std::vector<Step>& from, std::vector<Step>& to, bool fo
 
 int PictureList::Subscribe(Observer observer)
 {
-    observers_.emplace_back(next_handle_, std::move(observer));
-    return next_handle_++;
+    observers_.emplace_back(nextHandle_, std::move(observer));
+    return nextHandle_++;
 }
 
 void PictureList::Unsubscribe(int handle)

@@ -137,7 +137,7 @@ public:
     bool CanRedo() const { return !redo_.empty(); }
     // The steps that can be taken back, and the bytes the whole history holds.
     std::size_t UndoSteps() const { return undo_.size(); }
-    std::size_t HistoryBytes() const { return history_bytes_; }
+    std::size_t HistoryBytes() const { return historyBytes_; }
     // Takes back the last step / makes the last step taken back again;
     // false when there is none.
     bool Undo();
@@ -193,20 +193,20 @@ private:
     PictureListState state_;
     std::vector<Step> undo_;
     std::vector<Step> redo_;
-    std::size_t history_budget_;
-    std::size_t history_bytes_ = 0;
-    uint64_t next_key_ = 1;
+    std::size_t historyBudget_;
+    std::size_t historyBytes_ = 0;
+    uint64_t nextKey_ = 1;
     std::vector<std::pair<int, Observer>> observers_;
-    int next_handle_ = 1;
+    int nextHandle_ = 1;
     bool frozen_ = false;
     mutable CompanionIndex companions_;
     // Made again on the first lookup after a change.
     mutable bool indexed_ = false;
     // Whether a path is listed twice: known until pictures come or go (a
     // change of order leaves it as it is).
-    mutable bool repeats_known_ = false;
+    mutable bool repeatsKnown_ = false;
     mutable bool repeats_ = false;
     // The paths are views of the items' own.
-    mutable std::unordered_map<std::string_view, std::size_t> by_path_;
-    mutable std::unordered_map<uint64_t, std::size_t> by_key_;
+    mutable std::unordered_map<std::string_view, std::size_t> byPath_;
+    mutable std::unordered_map<uint64_t, std::size_t> byKey_;
 };

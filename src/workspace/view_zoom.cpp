@@ -49,8 +49,8 @@ void ViewZoom::SetZoom(Level level, std::optional<Anchor> anchor)
 {
     level_ = level;
     if (level_ == Level::Fit) {
-        centre_x_ = 0.5;
-        centre_y_ = 0.5;
+        centreX_ = 0.5;
+        centreY_ = 0.5;
         anchor_.reset();
         return;
     }
@@ -98,7 +98,7 @@ ViewZoom::Place ViewZoom::PlaceIn(Size picture, Size area) const
     if (level_ == Level::Fit) {
         return {(area.Width - width) / 2, (area.Height - height) / 2, width, height};
     }
-    return {Edge(centre_x_, width, area.Width), Edge(centre_y_, height, area.Height), width, height};
+    return {Edge(centreX_, width, area.Width), Edge(centreY_, height, area.Height), width, height};
 }
 
 ViewZoom::Anchor ViewZoom::AnchorAt(const Place& place, double areaX, double areaY)
@@ -123,12 +123,12 @@ void ViewZoom::Settle(Size picture, Size area)
     if (anchor_) {
         // The picture point goes to the area point: its left edge is then
         // AreaX - PictureX * width, and the middle of the area is there.
-        centre_x_ = (area.Width / 2 - (anchor_->AreaX - anchor_->PictureX * width)) / width;
-        centre_y_ = (area.Height / 2 - (anchor_->AreaY - anchor_->PictureY * height)) / height;
+        centreX_ = (area.Width / 2 - (anchor_->AreaX - anchor_->PictureX * width)) / width;
+        centreY_ = (area.Height / 2 - (anchor_->AreaY - anchor_->PictureY * height)) / height;
         anchor_.reset();
     }
-    centre_x_ = KeepInside(centre_x_, width, area.Width);
-    centre_y_ = KeepInside(centre_y_, height, area.Height);
+    centreX_ = KeepInside(centreX_, width, area.Width);
+    centreY_ = KeepInside(centreY_, height, area.Height);
 }
 
 void ViewZoom::Pan(double dx, double dy, Size picture, Size area)
@@ -139,9 +139,9 @@ void ViewZoom::Pan(double dx, double dy, Size picture, Size area)
     const double width = picture.Width * Factor(level_);
     const double height = picture.Height * Factor(level_);
     if (width > area.Width) {
-        centre_x_ = KeepInside(centre_x_ - dx / width, width, area.Width);
+        centreX_ = KeepInside(centreX_ - dx / width, width, area.Width);
     }
     if (height > area.Height) {
-        centre_y_ = KeepInside(centre_y_ - dy / height, height, area.Height);
+        centreY_ = KeepInside(centreY_ - dy / height, height, area.Height);
     }
 }

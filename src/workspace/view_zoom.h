@@ -68,12 +68,12 @@ public:
     void Pan(double dx, double dy, Size picture, Size area);
 
     // The relative place at the middle of the area.
-    double CentreX() const { return centre_x_; }
-    double CentreY() const { return centre_y_; }
+    double CentreX() const { return centreX_; }
+    double CentreY() const { return centreY_; }
 
 private:
     Level level_ = Level::Fit;
-    double centre_x_ = 0.5;
-    double centre_y_ = 0.5;
+    double centreX_ = 0.5;
+    double centreY_ = 0.5;
     std::optional<Anchor> anchor_;
 };

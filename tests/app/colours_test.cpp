@@ -22,21 +22,21 @@
 
 namespace {
 
-constexpr int Side = 16;
+constexpr int kSide = 16;
 
 // A pure red patch on the left, a muted blue one on the right, as the file
 // stores them. Pure red in Adobe RGB lies outside sRGB and stays pure red;
 // the blue tells a conversion from none.
-constexpr int RedX = 2;
-constexpr int BlueX = Side - 3;
+constexpr int kRedX = 2;
+constexpr int kBlueX = kSide - 3;
 RgbImage Patches()
 {
     RgbImage patches;
-    patches.Width = Side;
-    patches.Height = Side;
-    for (int y = 0; y < Side; ++y) {
-        for (int x = 0; x < Side; ++x) {
-            if (x < Side / 2) {
+    patches.Width = kSide;
+    patches.Height = kSide;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            if (x < kSide / 2) {
                 patches.Pixels.insert(patches.Pixels.end(), {255, 0, 0});
             } else {
                 patches.Pixels.insert(patches.Pixels.end(), {90, 140, 200});
@@ -76,7 +76,7 @@ JpegMarker AdobeRgbExif(const char* index)
     fixture::Tiff tiff;
     const uint32_t ifd0 = tiff.Directory({tiff.Long(0x8769, 0)});
     const uint32_t exif = tiff.Directory({tiff.Short(0xA001, {0xFFFF}), tiff.Long(0xA005, 0)});
-    const uint32_t interop = tiff.Directory({tiff.Raw(0x0001, fixture::ASCII, 4, std::string(index, 4))});
+    const uint32_t interop = tiff.Directory({tiff.Raw(0x0001, fixture::kAscii, 4, std::string(index, 4))});
     tiff.Patch32(fixture::Tiff::ValueField(ifd0, 0), exif);
     tiff.Patch32(fixture::Tiff::ValueField(exif, 1), interop);
     const std::string app1 = "Exif" + std::string(2, '\0') + tiff.Bytes();
@@ -142,27 +142,27 @@ void ColoursTest::AdobeRgbPicturesShowInSrgb()
     // What libjpeg decodes, and what sRGB makes of it.
     const RgbImage decoded = DecodeJpeg(jpeg.data(), jpeg.size());
     const auto storedAt = [&decoded](int x) {
-        const std::size_t at = (static_cast<std::size_t>(Side / 2) * Side + static_cast<std::size_t>(x)) * 3;
+        const std::size_t at = (static_cast<std::size_t>(kSide / 2) * kSide + static_cast<std::size_t>(x)) * 3;
         return qRgb(decoded.Pixels[at], decoded.Pixels[at + 1], decoded.Pixels[at + 2]);
     };
     const auto expectedAt = [&](int x) { return converted ? AdobeInSrgb(storedAt(x)) : storedAt(x); };
-    QVERIFY(Near(storedAt(RedX), qRgb(255, 0, 0), 3));
+    QVERIFY(Near(storedAt(kRedX), qRgb(255, 0, 0), 3));
     if (converted) {
-        QVERIFY2(!Near(expectedAt(BlueX), storedAt(BlueX), 5), qPrintable(Describe(expectedAt(BlueX))));
+        QVERIFY2(!Near(expectedAt(kBlueX), storedAt(kBlueX), 5), qPrintable(Describe(expectedAt(kBlueX))));
     }
     const int levels = converted ? 3 : 0;
     const auto check = [&](const QImage& shown, const char* where) {
         QVERIFY2(!shown.isNull(), where);
-        QCOMPARE(shown.size(), QSize(Side, Side));
-        for (const int x : {RedX, BlueX}) {
-            const QRgb pixel = shown.pixel(x, Side / 2);
+        QCOMPARE(shown.size(), QSize(kSide, kSide));
+        for (const int x : {kRedX, kBlueX}) {
+            const QRgb pixel = shown.pixel(x, kSide / 2);
             QVERIFY2(
                 Near(pixel, expectedAt(x), levels),
                 qPrintable(QString::fromLatin1(where) + ": " + Describe(pixel) + " for " + Describe(expectedAt(x))));
         }
     };
     // The view window's picture, the strip's thumbnail, the preview.
-    check(LoadUprightJpegImage(PathBytes(path), QSize(Side, Side)), "view");
+    check(LoadUprightJpegImage(PathBytes(path), QSize(kSide, kSide)), "view");
     check(MakeStripThumbnail(path), "strip");
     QImage preview = ImageFromRgb(decoded);
     ConvertToScreenColours(preview, ReadFileCameraSegments(PathBytes(path)));

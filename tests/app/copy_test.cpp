@@ -35,11 +35,11 @@ QByteArray Picture(int width, int height)
     for (std::size_t i = 0; i < image.Pixels.size(); ++i) {
         image.Pixels[i] = static_cast<uint8_t>(i * 13 / 7);
     }
-    const std::vector<uint8_t> bytes = EncodeJpeg(image, ScaleSettings);
+    const std::vector<uint8_t> bytes = EncodeJpeg(image, kScaleSettings);
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-const QString CompressNotice =
+const QString kCompressNotice =
     QStringLiteral("Compress take a little while\r\nChange Picture height and width 0 --> disabled");
 
 }  // namespace
@@ -133,7 +133,7 @@ private slots:
         QVERIFY(!form1_->SpinEdit1->isEnabled());
         QTest::mouseClick(form1_->CheckBox2, Qt::LeftButton);
         QVERIFY(form1_->CheckBox2->isChecked());
-        QCOMPARE(BoxTexts(), QStringList{CompressNotice});
+        QCOMPARE(BoxTexts(), QStringList{kCompressNotice});
         QVERIFY(form1_->SpinEdit1->isEnabled());
         QVERIFY(form1_->SpinEdit2->isEnabled());
         form1_->SpinEdit1->setValue(640);

@@ -34,7 +34,7 @@ std::string FailingThumbnailPicture()
     return fixture::JpegWithCutThumbnailDirectory();
 }
 
-const std::string kBareJpeg = fixture::Jpeg({fixture::App0, fixture::Dqt});
+const std::string kBareJpeg = fixture::Jpeg({fixture::kApp0, fixture::kDqt});
 
 }  // namespace
 

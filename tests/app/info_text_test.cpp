@@ -116,7 +116,7 @@ private slots:
     void exifInfoShowsOneBoxPerPictureWithNothingCarriedOver()
     {
         const QString withExif = CopyOf("Canon_PowerShot_S40.jpg", "a.jpg");
-        const QString without = Write("b.jpg", fixture::Jpeg({fixture::App0, fixture::Dqt}));
+        const QString without = Write("b.jpg", fixture::Jpeg({fixture::kApp0, fixture::kDqt}));
         OpenShown({withExif, without});
         List()->selectAll();
 

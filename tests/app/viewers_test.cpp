@@ -99,7 +99,7 @@ QByteArray ExifJpeg(const RgbImage& main, int orientation, const QByteArray& thu
     file.append(static_cast<char>(length >> 8));
     file.append(static_cast<char>(length & 0xFF));
     file.append(payload);
-    file.append(ToBytes(EncodeJpeg(main, ScaleSettings)).mid(2));
+    file.append(ToBytes(EncodeJpeg(main, kScaleSettings)).mid(2));
     return file;
 }
 
@@ -254,7 +254,7 @@ private slots:
 
     void previewDrawsTheThumbnailFromTheTopLeftClippedAt137x97()
     {
-        const QByteArray thumbnail = ToBytes(EncodeJpeg(Pattern(160, 120), ScaleSettings));
+        const QByteArray thumbnail = ToBytes(EncodeJpeg(Pattern(160, 120), kScaleSettings));
         const QString path = Write(QStringLiteral("thumb160.jpg"), ExifJpeg(Pattern(32, 24), 0, thumbnail));
         Open({path});
         form1_->CheckBox1->setChecked(true);
@@ -266,7 +266,7 @@ private slots:
         QCOMPARE(onScreen, Rgb(expected.copy(0, 0, 137, 97)));
 
         // A smaller one sits in the top-left corner.
-        const QByteArray small = ToBytes(EncodeJpeg(RedBlue(40, 30), ScaleSettings));
+        const QByteArray small = ToBytes(EncodeJpeg(RedBlue(40, 30), kScaleSettings));
         const QString smallPath = Write(QStringLiteral("thumb40.jpg"), ExifJpeg(Pattern(16, 16), 0, small));
         form1_->Deleteall1->trigger();
         Open({smallPath});
@@ -279,7 +279,7 @@ private slots:
     {
         // Stored with the left half red; turned a quarter clockwise it is
         // 120 x 160 with the red on top.
-        const QByteArray thumbnail = ToBytes(EncodeJpeg(RedBlue(160, 120), ScaleSettings));
+        const QByteArray thumbnail = ToBytes(EncodeJpeg(RedBlue(160, 120), kScaleSettings));
         const QString path = Write(QStringLiteral("upright.jpg"), ExifJpeg(RedBlue(64, 48), 6, thumbnail));
         Open({path});
         form1_->CheckBox1->setChecked(true);
@@ -646,13 +646,13 @@ private slots:
         QCOMPARE(view->Paths(), QStringList({b, a}));
 
         struct Case {
-            int clickY;   // in the viewport, within the first cell
-            int moveBy;   // from the click, screen pixels
-            bool hintOn;  // after the move
+            int ClickY;   // in the viewport, within the first cell
+            int MoveBy;   // from the click, screen pixels
+            bool HintOn;  // after the move
         };
         for (const Case& step :
              {Case{30, 100, true}, Case{30, 101, false}, Case{150, -100, true}, Case{150, -101, false}}) {
-            const QPoint local(60, step.clickY);
+            const QPoint local(60, step.ClickY);
             const QPoint global = view->viewport()->mapToGlobal(local);
             QCursor::setPos(global);
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, local);
@@ -662,10 +662,10 @@ private slots:
             QCOMPARE(view->SelectedIndex(), -1);
 
             // Sideways moves play no part.
-            const QPoint moved(global.x() + 37, global.y() + step.moveBy);
+            const QPoint moved(global.x() + 37, global.y() + step.MoveBy);
             QCursor::setPos(moved);
             QTest::mouseMove(view->viewport(), view->viewport()->mapFromGlobal(moved));
-            QCOMPARE(view->ShowHint(), step.hintOn);
+            QCOMPARE(view->ShowHint(), step.HintOn);
         }
 
         // A click on the second cell takes its info; one on empty space
@@ -696,14 +696,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&strip));
         view->setFocus();
         struct Step {
-            Qt::Key key;
-            int selected;
+            Qt::Key Key;
+            int Selected;
         };
         for (const Step& step : {Step{Qt::Key_Down, 0}, Step{Qt::Key_Down, 1}, Step{Qt::Key_Right, 2},
                                  Step{Qt::Key_End, 4}, Step{Qt::Key_Right, 4}, Step{Qt::Key_Up, 3},
                                  Step{Qt::Key_Left, 2}, Step{Qt::Key_Home, 0}, Step{Qt::Key_Left, 0}}) {
-            QTest::keyClick(view, step.key);
-            QCOMPARE(view->SelectedIndex(), step.selected);
+            QTest::keyClick(view, step.Key);
+            QCOMPARE(view->SelectedIndex(), step.Selected);
         }
         // The selected thumbnail is scrolled into sight.
         QTest::keyClick(view, Qt::Key_End);

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-const std::string Corpus = CorpusDir();
+const std::string kCorpus = CorpusDir();
 
 struct ArgumentCase {
     const char* Name;
@@ -36,10 +36,10 @@ void PrintTo(const ArgumentCase& c, std::ostream* os)
     *os << c.Name;
 }
 
-const std::string Version = std::string("sortiva-cli ") + SORTIVA_VERSION + "\n";
+const std::string kVersion = std::string("sortiva-cli ") + SORTIVA_VERSION + "\n";
 
 // clang-format off
-const ArgumentCase Cases[] = {
+const ArgumentCase kCases[] = {
     {"TargetWithEquals", {"copy", "--target={DIR}", "2:{FILE}"}, 0, "Copy finish", "", "2/Canon_40D.jpg"},
     {"TargetAsNextArgument", {"copy", "--target", "{DIR}", "3:{FILE}"}, 0, "Copy finish", "", "3/Canon_40D.jpg"},
     {"UniqueAbbreviation", {"copy", "--tar", "{DIR}", "--jobs=1", "4:{FILE}"}, 0, "Copy finish", "", "4/Canon_40D.jpg"},
@@ -56,9 +56,9 @@ const ArgumentCase Cases[] = {
     {"ShortHelp", {"info", "-h"}, 0, "usage: sortiva-cli info ", ""},
     {"ShortHelpOfTheTool", {"-h"}, 0, "commands:", ""},
     {"HelpBeforeOtherArguments", {"copy", "--help", "--target", "{DIR}", "1:{FILE}"}, 0, "usage: sortiva-cli copy ", ""},
-    {"ShortVersion", {"report", "-V"}, 0, Version.c_str(), ""},
-    {"LongVersionOfACommand", {"thumbnail", "--version"}, 0, Version.c_str(), ""},
-    {"ShortVersionOfTheTool", {"-V"}, 0, Version.c_str(), ""},
+    {"ShortVersion", {"report", "-V"}, 0, kVersion.c_str(), ""},
+    {"LongVersionOfACommand", {"thumbnail", "--version"}, 0, kVersion.c_str(), ""},
+    {"ShortVersionOfTheTool", {"-V"}, 0, kVersion.c_str(), ""},
     {"HelpAfterAFileNameIsAFile", {"report", "{FILE}", "--help"}, 0, "\nFilename: --help\n", ""},
     {"HelpAfterDoubleDashIsAFile", {"report", "--", "--help"}, 0, "Filename: --help\n", ""},
     {"HelpAsThumbnailOutput", {"thumbnail", "{FILE}", "--help"}, 0, "", ""},
@@ -84,7 +84,7 @@ TEST_P(ArgumentForms, RunAsGnuToolsDo)
     const TempFolder folder("sortiva-arguments");
     const fs::path dir = folder.Path() / "target";
     fs::create_directory(dir);
-    const std::string file = Corpus + "/Canon_40D.jpg";
+    const std::string file = kCorpus + "/Canon_40D.jpg";
     fs::copy_file(file, folder.Path() / "--help");
 
     std::vector<std::string> args;
@@ -116,7 +116,7 @@ TEST_P(ArgumentForms, RunAsGnuToolsDo)
     EXPECT_EQ(replaced, std::string(c.Name) == "HelpAsThumbnailOutput");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, ArgumentForms, testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(Cli, ArgumentForms, testing::ValuesIn(kCases),
                          [](const auto& info) { return CaseName(info.param.Name); });
 
 }  // namespace

@@ -15,91 +15,92 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path Corpus = CorpusDir();
+const fs::path kCorpus = CorpusDir();
 
 class CopyCli : public testing::Test {
 protected:
     void SetUp() override
     {
-        Target = Root / "target";
-        fs::create_directory(Target);
+        target_ = root_ / "target";
+        fs::create_directory(target_);
     }
 
     // Runs sortiva-cli copy with the arguments.
     CliResult Copy(std::vector<std::string> args)
     {
         args.insert(args.begin(), "copy");
-        return RunCli(args, Root);
+        return RunCli(args, root_);
     }
 
-    TempFolder Folder{"sortiva-copycli"};
-    const fs::path& Root = Folder.Path();
-    fs::path Target;
+    TempFolder folder_{"sortiva-copycli"};
+    const fs::path& root_ = folder_.Path();
+    fs::path target_;
 };
 
 TEST_F(CopyCli, CopiesRecompressesAndScalesLikeTheWindow)
 {
-    const fs::path a = Corpus / "DSCN0010.jpg";  // 640 x 480
-    const fs::path b = Corpus / "Canon_40D.jpg";
-    const CliResult r = Copy({"--target", Target.string() + "/", "--compress", "--height", "64", "--width", "48",
+    const fs::path a = kCorpus / "DSCN0010.jpg";  // 640 x 480
+    const fs::path b = kCorpus / "Canon_40D.jpg";
+    const CliResult r = Copy({"--target", target_.string() + "/", "--compress", "--height", "64", "--width", "48",
                               "2:" + a.string(), "5:" + b.string()});
     EXPECT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out, "Copy finish\n");
-    EXPECT_EQ(r.Err, "[1/2] " + a.string() + " -> " + Target.string() + "/2/DSCN0010.jpg\n" + "[2/2] " + b.string() +
-                         " -> " + Target.string() + "/5/Canon_40D.jpg\n");
+    EXPECT_EQ(r.Err, "[1/2] " + a.string() + " -> " + target_.string() + "/2/DSCN0010.jpg\n" + "[2/2] " + b.string() +
+                         " -> " + target_.string() + "/5/Canon_40D.jpg\n");
     // exiftool reads the scaled copies independently.
-    const std::string command = "exiftool -T -ImageSize -EncodingProcess '" + (Target / "2" / "DSCN0010.jpg").string() +
-                                "' '" + (Target / "5" / "Canon_40D.jpg").string() + "' > '" +
-                                (Root / "sizes").string() + "'";
+    const std::string command = "exiftool -T -ImageSize -EncodingProcess '" +
+                                (target_ / "2" / "DSCN0010.jpg").string() + "' '" +
+                                (target_ / "5" / "Canon_40D.jpg").string() + "' > '" + (root_ / "sizes").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(ReadAll(Root / "sizes"), "64x48\tBaseline DCT, Huffman coding\n64x48\tBaseline DCT, Huffman coding\n");
+    EXPECT_EQ(ReadAll(root_ / "sizes"), "64x48\tBaseline DCT, Huffman coding\n64x48\tBaseline DCT, Huffman coding\n");
 }
 
 TEST_F(CopyCli, TheRawFileBesideAPictureGoesWithItUnlessSwitchedOff)
 {
     // The corpus holds a NEF beside a JPEG of the same name.
-    const fs::path picture = Corpus / "et-Nikon.jpg";
-    const CliResult r = Copy({"--target", Target.string(), "3:" + picture.string()});
+    const fs::path picture = kCorpus / "et-Nikon.jpg";
+    const CliResult r = Copy({"--target", target_.string(), "3:" + picture.string()});
     EXPECT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out, "Copy finish\n1 RAW file copied with their pictures\n");
-    EXPECT_EQ(ReadAll(Target / "3" / "et-Nikon.nef"), ReadAll(Corpus / "et-Nikon.nef"));
+    EXPECT_EQ(ReadAll(target_ / "3" / "et-Nikon.nef"), ReadAll(kCorpus / "et-Nikon.nef"));
 
-    fs::create_directory(Target / "alone");
-    const CliResult alone = Copy({"--target", (Target / "alone").string(), "--no-companions", "3:" + picture.string()});
+    fs::create_directory(target_ / "alone");
+    const CliResult alone =
+        Copy({"--target", (target_ / "alone").string(), "--no-companions", "3:" + picture.string()});
     EXPECT_EQ(alone.Out, "Copy finish\n");
-    EXPECT_TRUE(fs::exists(Target / "alone" / "3" / "et-Nikon.jpg"));
-    EXPECT_FALSE(fs::exists(Target / "alone" / "3" / "et-Nikon.nef"));
+    EXPECT_TRUE(fs::exists(target_ / "alone" / "3" / "et-Nikon.jpg"));
+    EXPECT_FALSE(fs::exists(target_ / "alone" / "3" / "et-Nikon.nef"));
 }
 
 TEST_F(CopyCli, PlainCopyAndFailureLines)
 {
-    const fs::path a = Corpus / "Nikon_D70.jpg";
-    const std::string missing = (Root / "missing.jpg").string();
-    const CliResult r = Copy({"--target", Target.string(), "1:" + missing, "1:" + a.string()});
+    const fs::path a = kCorpus / "Nikon_D70.jpg";
+    const std::string missing = (root_ / "missing.jpg").string();
+    const CliResult r = Copy({"--target", target_.string(), "1:" + missing, "1:" + a.string()});
     EXPECT_EQ(r.Exit, 1);
     EXPECT_EQ(r.Out, "Copy finish\n" + missing + ": cannot open: No such file or directory\n");
-    EXPECT_EQ(ReadAll(Target / "1" / "Nikon_D70.jpg"), ReadAll(a));
+    EXPECT_EQ(ReadAll(target_ / "1" / "Nikon_D70.jpg"), ReadAll(a));
 }
 
 TEST_F(CopyCli, RunsThatCannotStartOrGoOnFail)
 {
-    const fs::path a = Corpus / "Nikon_D70.jpg";
+    const fs::path a = kCorpus / "Nikon_D70.jpg";
     CliResult r =
-        Copy({"--target", Target.string(), "--compress", "--height", "-5", "--width", "4", "1:" + a.string()});
+        Copy({"--target", target_.string(), "--compress", "--height", "-5", "--width", "4", "1:" + a.string()});
     EXPECT_EQ(r.Exit, 1);
     EXPECT_NE(r.Err.find("must not be negative"), std::string::npos) << r.Err;
-    EXPECT_TRUE(fs::is_empty(Target));
+    EXPECT_TRUE(fs::is_empty(target_));
 
-    std::ofstream(Target / "3") << "a file, not a folder";
-    r = Copy({"--target", Target.string(), "3:" + a.string()});
+    std::ofstream(target_ / "3") << "a file, not a folder";
+    r = Copy({"--target", target_.string(), "3:" + a.string()});
     EXPECT_EQ(r.Exit, 1);
-    EXPECT_NE(r.Err.find("sortiva-cli copy: Cannot create folder \"" + (Target / "3").string() + "\": File exists\n"),
+    EXPECT_NE(r.Err.find("sortiva-cli copy: Cannot create folder \"" + (target_ / "3").string() + "\": File exists\n"),
               std::string::npos)
         << r.Err;
     EXPECT_EQ(r.Out, "");
 
     // A target folder that is not there is named, and nothing is made.
-    const fs::path absent = Root / "absent";
+    const fs::path absent = root_ / "absent";
     r = Copy({"--target", absent.string(), "1:" + a.string()});
     EXPECT_EQ(r.Exit, 1);
     EXPECT_EQ(r.Err, "sortiva-cli copy: The target folder \"" + absent.string() + "\" does not exist\n");
@@ -108,72 +109,72 @@ TEST_F(CopyCli, RunsThatCannotStartOrGoOnFail)
 
 TEST_F(CopyCli, ANameClashIsListedButIsNoFailure)
 {
-    const fs::path a = Corpus / "Nikon_D70.jpg";
-    fs::create_directory(Target / "1");
-    std::ofstream(Target / "1" / "Nikon_D70.jpg") << "another picture";
-    const CliResult r = Copy({"--target", Target.string(), "1:" + a.string()});
+    const fs::path a = kCorpus / "Nikon_D70.jpg";
+    fs::create_directory(target_ / "1");
+    std::ofstream(target_ / "1" / "Nikon_D70.jpg") << "another picture";
+    const CliResult r = Copy({"--target", target_.string(), "1:" + a.string()});
     EXPECT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out, "Copy finish\n" + a.string() +
                          ": copied as Nikon_D70 (2).jpg (a different picture of that name was there)\n");
-    EXPECT_EQ(ReadAll(Target / "1" / "Nikon_D70 (2).jpg"), ReadAll(a));
+    EXPECT_EQ(ReadAll(target_ / "1" / "Nikon_D70 (2).jpg"), ReadAll(a));
 }
 
 TEST_F(CopyCli, BadArgumentsGiveTheUsage)
 {
-    const std::string file = (Corpus / "Nikon_D70.jpg").string();
+    const std::string file = (kCorpus / "Nikon_D70.jpg").string();
     const std::vector<std::vector<std::string>> cases{
-        {"1:" + file},                                                                  // no target
-        {"--target", Target.string(), "7:" + file},                                     // number out of range
-        {"--target", Target.string(), "1" + file},                                      // no colon
-        {"--target", Target.string(), "1:"},                                            // no file
-        {"--target", Target.string(), "--height", "64", "--width", "48", "1:" + file},  // sizes without --compress
-        {"--target", Target.string(), "--compress", "--height", "6x4", "1:" + file},    // not a number
+        {"1:" + file},                                                                   // no target
+        {"--target", target_.string(), "7:" + file},                                     // number out of range
+        {"--target", target_.string(), "1" + file},                                      // no colon
+        {"--target", target_.string(), "1:"},                                            // no file
+        {"--target", target_.string(), "--height", "64", "--width", "48", "1:" + file},  // sizes without --compress
+        {"--target", target_.string(), "--compress", "--height", "6x4", "1:" + file},    // not a number
         {"--target"},
-        {"--target", Target.string(), "--list", "--compress", "1:" + file},  // a list and files
+        {"--target", target_.string(), "--list", "--compress", "1:" + file},  // a list and files
     };
     for (const auto& args : cases) {
         const CliResult r = Copy(args);
         EXPECT_EQ(r.Exit, 2) << args.back();
         EXPECT_NE(r.Err.find("usage:"), std::string::npos);
     }
-    EXPECT_TRUE(fs::is_empty(Target));
+    EXPECT_TRUE(fs::is_empty(target_));
 }
 
 TEST_F(CopyCli, CopiesTheListThatTheWindowsKept)
 {
     // Names with a tab and a backslash, written escaped in the list.
-    const std::string tabbed = Folder.Write("tab\there.jpg", ReadAll(Corpus / "Nikon_D70.jpg"));
-    const std::string slashed = Folder.Write("back\\slash.jpg", ReadAll(Corpus / "Canon_40D.jpg"));
-    const std::string list = "sortiva-list 1\nsort number ascending\n2\t" + (Root / "tab\\there.jpg").string() +
-                             "\n6\t" + (Root / "back\\\\slash.jpg").string() + "\n";
-    const std::string file = Folder.Write("my list", list);
-    CliResult r = Copy({"--target", Target.string(), "--list", file});
+    const std::string tabbed = folder_.Write("tab\there.jpg", ReadAll(kCorpus / "Nikon_D70.jpg"));
+    const std::string slashed = folder_.Write("back\\slash.jpg", ReadAll(kCorpus / "Canon_40D.jpg"));
+    const std::string list = "sortiva-list 1\nsort number ascending\n2\t" + (root_ / "tab\\there.jpg").string() +
+                             "\n6\t" + (root_ / "back\\\\slash.jpg").string() + "\n";
+    const std::string file = folder_.Write("my list", list);
+    CliResult r = Copy({"--target", target_.string(), "--list", file});
     EXPECT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out, "Copy finish\n");
-    EXPECT_EQ(ReadAll(Target / "2" / "tab\there.jpg"), ReadAll(tabbed));
-    EXPECT_EQ(ReadAll(Target / "6" / "back\\slash.jpg"), ReadAll(slashed));
+    EXPECT_EQ(ReadAll(target_ / "2" / "tab\there.jpg"), ReadAll(tabbed));
+    EXPECT_EQ(ReadAll(target_ / "6" / "back\\slash.jpg"), ReadAll(slashed));
 
     // Without FILE: the list kept under $XDG_STATE_HOME.
-    Folder.Write("state/sortiva/list", "sortiva-list 1\n3\t" + (Root / "tab\\there.jpg").string() + "\n");
-    ::setenv("XDG_STATE_HOME", (Root / "state").c_str(), 1);
-    r = Copy({"--target", Target.string(), "--list"});
+    folder_.Write("state/sortiva/list", "sortiva-list 1\n3\t" + (root_ / "tab\\there.jpg").string() + "\n");
+    ::setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
+    r = Copy({"--target", target_.string(), "--list"});
     ::unsetenv("XDG_STATE_HOME");
     EXPECT_EQ(r.Exit, 0) << r.Err;
-    EXPECT_EQ(ReadAll(Target / "3" / "tab\there.jpg"), ReadAll(tabbed));
+    EXPECT_EQ(ReadAll(target_ / "3" / "tab\there.jpg"), ReadAll(tabbed));
 
     // A list that cannot be read copies nothing.
-    fs::remove_all(Target);
-    fs::create_directory(Target);
+    fs::remove_all(target_);
+    fs::create_directory(target_);
     for (const std::string& bad :
-         {Folder.Write("bad", "sortiva-list 2\n1\t" + slashed + "\n"), (Root / "no such list").string()}) {
-        r = Copy({"--target", Target.string(), "--list", bad});
+         {folder_.Write("bad", "sortiva-list 2\n1\t" + slashed + "\n"), (root_ / "no such list").string()}) {
+        r = Copy({"--target", target_.string(), "--list", bad});
         EXPECT_EQ(r.Exit, 1);
         EXPECT_NE(r.Err.find(bad), std::string::npos) << r.Err;
-        EXPECT_TRUE(fs::is_empty(Target));
+        EXPECT_TRUE(fs::is_empty(target_));
     }
     // Nothing of the list reaches the terminal as a control byte.
-    const std::string escaping = Folder.Write("esc\x1b[2J", "sortiva-list 1\n1\t/a\\\x1b.jpg\n");
-    r = Copy({"--target", Target.string(), "--list", escaping});
+    const std::string escaping = folder_.Write("esc\x1b[2J", "sortiva-list 1\n1\t/a\\\x1b.jpg\n");
+    r = Copy({"--target", target_.string(), "--list", escaping});
     EXPECT_EQ(r.Exit, 1);
     EXPECT_EQ(r.Err.find('\x1b'), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("esc\\x1b[2J"), std::string::npos) << r.Err;

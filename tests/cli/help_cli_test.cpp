@@ -16,7 +16,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-const std::vector<std::string> Commands = {"info", "report", "thumbnail", "copy"};
+const std::vector<std::string> kCommands = {"info", "report", "thumbnail", "copy"};
 
 TEST(CliHelp, VersionAndHelpPrintToStandardOutputAndSucceed)
 {
@@ -30,7 +30,7 @@ TEST(CliHelp, VersionAndHelpPrintToStandardOutputAndSucceed)
         const CliResult help = RunCli({option}, folder.Path());
         EXPECT_EQ(help.Exit, 0) << option;
         EXPECT_THAT(help.Err, IsEmpty()) << option;
-        for (const std::string& command : Commands)
+        for (const std::string& command : kCommands)
             EXPECT_THAT(help.Out, HasSubstr("\n  " + command + " ")) << option;
     }
 }
@@ -61,7 +61,7 @@ TEST(CliHelp, NoCommandOrAnUnknownOneGivesTheUsageAndExitTwo)
         const CliResult r = RunCli(args, folder.Path());
         EXPECT_EQ(r.Exit, 2);
         EXPECT_THAT(r.Out, IsEmpty());
-        for (const std::string& command : Commands)
+        for (const std::string& command : kCommands)
             EXPECT_THAT(r.Err, HasSubstr("sortiva-cli " + command + " "));
     }
 }

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-const fs::path Corpus = CorpusDir();
+const fs::path kCorpus = CorpusDir();
 
 class JsonOutput : public testing::Test {
 protected:
@@ -28,29 +28,29 @@ protected:
     // a failure fails the test.
     std::string Shell(const std::string& command)
     {
-        const std::string out = (Dir / "shell-out").string();
+        const std::string out = (dir_ / "shell-out").string();
         const int status = std::system(("LC_ALL=C " + command + " >'" + out + "'").c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
         return ReadAll(out);
     }
 
     // Runs sortiva-cli with the arguments, its standard output into the file
-    // name under Dir; returns the run.
+    // name under dir_; returns the run.
     CliResult Cli(const std::vector<std::string>& args, const std::string& shell = "LC_ALL=C ")
     {
-        return RunCli(args, Dir, shell);
+        return RunCli(args, dir_, shell);
     }
 
-    std::string Path(const char* name) { return (Dir / name).string(); }
+    std::string Path(const char* name) { return (dir_ / name).string(); }
 
-    TempFolder Folder{"sortiva-json"};
-    const fs::path& Dir = Folder.Path();
+    TempFolder folder_{"sortiva-json"};
+    const fs::path& dir_ = folder_.Path();
 };
 
 std::vector<std::string> CorpusFiles()
 {
     std::vector<std::string> files;
-    for (const fs::directory_entry& e : fs::directory_iterator(Corpus)) {
+    for (const fs::directory_entry& e : fs::directory_iterator(kCorpus)) {
         const std::string ext = e.path().extension().string();
         if (ext == ".jpg" || ext == ".tif" || ext == ".nef")
             files.push_back(e.path().string());
@@ -76,7 +76,7 @@ TEST_F(JsonOutput, EveryCorpusFileGivesValidJsonAlikeInEveryLocale)
         args.insert(args.end(), files.begin(), files.end());
         const CliResult r = Cli(args);
         EXPECT_EQ(r.Exit, 0) << r.Err;
-        WriteAll(Dir / "out.json", r.Out);
+        WriteAll(dir_ / "out.json", r.Out);
         Shell("python3 -m json.tool '" + Path("out.json") + "' >/dev/null");
         EXPECT_EQ(Shell("jq -r '.[].file' '" + Path("out.json") + "'"), names);
         EXPECT_EQ(Shell("jq -r '.[0].file' '" + Path("out.json") + "'"), files.front() + "\n");
@@ -89,7 +89,7 @@ TEST_F(JsonOutput, EveryCorpusFileGivesValidJsonAlikeInEveryLocale)
     }
     // The locale is there and has its comma: the text output shows it.
     const CliResult text =
-        Cli({"info", (Corpus / "Canon_40D.jpg").string()}, "unset LC_ALL; LANG=C LC_NUMERIC=de_DE.UTF-8 ");
+        Cli({"info", (kCorpus / "Canon_40D.jpg").string()}, "unset LC_ALL; LANG=C LC_NUMERIC=de_DE.UTF-8 ");
     EXPECT_THAT(text.Out, HasSubstr("F7,1"));
 }
 
@@ -97,14 +97,14 @@ TEST_F(JsonOutput, EveryCorpusFileGivesValidJsonAlikeInEveryLocale)
 // report prints them and its tags with group, name, id and value.
 TEST_F(JsonOutput, InfoHasTheValuesByNameAndReportTheAdditionsAndTags)
 {
-    const std::string file = (Corpus / "Canon_40D.jpg").string();
-    WriteAll(Dir / "info.json", Cli({"info", "--json", file}).Out);
+    const std::string file = (kCorpus / "Canon_40D.jpg").string();
+    WriteAll(dir_ / "info.json", Cli({"info", "--json", file}).Out);
     EXPECT_EQ(Shell("jq -c '.[0] | [.readable, .Make, .Model, .FNumber]' '" + Path("info.json") + "'"),
               "[true,\"Canon\",\"Canon EOS 40D\",\"F7.1\"]\n");
 
     // Canon_40D has a thumbnail directory, et-Canon maker notes.
-    const CliResult report = Cli({"report", "--json", file, (Corpus / "et-Canon.jpg").string()});
-    WriteAll(Dir / "report.json", report.Out);
+    const CliResult report = Cli({"report", "--json", file, (kCorpus / "et-Canon.jpg").string()});
+    WriteAll(dir_ / "report.json", report.Out);
     const std::string tags = Path("report.json");
     EXPECT_EQ(
         Shell("jq -c '.[].tags[] | select(.id == 271 or .name == \"FirmwareVersion\" or .id == 513)' '" + tags + "'"),
@@ -114,7 +114,7 @@ TEST_F(JsonOutput, InfoHasTheValuesByNameAndReportTheAdditionsAndTags)
         "{\"group\":\"MakerNote\",\"name\":\"FirmwareVersion\",\"id\":7,"
         "\"value\":\"\\\"Firmware Version 1.1.1\\\"\"}\n");
     // The additions, their CR LF as line ends, are the text report.
-    WriteAll(Dir / "join.py",
+    WriteAll(dir_ / "join.py",
              "import json, sys\n"
              "r = json.load(open(sys.argv[1]))[0]\n"
              "sys.stdout.write(''.join(a.replace('\\r\\n', '\\n') + '\\n' for a in r['additions']))\n");
@@ -126,15 +126,15 @@ TEST_F(JsonOutput, InfoHasTheValuesByNameAndReportTheAdditionsAndTags)
 TEST_F(JsonOutput, NamesWithNewlinesAndLatin1BytesRoundTripAsDocumented)
 {
     const std::string name = "new\nline \xe9t\xe9 \xc3\xbc.jpg";  // Latin-1 "été", UTF-8 "ü"
-    const std::string file = Folder.Write(name, ReadAll(Corpus / "Canon_40D.jpg"));
+    const std::string file = folder_.Write(name, ReadAll(kCorpus / "Canon_40D.jpg"));
     const std::string missing = Path("gone\xff.jpg");
     const CliResult r = Cli({"info", "--json", file, missing});
     EXPECT_EQ(r.Exit, 1);
-    EXPECT_THAT(r.Err, HasSubstr("cannot read " + Dir.string() + "/gone\xff.jpg"));
+    EXPECT_THAT(r.Err, HasSubstr("cannot read " + dir_.string() + "/gone\xff.jpg"));
     EXPECT_THAT(r.Out, HasSubstr("new\\nline \\u00e9t\\u00e9 \\u00fc.jpg\""));
-    WriteAll(Dir / "out.json", r.Out);
+    WriteAll(dir_ / "out.json", r.Out);
     EXPECT_EQ(Shell("jq -r '.[0].file, .[1].file, .[1].readable' '" + Path("out.json") + "'"),
-              Dir.string() + "/new\nline \xc3\xa9t\xc3\xa9 \xc3\xbc.jpg\n" + Dir.string() +
+              dir_.string() + "/new\nline \xc3\xa9t\xc3\xa9 \xc3\xbc.jpg\n" + dir_.string() +
                   "/gone\xc3\xbf.jpg\nfalse\n");
 }
 

@@ -18,12 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Corpus = CorpusDir();
+const std::string kCorpus = CorpusDir();
 
 class CliOutput : public testing::Test {
 protected:
-    TempFolder Folder{"sortiva-cli-output"};
-    const fs::path& Dir = Folder.Path();
+    TempFolder folder_{"sortiva-cli-output"};
+    const fs::path& dir_ = folder_.Path();
 };
 
 bool HasControlBytes(const std::string& text)
@@ -40,32 +40,32 @@ bool HasControlBytes(const std::string& text)
 // on standard output and on standard error alike.
 TEST_F(CliOutput, ControlBytesOfFileNamesArePrintedAsHexEscapes)
 {
-    const fs::path hostile = Dir / "red\x1b[31m\x07.jpg";
-    fs::copy_file(Corpus + "/Nikon_D70.jpg", hostile);
-    const std::string shown = (Dir / "red\\x1b[31m\\x07.jpg").string();
+    const fs::path hostile = dir_ / "red\x1b[31m\x07.jpg";
+    fs::copy_file(kCorpus + "/Nikon_D70.jpg", hostile);
+    const std::string shown = (dir_ / "red\\x1b[31m\\x07.jpg").string();
 
-    const CliResult report = RunCli({"report", hostile.string()}, Dir);
+    const CliResult report = RunCli({"report", hostile.string()}, dir_);
     EXPECT_EQ(report.Exit, 0);
     EXPECT_EQ(report.Out.rfind("Filename: " + shown + "\n", 0), 0u) << report.Out.substr(0, 200);
     EXPECT_NE(report.Out.find("File Name: red\\x1b[31m\\x07.jpg\n"), std::string::npos);
     EXPECT_FALSE(HasControlBytes(report.Out));
 
-    const std::string missing = (Dir / "gone\x1b]0;title\x07.jpg").string();
+    const std::string missing = (dir_ / "gone\x1b]0;title\x07.jpg").string();
     for (const char* command : {"info", "report"}) {
         SCOPED_TRACE(command);
-        const CliResult r = RunCli({command, missing}, Dir);
+        const CliResult r = RunCli({command, missing}, dir_);
         EXPECT_EQ(r.Exit, 1);
-        EXPECT_NE(r.Err.find("cannot read " + (Dir / "gone\\x1b]0;title\\x07.jpg").string() + "\n"), std::string::npos)
+        EXPECT_NE(r.Err.find("cannot read " + (dir_ / "gone\\x1b]0;title\\x07.jpg").string() + "\n"), std::string::npos)
             << r.Err;
         EXPECT_FALSE(HasControlBytes(r.Out + r.Err));
     }
 
     // copy: the progress lines, and a missing file in the closing lines.
-    fs::create_directory(Dir / "target");
+    fs::create_directory(dir_ / "target");
     const CliResult copy =
-        RunCli({"copy", "--target", (Dir / "target").string(), "1:" + hostile.string(), "2:" + missing}, Dir);
+        RunCli({"copy", "--target", (dir_ / "target").string(), "1:" + hostile.string(), "2:" + missing}, dir_);
     EXPECT_EQ(copy.Exit, 1);
-    EXPECT_TRUE(fs::exists(Dir / "target" / "1" / hostile.filename()));
+    EXPECT_TRUE(fs::exists(dir_ / "target" / "1" / hostile.filename()));
     EXPECT_NE(copy.Err.find(shown + " -> "), std::string::npos) << copy.Err;
     EXPECT_NE(copy.Out.find("gone\\x1b]0;title\\x07.jpg: cannot open"), std::string::npos) << copy.Out;
     EXPECT_FALSE(HasControlBytes(copy.Out + copy.Err));
@@ -75,17 +75,17 @@ TEST_F(CliOutput, ControlBytesOfFileNamesArePrintedAsHexEscapes)
 // every one of them is escaped; the lines of the report stay its own.
 TEST_F(CliOutput, ControlBytesOfMetadataTextsArePrintedAsHexEscapes)
 {
-    std::string bytes = ReadAll(Corpus + "/Nikon_D70.jpg");
+    std::string bytes = ReadAll(kCorpus + "/Nikon_D70.jpg");
     const std::string comment = "comment in GIMP 2.4.5";
     const std::string hostile = "\x1b[2J\x1b]0;pwn\x07\tline\nx\x7f!";
     ASSERT_EQ(hostile.size(), comment.size());
     const std::size_t at = bytes.find(comment);
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at, comment.size(), hostile);
-    const fs::path file = Dir / "comment.jpg";
+    const fs::path file = dir_ / "comment.jpg";
     WriteAll(file, bytes);
 
-    const CliResult r = RunCli({"report", file.string()}, Dir);
+    const CliResult r = RunCli({"report", file.string()}, dir_);
     EXPECT_EQ(r.Exit, 0);
     EXPECT_NE(r.Out.find("\n Comment Segment Available\n\\x1b[2J\\x1b]0;pwn\\x07\\x09line\\x0ax\\x7f!\n"),
               std::string::npos)
@@ -97,13 +97,13 @@ TEST_F(CliOutput, ControlBytesOfMetadataTextsArePrintedAsHexEscapes)
 // report both say so and fail, and go on with the next file.
 TEST_F(CliOutput, InfoAndReportFailAlikeForInputsThatAreNoFiles)
 {
-    const fs::path pipe = Dir / "pipe.jpg";
+    const fs::path pipe = dir_ / "pipe.jpg";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const std::string picture = Corpus + "/Canon_40D.jpg";
-    for (const std::string& input : {Dir.string(), pipe.string(), std::string("/dev/zero")}) {
+    const std::string picture = kCorpus + "/Canon_40D.jpg";
+    for (const std::string& input : {dir_.string(), pipe.string(), std::string("/dev/zero")}) {
         for (const char* command : {"info", "report"}) {
             SCOPED_TRACE(std::string(command) + " " + input);
-            const CliResult r = RunCli({command, input, picture}, Dir);
+            const CliResult r = RunCli({command, input, picture}, dir_);
             EXPECT_EQ(r.Exit, 1);
             EXPECT_NE(r.Err.find("cannot read " + input + "\n"), std::string::npos) << r.Err;
             EXPECT_NE(r.Out.find("Canon"), std::string::npos);
@@ -119,7 +119,7 @@ TEST_F(CliOutput, InfoAndReportFailAlikeForInputsThatAreNoFiles)
 // in the C locale an 8-bit terminal would read every such byte as a control.
 TEST_F(CliOutput, C1ControlsArePrintedAsHexEscapesInEveryLocale)
 {
-    std::string bytes = ReadAll(Corpus + "/Nikon_D70.jpg");
+    std::string bytes = ReadAll(kCorpus + "/Nikon_D70.jpg");
     const std::string make = "NIKON CORPORATION";
     const std::string hostile = "\x9b"
                                 "2J\xc2\x9b"
@@ -128,7 +128,7 @@ TEST_F(CliOutput, C1ControlsArePrintedAsHexEscapesInEveryLocale)
     const std::size_t at = bytes.find(make);
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at, make.size(), hostile);
-    const fs::path file = Dir / "c1\xc2\x9b.jpg";
+    const fs::path file = dir_ / "c1\xc2\x9b.jpg";
     WriteAll(file, bytes);
 
     const struct {
@@ -141,14 +141,14 @@ TEST_F(CliOutput, C1ControlsArePrintedAsHexEscapesInEveryLocale)
     for (const auto& l : locales) {
         SCOPED_TRACE(l.Locale);
         const std::string shell = std::string("LC_ALL=") + l.Locale + " ";
-        const CliResult info = RunCli({"info", file.string()}, Dir, shell);
+        const CliResult info = RunCli({"info", file.string()}, dir_, shell);
         EXPECT_EQ(info.Exit, 0);
         EXPECT_NE(info.Out.find("Make / Model : " + l.Make), std::string::npos) << info.Out;
-        const CliResult missing = RunCli({"info", (Dir / "gone\xc2\x9b.jpg").string()}, Dir, shell);
+        const CliResult missing = RunCli({"info", (dir_ / "gone\xc2\x9b.jpg").string()}, dir_, shell);
         EXPECT_NE(missing.Err.find("gone" + l.Name.substr(2)), std::string::npos) << missing.Err;
-        fs::create_directory(Dir / l.Locale);
+        fs::create_directory(dir_ / l.Locale);
         const CliResult copy =
-            RunCli({"copy", "--target", (Dir / l.Locale).string(), "1:" + file.string()}, Dir, shell);
+            RunCli({"copy", "--target", (dir_ / l.Locale).string(), "1:" + file.string()}, dir_, shell);
         EXPECT_EQ(copy.Exit, 0);
         EXPECT_NE(copy.Err.find(l.Name + " -> "), std::string::npos) << copy.Err;
     }
@@ -159,7 +159,7 @@ TEST_F(CliOutput, C1ControlsArePrintedAsHexEscapesInEveryLocale)
 // usually is, a closed pipe ends sortiva-cli by the signal, as it ends cat.
 TEST_F(CliOutput, WriteErrorsFailTheRun)
 {
-    const std::string picture = Corpus + "/Canon_40D.jpg";
+    const std::string picture = kCorpus + "/Canon_40D.jpg";
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"report", picture}, {"info", picture}, {"info", "--json", picture}, {"--help"}}) {
         SCOPED_TRACE(args[0]);
@@ -167,7 +167,7 @@ TEST_F(CliOutput, WriteErrorsFailTheRun)
         std::string command = std::string("LC_ALL=C '") + CliProgram() + "'";
         for (const std::string& a : args)
             command += " '" + a + "'";
-        const std::string err = (Dir / "err").string();
+        const std::string err = (dir_ / "err").string();
         const int status = std::system((command + " >/dev/full 2>'" + err + "'").c_str());
         EXPECT_EQ(WEXITSTATUS(status), 1);
         EXPECT_EQ(ReadAll(err), "sortiva-cli: cannot write to standard output: No space left on device\n");
@@ -177,14 +177,14 @@ TEST_F(CliOutput, WriteErrorsFailTheRun)
     std::string files;
     for (int i = 0; i < 100; ++i)
         files += " '" + picture + "'";
-    const std::string script = (Dir / "pipe.sh").string();
-    WriteAll(script, std::string("LC_ALL=C '") + CliProgram() + "' report" + files + " 2>'" + (Dir / "err").string() +
+    const std::string script = (dir_ / "pipe.sh").string();
+    WriteAll(script, std::string("LC_ALL=C '") + CliProgram() + "' report" + files + " 2>'" + (dir_ / "err").string() +
                          "' | head -c 1 >/dev/null; echo \"${PIPESTATUS[0]}\"\n");
-    const std::string status = (Dir / "status").string();
+    const std::string status = (dir_ / "status").string();
     ASSERT_EQ(std::system(("bash '" + script + "' >'" + status + "'").c_str()), 0);
     EXPECT_EQ(ReadAll(status), "141\n");
-    EXPECT_EQ(ReadAll(Dir / "err"), "");
+    EXPECT_EQ(ReadAll(dir_ / "err"), "");
     ASSERT_EQ(std::system(("bash -c \"trap '' PIPE; . '" + script + "'\" >'" + status + "'").c_str()), 0);
     EXPECT_EQ(ReadAll(status), "1\n");
-    EXPECT_EQ(ReadAll(Dir / "err"), "sortiva-cli: cannot write to standard output: Broken pipe\n");
+    EXPECT_EQ(ReadAll(dir_ / "err"), "sortiva-cli: cannot write to standard output: Broken pipe\n");
 }

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Corpus = CorpusDir();
+const std::string kCorpus = CorpusDir();
 
 class ThumbnailCommand : public testing::Test {
 protected:
@@ -25,11 +25,11 @@ protected:
     CliResult Run(std::vector<std::string> args)
     {
         args.insert(args.begin(), "thumbnail");
-        return RunCli(args, Dir);
+        return RunCli(args, dir_);
     }
 
-    TempFolder Folder{"sortiva-cli-thumb"};
-    const fs::path& Dir = Folder.Path();
+    TempFolder folder_{"sortiva-cli-thumb"};
+    const fs::path& dir_ = folder_.Path();
 };
 
 // The bytes written equal exiftool's ThumbnailImage for every corpus file
@@ -40,9 +40,9 @@ TEST_F(ThumbnailCommand, WritesTheSameBytesAsExiftoolForTheCorpus)
     const auto reference = ExpectedThumbnails();
     ASSERT_GE(reference.size(), 20u) << "thumbnail_expected.tsv missing or cut";
     int compared = 0;
-    for (const std::string& name : CorpusFiles(Corpus)) {
-        const fs::path out = Dir / (name + ".thumb");
-        const CliResult outcome = Run({Corpus + "/" + name, out.string()});
+    for (const std::string& name : CorpusFiles(kCorpus)) {
+        const fs::path out = dir_ / (name + ".thumb");
+        const CliResult outcome = Run({kCorpus + "/" + name, out.string()});
         const auto it = reference.find(name);
         const bool onlyExiftool = OnlyExiftoolFinds(name);
         if (it == reference.end() || onlyExiftool) {
@@ -63,18 +63,18 @@ TEST_F(ThumbnailCommand, WritesTheSameBytesAsExiftoolForTheCorpus)
 
 TEST_F(ThumbnailCommand, ReportsBadArgumentsAndFilesThatCannotBeUsed)
 {
-    const CliResult noOut = Run({Corpus + "/Canon_40D.jpg"});
+    const CliResult noOut = Run({kCorpus + "/Canon_40D.jpg"});
     EXPECT_EQ(noOut.Exit, 2);
     EXPECT_NE(noOut.Err.find("thumbnail FILE OUT"), std::string::npos);
 
-    const std::string missing = (Dir / "missing.jpg").string();
-    const CliResult notThere = Run({missing, (Dir / "a.jpg").string()});
+    const std::string missing = (dir_ / "missing.jpg").string();
+    const CliResult notThere = Run({missing, (dir_ / "a.jpg").string()});
     EXPECT_EQ(notThere.Exit, 1);
     EXPECT_NE(notThere.Err.find("Cannot open file \"" + missing + "\". No such file or directory"), std::string::npos)
         << notThere.Err;
 
-    const std::string unwritable = (Dir / "no-folder" / "t.jpg").string();
-    const CliResult cannotWrite = Run({Corpus + "/Canon_40D.jpg", unwritable});
+    const std::string unwritable = (dir_ / "no-folder" / "t.jpg").string();
+    const CliResult cannotWrite = Run({kCorpus + "/Canon_40D.jpg", unwritable});
     EXPECT_EQ(cannotWrite.Exit, 1);
     EXPECT_NE(cannotWrite.Err.find("Cannot create file \"" + unwritable + "\""), std::string::npos) << cannotWrite.Err;
 }
@@ -83,14 +83,14 @@ TEST_F(ThumbnailCommand, ReportsBadArgumentsAndFilesThatCannotBeUsed)
 // is refused: the photograph stays as it was.
 TEST_F(ThumbnailCommand, NeverWritesOverTheInput)
 {
-    const fs::path photo = Dir / "x.jpg";
-    fs::copy_file(Corpus + "/Canon_40D.jpg", photo);
+    const fs::path photo = dir_ / "x.jpg";
+    fs::copy_file(kCorpus + "/Canon_40D.jpg", photo);
     const std::string original = ReadAll(photo);
-    fs::create_hard_link(photo, Dir / "hard.jpg");
-    fs::create_symlink(photo, Dir / "soft.jpg");
+    fs::create_hard_link(photo, dir_ / "hard.jpg");
+    fs::create_symlink(photo, dir_ / "soft.jpg");
     for (const char* out : {"x.jpg", "hard.jpg", "soft.jpg"}) {
         SCOPED_TRACE(out);
-        const CliResult r = Run({photo.string(), (Dir / out).string()});
+        const CliResult r = Run({photo.string(), (dir_ / out).string()});
         EXPECT_EQ(r.Exit, 1);
         EXPECT_NE(r.Err.find("is the input file"), std::string::npos) << r.Err;
         EXPECT_EQ(ReadAll(photo), original);
@@ -103,16 +103,16 @@ TEST_F(ThumbnailCommand, NeverWritesOverTheInput)
 // disk) leaves the former OUT, or none, and no temporary file.
 TEST_F(ThumbnailCommand, ReplacesOutWholeOrNotAtAll)
 {
-    const std::string photo = Corpus + "/DSCN0010.jpg";
-    const fs::path reference = Dir / "reference.jpg";
+    const std::string photo = kCorpus + "/DSCN0010.jpg";
+    const fs::path reference = dir_ / "reference.jpg";
     ASSERT_EQ(Run({photo, reference.string()}).Exit, 0);
     const std::string thumbnail = ReadAll(reference);
     ASSERT_GT(thumbnail.size(), 2048u);
 
-    const fs::path existing = Dir / "existing.jpg";
+    const fs::path existing = dir_ / "existing.jpg";
     WriteAll(existing, "former content");
     ::chmod(existing.c_str(), 0640);
-    const fs::path link = Dir / "link.jpg";
+    const fs::path link = dir_ / "link.jpg";
     fs::create_symlink(existing, link);
     EXPECT_EQ(Run({photo, link.string()}).Exit, 0);
     EXPECT_TRUE(fs::is_symlink(link));
@@ -121,7 +121,7 @@ TEST_F(ThumbnailCommand, ReplacesOutWholeOrNotAtAll)
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     WriteAll(existing, "former content");
-    const fs::path fresh = Dir / "fresh.jpg";
+    const fs::path fresh = dir_ / "fresh.jpg";
     for (const fs::path& out : {existing, fresh}) {
         SCOPED_TRACE(out.string());
         // Ignored signals stay ignored across exec, so the write past the
@@ -134,7 +134,7 @@ TEST_F(ThumbnailCommand, ReplacesOutWholeOrNotAtAll)
     EXPECT_EQ(ReadAll(existing), "former content");
     EXPECT_FALSE(fs::exists(fresh));
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Dir))
+    for (const auto& entry : fs::directory_iterator(dir_))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"err", "existing.jpg", "link.jpg", "out", "reference.jpg"}));

@@ -61,6 +61,6 @@ private:
 // call, removed when the program ends) and returns its path.
 inline std::string WriteTemp(const std::string& name, const std::string& bytes)
 {
-    static const TempFolder folder("sortiva-test");
-    return folder.Write(name, bytes);
+    static const TempFolder kFolder("sortiva-test");
+    return kFolder.Write(name, bytes);
 }

@@ -41,9 +41,9 @@ inline std::map<std::string, std::string> ReadTable()
 // with a message, as a test could not go on without it.
 inline const std::string& Get(const std::string& name)
 {
-    static const std::map<std::string, std::string> table = ReadTable();
-    const auto found = table.find(name);
-    if (found == table.end()) {
+    static const std::map<std::string, std::string> kTable = ReadTable();
+    const auto found = kTable.find(name);
+    if (found == kTable.end()) {
         std::fprintf(stderr, "The file test-paths beside the test program names no %s\n", name.c_str());
         std::exit(2);
     }

@@ -97,8 +97,8 @@ TEST_P(EncodeMatchesCjpeg, ByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, EncodeMatchesCjpeg,
-    testing::Values(EncodeCase{"recompression", RecompressSettings, "-quality 47 -progressive -baseline", 0xC2},
-                    EncodeCase{"scaling", ScaleSettings, "-quality 90 -baseline", 0xC0},
+    testing::Values(EncodeCase{"recompression", kRecompressSettings, "-quality 47 -progressive -baseline", 0xC2},
+                    EncodeCase{"scaling", kScaleSettings, "-quality 90 -baseline", 0xC0},
                     EncodeCase{"low quality keeps baseline tables", {5, false}, "-quality 5 -baseline", 0xC0}),
     [](const auto& info) { return CaseName(info.param.Description); });
 
@@ -109,28 +109,28 @@ TEST(EncodeJpeg, StreamOutputEqualsMemoryOutput)
     const fs::path path = dir.Path() / "out.jpg";
     std::FILE* out = std::fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
-    EncodeJpegToStream(image, RecompressSettings, out);
+    EncodeJpegToStream(image, kRecompressSettings, out);
     ASSERT_EQ(std::fclose(out), 0);
-    EXPECT_EQ(ReadBytes(path), EncodeJpeg(image, RecompressSettings));
+    EXPECT_EQ(ReadBytes(path), EncodeJpeg(image, kRecompressSettings));
 }
 
 // Decoding row by row into an encoder fed row by row gives what a whole
 // decode and encode give; what the row source throws comes through.
 TEST(EncodeJpeg, RowByRowEqualsWholePicture)
 {
-    const std::vector<uint8_t> source = EncodeJpeg(TestPicture(97, 61), ScaleSettings);
-    JpegRowReader rows(source.data(), source.size(), StrictJpegDecode);
+    const std::vector<uint8_t> source = EncodeJpeg(TestPicture(97, 61), kScaleSettings);
+    JpegRowReader rows(source.data(), source.size(), kStrictJpegDecode);
     ASSERT_EQ(rows.Width(), 97);
     ASSERT_EQ(rows.Height(), 61);
     const std::vector<uint8_t> streamed = EncodeJpegRows(
-        rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, RecompressSettings);
-    EXPECT_EQ(streamed, EncodeJpeg(DecodeJpeg(source.data(), source.size()), RecompressSettings));
+        rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, kRecompressSettings);
+    EXPECT_EQ(streamed, EncodeJpeg(DecodeJpeg(source.data(), source.size()), kRecompressSettings));
 
     // Cut short: the reader's damage reaches the caller of the encoder.
     const std::vector<uint8_t> cut(source.begin(), source.begin() + static_cast<long>(source.size() / 2));
-    JpegRowReader cutRows(cut.data(), cut.size(), StrictJpegDecode);
+    JpegRowReader cutRows(cut.data(), cut.size(), kStrictJpegDecode);
     EXPECT_THROW(EncodeJpegRows(
-                     cutRows.Width(), cutRows.Height(), [&cutRows] { return cutRows.NextRow(); }, RecompressSettings),
+                     cutRows.Width(), cutRows.Height(), [&cutRows] { return cutRows.NextRow(); }, kRecompressSettings),
                  JpegDamagedError);
 }
 
@@ -142,24 +142,24 @@ TEST(EncodeJpeg, WriteFailureThrowsLibjpegMessage)
     // Unbuffered, so the failure shows at libjpeg's own fwrite.
     std::setvbuf(out, nullptr, _IONBF, 0);
     const RgbImage image = TestPicture(300, 300);
-    EXPECT_THROW(EncodeJpegToStream(image, ScaleSettings, out), ImagingError);
+    EXPECT_THROW(EncodeJpegToStream(image, kScaleSettings, out), ImagingError);
     std::fclose(out);
 }
 
 TEST(EncodeJpeg, RefusesPicturesItCannotEncode)
 {
     RgbImage empty;
-    EXPECT_THROW(EncodeJpeg(empty, ScaleSettings), ImagingError);
+    EXPECT_THROW(EncodeJpeg(empty, kScaleSettings), ImagingError);
 
     RgbImage shortBuffer = TestPicture(10, 10);
     shortBuffer.Height = 11;
-    EXPECT_THROW(EncodeJpeg(shortBuffer, ScaleSettings), ImagingError);
+    EXPECT_THROW(EncodeJpeg(shortBuffer, kScaleSettings), ImagingError);
 
     RgbImage tooWide;
     tooWide.Width = 70000;
     tooWide.Height = 1;
     tooWide.Pixels.resize(70000 * 3);
-    EXPECT_THROW(EncodeJpeg(tooWide, ScaleSettings), ImagingError);
+    EXPECT_THROW(EncodeJpeg(tooWide, kScaleSettings), ImagingError);
 
     EXPECT_THROW(EncodeJpeg(TestPicture(8, 8), {0, false}), ImagingError);
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-const std::string Corpus = CorpusDir();
+const std::string kCorpus = CorpusDir();
 
 // Red rises left to right, green top to bottom, blue stays put: a swapped
 // channel, a wrong stride or a flipped picture all show as large errors.
@@ -110,7 +110,7 @@ TEST(JpegDecode, GivesTheEncodedPicturePixelForPixel)
 
 TEST(JpegDecode, MatchesDjpegBitForBitOnCameraFiles)
 {
-    const std::string path = Corpus + "/DSCN0010.jpg";
+    const std::string path = kCorpus + "/DSCN0010.jpg";
     const RgbImage expected = Djpeg(path);
     ASSERT_EQ(expected.Width, 640) << "djpeg (libjpeg-turbo-progs) must be installed";
     const RgbImage decoded = DecodeJpegFile(path);
@@ -122,8 +122,8 @@ TEST(JpegDecode, MatchesDjpegBitForBitOnCameraFiles)
 TEST(JpegDecode, ShowsDamagedDataAsDjpegDoesUnlessAskedToReject)
 {
     // The main image of corrupted.jpg ends its entropy data early.
-    const std::vector<uint8_t> bytes = ReadFile(Corpus + "/corrupted.jpg");
-    const RgbImage expected = Djpeg(Corpus + "/corrupted.jpg", "-scale 1/8");
+    const std::vector<uint8_t> bytes = ReadFile(kCorpus + "/corrupted.jpg");
+    const RgbImage expected = Djpeg(kCorpus + "/corrupted.jpg", "-scale 1/8");
     ASSERT_EQ(expected.Width, 456);
     const RgbImage lenient = DecodeJpegReduced(bytes.data(), bytes.size(), 456, 342);
     EXPECT_EQ(lenient.Width, 456);
@@ -323,7 +323,7 @@ TEST(JpegDecode, IntoScreenPixelsGivesTheReducedDecodesPixelsAtItsScale)
                           {"progressive", GradientJpeg(64, 48, true)},
                           {"grey", GreyJpeg()},
                           {"cmyk", CmykJpeg(cmyk, true)},
-                          {"camera", ReadFileBytes(Corpus + "/DSCN0010.jpg")}};
+                          {"camera", ReadFileBytes(kCorpus + "/DSCN0010.jpg")}};
     for (const Case& c : cases) {
         for (const auto& [w, h] : {std::pair{0, 0}, std::pair{9, 1}, std::pair{30, 20}, std::pair{10000, 1}}) {
             const RgbImage expected = DecodeJpegReduced(c.Jpeg.data(), c.Jpeg.size(), w, h);
@@ -376,7 +376,7 @@ TEST(CountJpegScans, AgreesWithDjpegOnCameraFilesAndTheirReencodings)
         return scans;
     };
     for (const char* name : {"DSCN0010.jpg", "Canon_40D.jpg", "Nikon_D70.jpg", "et-IPTC.jpg"}) {
-        const std::string original = Corpus + "/" + name;
+        const std::string original = kCorpus + "/" + name;
         const std::string progressive = (folder / "progressive.jpg").string();
         const std::string restarts = (folder / "restarts.jpg").string();
         ASSERT_EQ(
@@ -419,7 +419,7 @@ TEST(JpegDecode, RegionGivesTheFullDecodesPixelsInPlaceAndWritesNothingElse)
                           {"progressive", GradientJpeg(200, 150, true)},
                           {"grey", GreyJpeg()},
                           {"cmyk", CmykJpeg(cmyk, true)},
-                          {"camera", ReadFileBytes(Corpus + "/DSCN0010.jpg")}};
+                          {"camera", ReadFileBytes(kCorpus + "/DSCN0010.jpg")}};
     for (const Case& c : cases) {
         const RgbImage full = DecodeJpeg(c.Jpeg.data(), c.Jpeg.size());
         // Inside, over the right and bottom edges, over the left and top.

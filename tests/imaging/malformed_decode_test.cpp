@@ -73,7 +73,7 @@ TEST(MalformedJpeg, RecompressionBombsAreRefusedCheaplyByAStrictDecode)
     ASSERT_EQ(bombs.size(), std::size(expected));
     for (std::size_t i = 0; i < bombs.size(); ++i) {
         SCOPED_TRACE(bombs[i].What);
-        const ChildCost cost = CostInChild([&] { return Message(bombs[i].Bytes, false, StrictJpegDecode); });
+        const ChildCost cost = CostInChild([&] { return Message(bombs[i].Bytes, false, kStrictJpegDecode); });
         EXPECT_EQ(cost.Outcome, expected[i]);
         EXPECT_LT(cost.Milliseconds, 6000);
         EXPECT_LT(cost.PeakGrowthKiB, 80 * 1024);
@@ -95,7 +95,7 @@ TEST(MalformedJpeg, ScansBeyondTheHundredthAreRefusedBeforeDecoding)
         EXPECT_LT(cost.PeakGrowthKiB, 16 * 1024);
     }
     const std::vector<uint8_t> hundred = malformed_jpeg::ManyScans(100);
-    EXPECT_EQ(Message(hundred, false, StrictJpegDecode).rfind("damaged: ", 0), 0u);
+    EXPECT_EQ(Message(hundred, false, kStrictJpegDecode).rfind("damaged: ", 0), 0u);
 }
 
 // The frame header's size: 65535 x 65535 is past what libjpeg takes at all,

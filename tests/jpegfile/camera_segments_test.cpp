@@ -26,7 +26,7 @@ TEST(CameraSegments, TakesTheExifSegmentPastXmpAndEveryIccChunk)
         const std::string icc1 = std::string("ICC_PROFILE\0\x01\x02", 14) + "first";
         const std::string icc2 = std::string("ICC_PROFILE\0\x02\x02", 14) + "second";
         const std::string file = fixture::Jpeg(
-            {fixture::App0, xmp, exif, fixture::Segment(0xE2, icc1), fixture::Com("c"), fixture::Segment(0xE2, icc2)});
+            {fixture::kApp0, xmp, exif, fixture::Segment(0xE2, icc1), fixture::Com("c"), fixture::Segment(0xE2, icc2)});
         const std::vector<uint8_t>& data = Bytes(file);
         CameraSegments segments = ReadCameraSegments(data.data(), data.size());
 
@@ -68,7 +68,7 @@ TEST(CameraSegments, AdobeRgbMarkedByColorSpaceAndInteroperabilityIndex)
         fixture::Tiff tiff(big);
         const uint32_t ifd0 = tiff.Directory({tiff.Long(0x8769, 0)});
         const uint32_t exif = tiff.Directory({tiff.Short(0xA001, {colorSpace}), tiff.Long(0xA005, 0)});
-        const uint32_t interop = tiff.Directory({tiff.Raw(0x0001, fixture::ASCII, 4, std::string(index, 4))});
+        const uint32_t interop = tiff.Directory({tiff.Raw(0x0001, fixture::kAscii, 4, std::string(index, 4))});
         tiff.Patch32(fixture::Tiff::ValueField(ifd0, 0), exif);
         tiff.Patch32(fixture::Tiff::ValueField(exif, 1), interop);
         const std::vector<uint8_t>& data = Bytes(fixture::Jpeg({fixture::App1Exif(tiff.Bytes())}));
@@ -78,7 +78,7 @@ TEST(CameraSegments, AdobeRgbMarkedByColorSpaceAndInteroperabilityIndex)
     EXPECT_TRUE(marked(true, 0xFFFF, "R03"));
     EXPECT_FALSE(marked(false, 1, "R03"));
     EXPECT_FALSE(marked(false, 0xFFFF, "R98"));
-    const std::vector<uint8_t>& plain = Bytes(fixture::Jpeg({fixture::App0}));
+    const std::vector<uint8_t>& plain = Bytes(fixture::Jpeg({fixture::kApp0}));
     EXPECT_FALSE(ReadCameraSegments(plain.data(), plain.size()).AdobeRgb);
 }
 

@@ -11,12 +11,12 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // The rules the three readers walk by.
-constexpr JpegWalkRules Metadata{MarkerPrefix::Lenient, MarkerLengths::EveryMarker, CutShortSegments::Deliver};
-constexpr JpegWalkRules Thumbnail{MarkerPrefix::Strict, MarkerLengths::AllButEndOfImage, CutShortSegments::Deliver};
-constexpr JpegWalkRules Camera{MarkerPrefix::Resync, MarkerLengths::Standard, CutShortSegments::EndWalk};
+constexpr JpegWalkRules kMetadata{MarkerPrefix::Lenient, MarkerLengths::EveryMarker, CutShortSegments::Deliver};
+constexpr JpegWalkRules kThumbnail{MarkerPrefix::Strict, MarkerLengths::AllButEndOfImage, CutShortSegments::Deliver};
+constexpr JpegWalkRules kCamera{MarkerPrefix::Resync, MarkerLengths::Standard, CutShortSegments::EndWalk};
 // And the scan count's, through the whole file.
-constexpr JpegWalkRules Scans{MarkerPrefix::Resync, MarkerLengths::ThroughScans, CutShortSegments::Deliver,
-                              ShortLengths::TakenAsEmpty};
+constexpr JpegWalkRules kScans{MarkerPrefix::Resync, MarkerLengths::ThroughScans, CutShortSegments::Deliver,
+                               ShortLengths::TakenAsEmpty};
 
 struct WalkCase {
     const char* Name;
@@ -49,31 +49,31 @@ std::vector<WalkCase> WalkCases()
                          0xFF, 0xDA, 0x00, 0x03, 0x77, 0x78, 0xFF, 0xD9, 0xFF, 0xDA, 0x00, 0x02};
     // clang-format off
     return {
-        {"segments_up_to_the_scan_metadata", app0, Metadata, {{0xE0, 4}, {0xDA, 2}}, WalkEnd::StartOfScan},
-        {"segments_up_to_the_scan_thumbnail", app0, Thumbnail, {{0xE0, 4}}, WalkEnd::StartOfScan},
-        {"segments_up_to_the_scan_camera", app0, Camera, {{0xE0, 4}}, WalkEnd::StartOfScan},
+        {"segments_up_to_the_scan_metadata", app0, kMetadata, {{0xE0, 4}, {0xDA, 2}}, WalkEnd::StartOfScan},
+        {"segments_up_to_the_scan_thumbnail", app0, kThumbnail, {{0xE0, 4}}, WalkEnd::StartOfScan},
+        {"segments_up_to_the_scan_camera", app0, kCamera, {{0xE0, 4}}, WalkEnd::StartOfScan},
         // Lenient takes the stray byte as the code, and 0xFF 0xE1 as its length.
-        {"stray_byte_lenient", stray, Metadata, {{0xE0, 2}, {0x00, 0xFFE1}}, WalkEnd::EndOfData},
-        {"stray_byte_strict", stray, Thumbnail, {{0xE0, 2}}, WalkEnd::StrayByte},
-        {"stray_byte_resync", stray, Camera, {{0xE0, 2}, {0xE1, 2}}, WalkEnd::StartOfScan},
-        {"fill_byte_lenient", fill, Metadata, {{0xE1, 2}, {0xDA, 2}}, WalkEnd::StartOfScan},
+        {"stray_byte_lenient", stray, kMetadata, {{0xE0, 2}, {0x00, 0xFFE1}}, WalkEnd::EndOfData},
+        {"stray_byte_strict", stray, kThumbnail, {{0xE0, 2}}, WalkEnd::StrayByte},
+        {"stray_byte_resync", stray, kCamera, {{0xE0, 2}, {0xE1, 2}}, WalkEnd::StartOfScan},
+        {"fill_byte_lenient", fill, kMetadata, {{0xE1, 2}, {0xDA, 2}}, WalkEnd::StartOfScan},
         // Strict reads 0xFF 0xFF as the code 0xFF, whose length is 0xE100.
-        {"fill_byte_strict", fill, Thumbnail, {{0xFF, 0xE100}}, WalkEnd::EndOfData},
-        {"fill_byte_resync", fill, Camera, {{0xE1, 2}}, WalkEnd::StartOfScan},
-        {"restart_marker_with_a_length", restart, Metadata, {{0xD0, 0xFFE1}}, WalkEnd::EndOfData},
-        {"restart_marker_without_length", restart, Camera, {{0xE1, 2}}, WalkEnd::StartOfScan},
-        {"end_of_image_delivered", endOfImage, Metadata, {{0xD9, 2}}, WalkEnd::EndOfImage},
-        {"end_of_image_before_its_length", endOfImage, Thumbnail, {}, WalkEnd::EndOfImage},
-        {"length_below_two", shortLength, Metadata, {}, WalkEnd::LengthTooShort},
-        {"length_below_two_camera", shortLength, Camera, {}, WalkEnd::LengthTooShort},
-        {"length_below_two_taken_as_empty", shortLength, Scans, {{0xE1, 2}, {0xE2, 2}}, WalkEnd::EndOfData},
-        {"through_the_scans", twoScans, Scans, {{0xDA, 2}, {0xDA, 3}}, WalkEnd::EndOfImage},
-        {"through_the_scans_standard_stops", twoScans, Camera, {}, WalkEnd::StartOfScan},
-        {"cut_short_delivered", cutShort, Thumbnail, {{0xE1, 16}}, WalkEnd::EndOfData},
-        {"cut_short_ends_the_walk", cutShort, Camera, {}, WalkEnd::SegmentCutShort},
-        {"no_start_of_image", Bytes{0xFF, 0xD9, 0xFF, 0xE1, 0x00, 0x02}, Metadata, {}, WalkEnd::NoStartOfImage},
-        {"empty", Bytes{}, Camera, {}, WalkEnd::NoStartOfImage},
-        {"start_of_image_only", Bytes{0xFF, 0xD8, 0xFF}, Camera, {}, WalkEnd::EndOfData},
+        {"fill_byte_strict", fill, kThumbnail, {{0xFF, 0xE100}}, WalkEnd::EndOfData},
+        {"fill_byte_resync", fill, kCamera, {{0xE1, 2}}, WalkEnd::StartOfScan},
+        {"restart_marker_with_a_length", restart, kMetadata, {{0xD0, 0xFFE1}}, WalkEnd::EndOfData},
+        {"restart_marker_without_length", restart, kCamera, {{0xE1, 2}}, WalkEnd::StartOfScan},
+        {"end_of_image_delivered", endOfImage, kMetadata, {{0xD9, 2}}, WalkEnd::EndOfImage},
+        {"end_of_image_before_its_length", endOfImage, kThumbnail, {}, WalkEnd::EndOfImage},
+        {"length_below_two", shortLength, kMetadata, {}, WalkEnd::LengthTooShort},
+        {"length_below_two_camera", shortLength, kCamera, {}, WalkEnd::LengthTooShort},
+        {"length_below_two_taken_as_empty", shortLength, kScans, {{0xE1, 2}, {0xE2, 2}}, WalkEnd::EndOfData},
+        {"through_the_scans", twoScans, kScans, {{0xDA, 2}, {0xDA, 3}}, WalkEnd::EndOfImage},
+        {"through_the_scans_standard_stops", twoScans, kCamera, {}, WalkEnd::StartOfScan},
+        {"cut_short_delivered", cutShort, kThumbnail, {{0xE1, 16}}, WalkEnd::EndOfData},
+        {"cut_short_ends_the_walk", cutShort, kCamera, {}, WalkEnd::SegmentCutShort},
+        {"no_start_of_image", Bytes{0xFF, 0xD9, 0xFF, 0xE1, 0x00, 0x02}, kMetadata, {}, WalkEnd::NoStartOfImage},
+        {"empty", Bytes{}, kCamera, {}, WalkEnd::NoStartOfImage},
+        {"start_of_image_only", Bytes{0xFF, 0xD8, 0xFF}, kCamera, {}, WalkEnd::EndOfData},
     };
     // clang-format on
 }
@@ -104,7 +104,7 @@ TEST(JpegSegmentWalker, GoesOnAfterTheSegmentWhereverThePayloadWasReadTo)
 {
     const Bytes data{0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x05, 'a', 'b', 'c', 0xFF, 0xE2, 0x00, 0x02, 0xFF, 0xDA};
     MemoryByteStream stream(data.data(), data.size());
-    JpegSegmentWalker walker(stream, Camera);
+    JpegSegmentWalker walker(stream, kCamera);
     ASSERT_EQ(walker.Next()->Marker, 0xE1);
     stream.Seek(1);  // the caller read elsewhere
     const std::optional<JpegSegment> second = walker.Next();

@@ -27,7 +27,7 @@ TEST(TiffBlock, ReadsDirectoriesInEitherByteOrder)
         const std::optional<TiffEntry> orientation = block.Entry(ifd0, 0);
         ASSERT_TRUE(orientation);
         EXPECT_EQ(orientation->Tag, 0x0112);
-        EXPECT_EQ(orientation->Type, TiffTypeShort);
+        EXPECT_EQ(orientation->Type, kTiffTypeShort);
         EXPECT_EQ(orientation->Count, 1u);
         EXPECT_EQ(orientation->ShortValue(big), 6);
         EXPECT_EQ(orientation->ValueAt, ifd0 + 2 + 8u);

@@ -52,7 +52,7 @@ std::map<Key, std::vector<std::string>> LoadExpected()
 }
 
 // Values that exiftool finds and this reader, as it is meant to work, does not.
-const std::map<Key, std::string> Unseen = {
+const std::map<Key, std::string> kUnseen = {
     {{"et-ExifTool.jpg", "Keywords"}, "the APP13 segment is the 25th; the walk keeps 20 segments"},
     {{"et-ExifTool.jpg", "Caption"}, "the APP13 segment is the 25th; the walk keeps 20 segments"},
     {{"et-ExifTool.jpg", "Comment"}, "the COM segment is the 28th; the walk keeps 20 segments"},
@@ -63,7 +63,7 @@ const std::map<Key, std::string> Unseen = {
 
 // Files that hold no EXIF block, IPTC data or comment: their one APP1
 // segment is an XMP packet, which the reader passes over.
-const std::set<std::string> WithoutMetadata = {"image01088.jpg", "image01551.jpg"};
+const std::set<std::string> kWithoutMetadata = {"image01088.jpg", "image01551.jpg"};
 
 std::string TrimRight(std::string s, const char* chars)
 {
@@ -196,7 +196,7 @@ TEST(Corpus, EveryFileIsReadToTheEnd)
     ASSERT_GE(files.size(), 40u);
     for (const std::string& f : files) {
         TimgData d;
-        const bool found = !WithoutMetadata.contains(f);
+        const bool found = !kWithoutMetadata.contains(f);
         EXPECT_EQ(d.ReadFile(CorpusDir() + "/" + f), found) << f << ": " << d.ErrorText;
         EXPECT_EQ(d.ErrorText, found ? "<none>" : "Not an EXIF file") << f;
         EXPECT_EQ(d.ContainsMetadata(), found) << f;
@@ -219,8 +219,8 @@ TEST(Corpus, AgreesWithExiftoolWhereBothFindAValue)
         if (fresh)
             it->second.ReadFile(CorpusDir() + "/" + key.File);
         const std::vector<std::string> ours = Ours(it->second, key.Name);
-        const auto unseen = Unseen.find(key);
-        if (unseen != Unseen.end()) {
+        const auto unseen = kUnseen.find(key);
+        if (unseen != kUnseen.end()) {
             EXPECT_TRUE(ours.empty()) << key.File << " " << key.Name << " is found now; drop it from Unseen";
             continue;
         }

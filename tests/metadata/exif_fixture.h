@@ -11,7 +11,7 @@
 
 namespace fixture {
 
-inline constexpr uint16_t BYTE = 1, ASCII = 2, SHORT = 3, LONG = 4, RATIONAL = 5, UNDEFINED = 7, SRATIONAL = 10;
+inline constexpr uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7, kSrational = 10;
 
 // One directory entry. Values of up to 4 bytes are stored in the entry,
 // longer ones after the directory with their offset in the entry.
@@ -43,17 +43,17 @@ public:
 
     Entry Ascii(uint16_t tag, const std::string& text) const
     {
-        return {tag, ASCII, static_cast<uint32_t>(text.size() + 1), text + std::string(1, '\0')};
+        return {tag, kAscii, static_cast<uint32_t>(text.size() + 1), text + std::string(1, '\0')};
     }
     Entry Short(uint16_t tag, std::initializer_list<uint32_t> values) const
     {
         std::string v;
         for (uint32_t x : values)
             v += U16(x);
-        return {tag, SHORT, static_cast<uint32_t>(values.size()), v};
+        return {tag, kShort, static_cast<uint32_t>(values.size()), v};
     }
-    Entry Long(uint16_t tag, uint32_t value) const { return {tag, LONG, 1, U32(value)}; }
-    Entry Rational(uint16_t tag, uint32_t num, uint32_t den) const { return {tag, RATIONAL, 1, U32(num) + U32(den)}; }
+    Entry Long(uint16_t tag, uint32_t value) const { return {tag, kLong, 1, U32(value)}; }
+    Entry Rational(uint16_t tag, uint32_t num, uint32_t den) const { return {tag, kRational, 1, U32(num) + U32(den)}; }
     Entry Raw(uint16_t tag, uint16_t type, uint32_t count, const std::string& value) const
     {
         return {tag, type, count, value};
@@ -112,14 +112,15 @@ inline std::string App1Exif(const std::string& tiff)
 
 // An APP1 segment with an XMP packet, as editing programs write before or
 // after the EXIF block.
-inline const std::string App1Xmp =
+inline const std::string kApp1Xmp =
     Segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/") + '\0' + "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
 
-inline const std::string App0 = Segment(0xE0, std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14));
-inline const std::string Dqt = Segment(0xDB, std::string(65, '\x01'));
-inline const std::string Sof0 = Segment(0xC0, std::string("\x08\0\x10\0\x10\x01\x01\x11\0", 9));
-inline const std::string Dht = Segment(0xC4, std::string(20, '\0'));
-inline const std::string Sos = Segment(0xDA, std::string("\x01\x01\0\0\x3F\0", 6)) + std::string("\x12\x34\xFF\xD9", 4);
+inline const std::string kApp0 = Segment(0xE0, std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14));
+inline const std::string kDqt = Segment(0xDB, std::string(65, '\x01'));
+inline const std::string kSof0 = Segment(0xC0, std::string("\x08\0\x10\0\x10\x01\x01\x11\0", 9));
+inline const std::string kDht = Segment(0xC4, std::string(20, '\0'));
+inline const std::string kSos =
+    Segment(0xDA, std::string("\x01\x01\0\0\x3F\0", 6)) + std::string("\x12\x34\xFF\xD9", 4);
 
 inline std::string Com(const std::string& text)
 {
@@ -133,7 +134,7 @@ inline std::string Jpeg(std::initializer_list<std::string> segments, bool withSc
     for (const std::string& s : segments)
         j += s;
     if (withScan)
-        j += Sos;
+        j += kSos;
     return j;
 }
 

@@ -54,13 +54,13 @@ struct LocaleCase {
     const char* Name;
     char Point;
 };
-constexpr LocaleCase Locales[] = {{"C", '.'}, {"de_DE.UTF-8", ','}};
+constexpr LocaleCase kLocales[] = {{"C", '.'}, {"de_DE.UTF-8", ','}};
 
 // Runs check once per locale; check receives whether the comma is in use.
 template <typename Check>
 void InEachLocale(Check check)
 {
-    for (const LocaleCase& locale : Locales) {
+    for (const LocaleCase& locale : kLocales) {
         SCOPED_TRACE(locale.Name);
         NumericLocale guard(locale.Name);
         ASSERT_TRUE(guard.Ok()) << "locale " << locale.Name << " is missing";
@@ -86,8 +86,8 @@ struct EntryCase {
     Expected Text;
 };
 
-const std::string Le16_6 = Bytes({6, 0});
-const std::string Be32_28_10 = Bytes({0, 0, 0, 28, 0, 0, 0, 10});
+const std::string kLe166 = Bytes({6, 0});
+const std::string kBe322810 = Bytes({0, 0, 0, 28, 0, 0, 0, 10});
 
 std::string Rational(int32_t n, int32_t d)
 {
@@ -113,89 +113,89 @@ std::string Utf16Le(const std::string& ascii)
     return s;
 }
 
-const std::string Sixty(60, 'x');
+const std::string kSixty(60, 'x');
 
 // clang-format off
-const EntryCase EntryCases[] = {
-    {"code list", 0x0103, DirImage, 3, Bytes({0, 6}), true, {"Jpeg"}},
-    {"code missing from the list", 0x0103, DirImage, 3, Bytes({0, 7}), true, {""}},
-    {"code list per item", 0x0103, DirImage, 3, Bytes({0, 6, 0, 7, 0, 1}), true, {"Jpeg, , TIFF"}},
-    {"code list, little-endian", 0x0106, DirImage, 3, Bytes({2, 0}), false, {"RGB"}},
-    {"degree sign", 0x0112, DirImage, 3, Le16_6, false, {"CounterClockwise 90\xB0"}},
-    {"at most 8 items", 0x0102, DirImage, 3,
+const EntryCase kEntryCases[] = {
+    {"code list", 0x0103, kDirImage, 3, Bytes({0, 6}), true, {"Jpeg"}},
+    {"code missing from the list", 0x0103, kDirImage, 3, Bytes({0, 7}), true, {""}},
+    {"code list per item", 0x0103, kDirImage, 3, Bytes({0, 6, 0, 7, 0, 1}), true, {"Jpeg, , TIFF"}},
+    {"code list, little-endian", 0x0106, kDirImage, 3, Bytes({2, 0}), false, {"RGB"}},
+    {"degree sign", 0x0112, kDirImage, 3, kLe166, false, {"CounterClockwise 90\xB0"}},
+    {"at most 8 items", 0x0102, kDirImage, 3,
      Bytes({1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0, 9, 0, 10, 0}), false,
      {"1, 2, 3, 4, 5, 6, 7, 8"}},
-    {"bytes after the last whole item", 0x0102, DirImage, 3, Bytes({0, 9, 1}), true, {"9"}},
-    {"no bytes", 0x0102, DirImage, 3, "", true, {""}},
-    {"long ASCII cut to 50", 0x010E, DirImage, 2, Sixty + '\0', true, {Sixty.c_str() + 10}},
-    {"ASCII inner zeros become dots", 0x010F, DirImage, 2, std::string("Canon\0\0\0", 8), true,
+    {"bytes after the last whole item", 0x0102, kDirImage, 3, Bytes({0, 9, 1}), true, {"9"}},
+    {"no bytes", 0x0102, kDirImage, 3, "", true, {""}},
+    {"long ASCII cut to 50", 0x010E, kDirImage, 2, kSixty + '\0', true, {kSixty.c_str() + 10}},
+    {"ASCII inner zeros become dots", 0x010F, kDirImage, 2, std::string("Canon\0\0\0", 8), true,
      {"Canon.."}},
-    {"empty ASCII", 0x010F, DirImage, 2, "", true, {""}},
-    {"UNDEFINED quoted without terminator", 0x9000, DirImage, 7, "0220", true, {"\"0220\""}},
-    {"UNDEFINED up to the first zero", 0x9000, DirImage, 7, std::string("02\0" "20", 5), true,
+    {"empty ASCII", 0x010F, kDirImage, 2, "", true, {""}},
+    {"UNDEFINED quoted without terminator", 0x9000, kDirImage, 7, "0220", true, {"\"0220\""}},
+    {"UNDEFINED up to the first zero", 0x9000, kDirImage, 7, std::string("02\0" "20", 5), true,
      {"\"02\""}},
-    {"UNDEFINED ignores the code list", 0xA300, DirImage, 7, Bytes({3}), true, {"\".\""}},
-    {"UserComment", 0x9286, DirImage, 7, std::string("ASCII\0\0\0Hello\0", 14), false, {"Hello"}},
-    {"UserComment trimmed", 0x9286, DirImage, 7, std::string("ASCII\0\0\0 \tHi \n\0", 15), false,
+    {"UNDEFINED ignores the code list", 0xA300, kDirImage, 7, Bytes({3}), true, {"\".\""}},
+    {"UserComment", 0x9286, kDirImage, 7, std::string("ASCII\0\0\0Hello\0", 14), false, {"Hello"}},
+    {"UserComment trimmed", 0x9286, kDirImage, 7, std::string("ASCII\0\0\0 \tHi \n\0", 15), false,
      {"Hi"}},
-    {"UserComment of 9 bytes", 0x9286, DirImage, 7, std::string("ASCII\0\0\0X", 9), false, {""}},
-    {"UserComment of 3 bytes", 0x9286, DirImage, 7, "ASC", false, {""}},
-    {"rational shown as a fraction", 0x9203, DirImage, 10, Rational(5, 0), true, {"5/0"}},
-    {"signed rational", 0x9204, DirImage, 10, Rational(-1, 3), true, {"-1/3"}},
-    {"denominator 0 through a number pattern", 0x011A, DirImage, 5, Rational(5, 0), true,
+    {"UserComment of 9 bytes", 0x9286, kDirImage, 7, std::string("ASCII\0\0\0X", 9), false, {""}},
+    {"UserComment of 3 bytes", 0x9286, kDirImage, 7, "ASC", false, {""}},
+    {"rational shown as a fraction", 0x9203, kDirImage, 10, Rational(5, 0), true, {"5/0"}},
+    {"signed rational", 0x9204, kDirImage, 10, Rational(-1, 3), true, {"-1/3"}},
+    {"denominator 0 through a number pattern", 0x011A, kDirImage, 5, Rational(5, 0), true,
      {" 0.00", " 0,00"}},
-    {"LONG of 2^31", 0x0111, DirImage, 4, Bytes({0x80, 0, 0, 0}), true, {"-2147483648"}},
-    {"LONG all ones", 0x0111, DirImage, 4, Bytes({0xFF, 0xFF, 0xFF, 0xFF}), false, {"-1"}},
-    {"SSHORT is not sign-extended", 0x0102, DirImage, 8, Bytes({0xFF, 0xFF}), true, {"65535"}},
-    {"SBYTE is not sign-extended", 0x0102, DirImage, 6, Bytes({0xFF}), true, {"255"}},
-    {"%s pattern", 0x829A, DirImage, 5, Rational(1, 60), true, {"1/60 sec"}},
-    {"%s pattern, not reduced", 0x829A, DirImage, 5, Rational(10, 1), true, {"10/1 sec"}},
-    {"FNumber", 0x829D, DirImage, 5, Be32_28_10, true, {"F2.8", "F2,8"}},
-    {"XResolution", 0x011A, DirImage, 5, Rational(72, 1), true, {"72.00", "72,00"}},
-    {"FocalLength padded", 0x920A, DirImage, 5, Rational(58, 10), true, {" 5.80 mm", " 5,80 mm"}},
-    {"35 mm focal length", 0xA405, DirImage, 3, Bytes({35, 0}), false, {"35.00 mm", "35,00 mm"}},
-    {"APEX aperture not converted", 0x9202, DirImage, 5, Rational(297, 100), true,
+    {"LONG of 2^31", 0x0111, kDirImage, 4, Bytes({0x80, 0, 0, 0}), true, {"-2147483648"}},
+    {"LONG all ones", 0x0111, kDirImage, 4, Bytes({0xFF, 0xFF, 0xFF, 0xFF}), false, {"-1"}},
+    {"SSHORT is not sign-extended", 0x0102, kDirImage, 8, Bytes({0xFF, 0xFF}), true, {"65535"}},
+    {"SBYTE is not sign-extended", 0x0102, kDirImage, 6, Bytes({0xFF}), true, {"255"}},
+    {"%s pattern", 0x829A, kDirImage, 5, Rational(1, 60), true, {"1/60 sec"}},
+    {"%s pattern, not reduced", 0x829A, kDirImage, 5, Rational(10, 1), true, {"10/1 sec"}},
+    {"FNumber", 0x829D, kDirImage, 5, kBe322810, true, {"F2.8", "F2,8"}},
+    {"XResolution", 0x011A, kDirImage, 5, Rational(72, 1), true, {"72.00", "72,00"}},
+    {"FocalLength padded", 0x920A, kDirImage, 5, Rational(58, 10), true, {" 5.80 mm", " 5,80 mm"}},
+    {"35 mm focal length", 0xA405, kDirImage, 3, Bytes({35, 0}), false, {"35.00 mm", "35,00 mm"}},
+    {"APEX aperture not converted", 0x9202, kDirImage, 5, Rational(297, 100), true,
      {"F3.0", "F3,0"}},
-    {"shutter speed", 0x9201, DirImage, 10, Rational(6, 1), true,
+    {"shutter speed", 0x9201, kDirImage, 10, Rational(6, 1), true,
      {"0.0156 sec (1/64)", "0,0156 sec (1/64)"}},
-    {"long shutter speed", 0x9201, DirImage, 10, Rational(-1, 1), true,
+    {"long shutter speed", 0x9201, kDirImage, 10, Rational(-1, 1), true,
      {"2.0000 sec", "2,0000 sec"}},
-    {"flash", 0x9209, DirImage, 3, Bytes({0, 0x19}), true, {"On, auto mode"}},
-    {"flash given as text", 0x9209, DirImage, 2, std::string("16\0", 3), true, {"Off, surpressed"}},
-    {"components YCbCr", 0x9101, DirImage, 7, Bytes({1, 2, 3, 0}), true, {"YCbCr"}},
-    {"components RGB", 0x9101, DirImage, 7, Bytes({4, 5, 6, 0}), false, {"RGB"}},
-    {"XP text", 0x9C9B, DirImage, 1, Utf16Le("Test"), false, {"Test"}},
-    {"XP text of ten characters", 0x9C9F, DirImage, 1, Utf16Le("Ten chars!"), false,
+    {"flash", 0x9209, kDirImage, 3, Bytes({0, 0x19}), true, {"On, auto mode"}},
+    {"flash given as text", 0x9209, kDirImage, 2, std::string("16\0", 3), true, {"Off, surpressed"}},
+    {"components YCbCr", 0x9101, kDirImage, 7, Bytes({1, 2, 3, 0}), true, {"YCbCr"}},
+    {"components RGB", 0x9101, kDirImage, 7, Bytes({4, 5, 6, 0}), false, {"RGB"}},
+    {"XP text", 0x9C9B, kDirImage, 1, Utf16Le("Test"), false, {"Test"}},
+    {"XP text of ten characters", 0x9C9F, kDirImage, 1, Utf16Le("Ten chars!"), false,
      {"Ten chars!"}},
-    {"GPS coordinate", 0x0002, DirGps, 5,
+    {"GPS coordinate", 0x0002, kDirGps, 5,
      Rational(48, 1) + Rational(7, 1) + Rational(3900, 100), true,
      {"48 Degrees 7 Minutes 39 Seconds"}},
-    {"GPS coordinate with decimal minutes", 0x0004, DirGps, 5,
+    {"GPS coordinate with decimal minutes", 0x0004, kDirGps, 5,
      Rational(48, 1) + Rational(735, 100) + Rational(0, 1), true,
      {"48 Degrees 7 Minutes 21 Seconds"}},
-    {"GPS time", 0x0007, DirGps, 5, Rational(14, 1) + Rational(5, 1) + Rational(3040, 100), true,
+    {"GPS time", 0x0007, kDirGps, 5, Rational(14, 1) + Rational(5, 1) + Rational(3040, 100), true,
      {"14:5:30"}},
-    {"GPSVersionID reads as no row: no formatter", 0x0000, DirGps, 1, Bytes({2, 2, 0, 0}), true,
+    {"GPSVersionID reads as no row: no formatter", 0x0000, kDirGps, 1, Bytes({2, 2, 0, 0}), true,
      {"2, 2, 0, 0"}},
-    {"GPS code list", 0x0005, DirGps, 1, Bytes({0}), true, {"Sealevel"}},
-    {"formatter row in the wrong kind", 0x0002, DirImage, 5, Rational(48, 1), true, {"48/1"}},
-    {"unknown tag", 0x1234, DirImage, 3, Bytes({0, 5}), true, {"5"}},
-    {"control characters of numbers' text", 0x1234, DirImage, 1, Repeat(Bytes({9}), 20), true,
+    {"GPS code list", 0x0005, kDirGps, 1, Bytes({0}), true, {"Sealevel"}},
+    {"formatter row in the wrong kind", 0x0002, kDirImage, 5, Rational(48, 1), true, {"48/1"}},
+    {"unknown tag", 0x1234, kDirImage, 3, Bytes({0, 5}), true, {"5"}},
+    {"control characters of numbers' text", 0x1234, kDirImage, 1, Repeat(Bytes({9}), 20), true,
      {"9, 9, 9, 9, 9, 9, 9, 9"}},
-    {"FLOAT item", 0x1234, DirImage, 11, FloatBigEndian(2.8f), true, {"-9999.99"}},
-    {"DOUBLE items through %s", 0x829A, DirImage, 12, std::string(16, '\0'), true,
+    {"FLOAT item", 0x1234, kDirImage, 11, FloatBigEndian(2.8f), true, {"-9999.99"}},
+    {"DOUBLE items through %s", 0x829A, kDirImage, 12, std::string(16, '\0'), true,
      {"-9999.99, -9999.99 sec"}},
-    {"FLOAT through a number pattern", 0x829D, DirImage, 11, FloatBigEndian(2.8f), true,
+    {"FLOAT through a number pattern", 0x829D, kDirImage, 11, FloatBigEndian(2.8f), true,
      {"F2.8", "F2,8"}},
-    {"type without size", 0x1234, DirImage, 0, "abcd", true, {"0"}},
-    {"type without size keeps its pattern out", 0x011A, DirImage, 13, Rational(72, 1), true, {"0"}},
+    {"type without size", 0x1234, kDirImage, 0, "abcd", true, {"0"}},
+    {"type without size keeps its pattern out", 0x011A, kDirImage, 13, Rational(72, 1), true, {"0"}},
 };
 // clang-format on
 
 TEST(ExifValueText, GivesTheDisplayTextOfEachKindOfEntry)
 {
     InEachLocale([](bool comma) {
-        for (const EntryCase& c : EntryCases) {
+        for (const EntryCase& c : kEntryCases) {
             const TTagRow& row = LookupTagEntry(c.Tag, c.Kind);
             EXPECT_EQ(ExifValueText(row, c.Tag, c.Format, c.Raw, c.BigEndian), c.Text.For(comma)) << c.What;
         }
@@ -204,7 +204,7 @@ TEST(ExifValueText, GivesTheDisplayTextOfEachKindOfEntry)
 
 TEST(ExifValueText, ShowsAValueItsFormatterCannotConvertAsAPlainRowWould)
 {
-    const TTagRow& flash = LookupTagEntry(0x9209, DirImage);
+    const TTagRow& flash = LookupTagEntry(0x9209, kDirImage);
     EXPECT_EQ(ExifValueText(flash, 0x9209, 3, Bytes({0, 1, 0, 0}), true), "1, 0");
     EXPECT_EQ(ExifValueText(flash, 0x9209, 2, std::string("on\0", 3), true), "on");
     EXPECT_EQ(ExifValueText(flash, 0x9209, 3, "", true), "");
@@ -251,7 +251,7 @@ TEST(NumericValue, ReadsIntegersRationalsAndFloats)
         {"two SHORTs as one number", Bytes({0, 1, 0, 2}), 3, true, 65538},
         {"LONG is signed", Bytes({0xFF, 0xFF, 0xFF, 0xFE}), 4, true, -2},
         {"SBYTE is not sign-extended", Bytes({0xFF}), 6, true, 255},
-        {"RATIONAL", Be32_28_10, 5, true, 2.8},
+        {"RATIONAL", kBe322810, 5, true, 2.8},
         {"first rational only", Rational(1, 4) + Rational(9, 1), 5, true, 0.25},
         {"SRATIONAL", Rational(-3, 4), 10, true, -0.75},
         {"denominator 0", Rational(3, 0), 5, true, 0},

@@ -32,7 +32,8 @@ bool EndsWith(const std::string& s, const std::string& tail)
 TEST(DirectoryWalk, PicksOutMakeAndRecordsTheThumbnailLinkOfTheFirstDirectory)
 {
     Tiff t;
-    const uint32_t first = t.Directory({t.Raw(0x010F, ASCII, 6, std::string("Canon\0", 6)), t.Long(0x8769, 0)}, 0x2000);
+    const uint32_t first =
+        t.Directory({t.Raw(0x010F, kAscii, 6, std::string("Canon\0", 6)), t.Long(0x8769, 0)}, 0x2000);
     const uint32_t exif = t.Directory({t.Rational(0x829A, 1, 60)});
     t.Patch32(Tiff::ValueField(first, 1), exif);
     Reading r(t.Bytes());
@@ -66,8 +67,8 @@ TEST(DirectoryWalk, TakesTheThumbnailLinkFromTheExifDirectoryWhenTheFirstIsZero)
 TEST(DirectoryWalk, ReadsValuesOfUpToFourBytesFromTheEntry)
 {
     Tiff t;
-    t.Directory({t.Long(0xA002, 2048), t.Raw(0x0110, ASCII, 5, std::string("Mode\0", 5)),
-                 t.Raw(0x0131, ASCII, 4, std::string("Abc\0", 4))});
+    t.Directory({t.Long(0xA002, 2048), t.Raw(0x0110, kAscii, 5, std::string("Mode\0", 5)),
+                 t.Raw(0x0131, kAscii, 4, std::string("Abc\0", 4))});
     Reading r(t.Bytes());
     ASSERT_TRUE(r.Ok);
     TImageInfo& x = r.Info();
@@ -83,7 +84,7 @@ TEST(DirectoryWalk, ReadsValuesOfUpToFourBytesFromTheEntry)
 TEST(DirectoryWalk, EntriesWithoutSizeLeaveNoTrace)
 {
     Tiff t;
-    t.Directory({t.Raw(0x010F, 0, 4, "abcd"), t.Raw(0x010F, 13, 4, "abcd"), t.Raw(0x010F, ASCII, 0, ""),
+    t.Directory({t.Raw(0x010F, 0, 4, "abcd"), t.Raw(0x010F, 13, 4, "abcd"), t.Raw(0x010F, kAscii, 0, ""),
                  t.Ascii(0x0110, "Kept")});
     Reading r(t.Bytes());
     ASSERT_TRUE(r.Ok);
@@ -105,7 +106,7 @@ TEST(DirectoryWalk, ADirectoryLargerThanItsLimitIsSkipped)
     // The section owns the bytes the walk reads.
     r.Data.ExifSection->Data.replace(static_cast<std::size_t>(at - 1), 2, t.U16(6000));
     const int32_t before = r.Info().TagCount;
-    r.Info().DecodeDirectory(at, 9, 30003, DirImage);
+    r.Info().DecodeDirectory(at, 9, 30003, kDirImage);
     EXPECT_EQ(r.Data.ErrorText, "Illegally sized directory");
     EXPECT_EQ(r.Info().TagCount, before);
 }
@@ -114,7 +115,7 @@ TEST(DirectoryWalk, AnItemCountThatWrapsToFourBytesIsReadInline)
 {
     Tiff t;
     // 0x40000001 LONG items: 4 x 0x40000001 wraps to 4.
-    t.Directory({t.Raw(0xA003, LONG, 0x40000001u, t.U32(1536)), t.Ascii(0x0110, "After")});
+    t.Directory({t.Raw(0xA003, kLong, 0x40000001u, t.U32(1536)), t.Ascii(0x0110, "After")});
     Reading r(t.Bytes());
     ASSERT_TRUE(r.Ok);
     EXPECT_EQ(r.Info().Height, 1536);
@@ -175,7 +176,7 @@ TEST(DirectoryWalk, AValueItsFormatterCannotConvertFailsOnlyItsEntry)
     // A Flash of two items and an XP title of rationals: both are shown as
     // rows without a formatter show them, and the entries after them count.
     Tiff t;
-    t.Directory({t.Short(0x9209, {1, 1}), t.Raw(0x9C9B, RATIONAL, 2, t.U32(1) + t.U32(2) + t.U32(3) + t.U32(4)),
+    t.Directory({t.Short(0x9209, {1, 1}), t.Raw(0x9C9B, kRational, 2, t.U32(1) + t.U32(2) + t.U32(3) + t.U32(4)),
                  t.Ascii(0x010F, "Make"), t.Ascii(0x0110, "Model")});
     Reading r(t.Bytes());
     ASSERT_TRUE(r.Ok);
@@ -209,7 +210,7 @@ TEST(DirectoryWalk, AFailureInTheFirstDirectoryFailsTheReading)
 {
     // The first directory's next-directory link lies past the data.
     Tiff t;
-    t.Directory({t.Raw(0x010F, ASCII, 4, std::string("Cut\0", 4))});
+    t.Directory({t.Raw(0x010F, kAscii, 4, std::string("Cut\0", 4))});
     const std::string jpeg = Jpeg({App1Exif(t.Bytes().substr(0, t.Size() - 2)), Com("after")});
     TimgData d;
     EXPECT_FALSE(d.ReadData("a.jpg", jpeg));
@@ -257,7 +258,7 @@ TEST(DirectoryWalk, FollowsLinksAtMostSixteenLevelsDeep)
     Reading r(t.Bytes());
     ASSERT_TRUE(r.Ok);
     // Width is set before the link is followed, so the deepest level wins.
-    EXPECT_EQ(r.Info().Width, MaxDirectoryDepth);
+    EXPECT_EQ(r.Info().Width, kMaxDirectoryDepth);
 }
 
 TEST(DirectoryWalk, PicksOutDatesVersionFlashAndTheCutTexts)
@@ -265,7 +266,7 @@ TEST(DirectoryWalk, PicksOutDatesVersionFlashAndTheCutTexts)
     Tiff t;
     const std::string longModel(60, 'M');
     t.Directory({t.Ascii(0x0110, longModel), t.Ascii(0x0132, "2001:01:01 00:00:00"),
-                 t.Ascii(0x9003, "2004:05:23 14:32:10 and more"), t.Raw(0x9000, UNDEFINED, 4, "0220"),
+                 t.Ascii(0x9003, "2004:05:23 14:32:10 and more"), t.Raw(0x9000, kUndefined, 4, "0220"),
                  t.Short(0x9209, {0x19}), t.Rational(0xA002, 5, 2), t.Rational(0xA003, 7, 2)});
     Reading r(t.Bytes());
     ASSERT_TRUE(r.Ok);
@@ -373,7 +374,7 @@ TEST(WalkBudget, AStoppedWalkSaysWhichBudgetItReachedWhereItStopped)
 
     // 3000 decoded entries, then Model.
     Tiff many;
-    std::vector<Entry> entries(3000, many.Raw(0x0131, ASCII, 4, std::string("abc\0", 4)));
+    std::vector<Entry> entries(3000, many.Raw(0x0131, kAscii, 4, std::string("abc\0", 4)));
     entries.push_back(many.Ascii(0x0110, "Never"));
     many.Directory(entries);
 
@@ -385,7 +386,7 @@ TEST(WalkBudget, AStoppedWalkSaysWhichBudgetItReachedWhereItStopped)
 
     // Five entries that each copy the same 3000 bytes.
     Tiff overlap;
-    std::vector<Entry> five(5, overlap.Raw(0x010E, ASCII, 3000, overlap.U32(0)));
+    std::vector<Entry> five(5, overlap.Raw(0x010E, kAscii, 3000, overlap.U32(0)));
     five[0] = overlap.Ascii(0x010E, std::string(2999, 'x'));
     const uint32_t dir = overlap.Directory(five);
     for (uint32_t i = 1; i < 5; ++i)

@@ -43,16 +43,16 @@ TEST(ReadFile, GivesEachOutcomeOfItsErrorTable)
     const std::string exif = ExifWithMake();
     const std::string badHeader = Segment(0xE1, std::string("Exif\0\0XX", 8) + std::string(12, '\0'));
     const Outcome cases[] = {
-        {"metadata found", "a.jpg", Jpeg({App0, exif}), true, "<none>"},
-        {"extension in capitals", "a.JPG", Jpeg({App0, exif}), true, "<none>"},
+        {"metadata found", "a.jpg", Jpeg({kApp0, exif}), true, "<none>"},
+        {"extension in capitals", "a.JPG", Jpeg({kApp0, exif}), true, "<none>"},
         {".jpeg and .jpe", "a.JpEg", Jpeg({exif}), true, "<none>"},
         {"a JPEG named .png", "a.png", Jpeg({exif}), false, "Not an EXIF file"},
         {"no extension", "jpg", Jpeg({exif}), false, "Not an EXIF file"},
         {"dot in a folder name only", "x.jpg/a", Jpeg({exif}), false, "Not an EXIF file"},
         {"no start of image", "a.jpg", "\xFF\xD9" + exif, false, "Not an EXIF file"},
         {"empty file", "a.jpg", "", false, "Not an EXIF file"},
-        {"no metadata in segments 1 to 4", "a.jpg", Jpeg({App0, Dqt, Sof0, Dht, exif}), false, "Not an EXIF file"},
-        {"walk ends without metadata", "a.jpg", Jpeg({App0, Dqt}), false, "Not an EXIF file"},
+        {"no metadata in segments 1 to 4", "a.jpg", Jpeg({kApp0, kDqt, kSof0, kDht, exif}), false, "Not an EXIF file"},
+        {"walk ends without metadata", "a.jpg", Jpeg({kApp0, kDqt}), false, "Not an EXIF file"},
         {"TIFF without II or MM", "a.tif", "XX*\0" + std::string(20, '\0'), false, "Not an EXIF file"},
         {"refused EXIF header replaced at the end", "a.jpg", Jpeg({badHeader}), true, "<none>"},
         {"a failure after a text was written keeps it", "a.jpg",
@@ -151,7 +151,7 @@ TEST(ReadFile, TakesNameSizeAndLocalDateFromTheFile)
 TEST(SegmentWalk, StopsAfterTheFifthSegmentWhenTheFirstFourHoldNoMetadata)
 {
     TimgData d;
-    EXPECT_FALSE(d.ReadData("a.jpg", Jpeg({App0, Dqt, Sof0, Dht, ExifWithMake()})));
+    EXPECT_FALSE(d.ReadData("a.jpg", Jpeg({kApp0, kDqt, kSof0, kDht, ExifWithMake()})));
     EXPECT_EQ(d.SectionCount, 5);
     EXPECT_FALSE(d.ContainsExif());
     EXPECT_FALSE(d.ExifInfo);
@@ -160,19 +160,19 @@ TEST(SegmentWalk, StopsAfterTheFifthSegmentWhenTheFirstFourHoldNoMetadata)
 TEST(SegmentWalk, DropsAnApp1InSixthPlace)
 {
     TimgData d;
-    EXPECT_TRUE(d.ReadData("a.jpg", Jpeg({App0, Com("hello"), Dqt, Dqt, Dht, ExifWithMake()})));
+    EXPECT_TRUE(d.ReadData("a.jpg", Jpeg({kApp0, Com("hello"), kDqt, kDqt, kDht, ExifWithMake()})));
     EXPECT_FALSE(d.ContainsExif());
     EXPECT_TRUE(d.ContainsMetadata());
     EXPECT_EQ(d.CommentText(), "hello");
     // An APP1 in fifth place is still taken when a comment came before.
-    EXPECT_TRUE(d.ReadData("a.jpg", Jpeg({App0, Com("hello"), Dqt, Dht, ExifWithMake()})));
+    EXPECT_TRUE(d.ReadData("a.jpg", Jpeg({kApp0, Com("hello"), kDqt, kDht, ExifWithMake()})));
     EXPECT_TRUE(d.ContainsExif());
 }
 
 TEST(SegmentWalk, KeepsTheFirstApp1AndLetsTheNextSegmentReuseTheDroppedEntry)
 {
     TimgData d;
-    ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({ExifWithMake("First"), ExifWithMake("Second"), Dqt})));
+    ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({ExifWithMake("First"), ExifWithMake("Second"), kDqt})));
     EXPECT_EQ(d.ExifInfo->CameraMake, "First");
     EXPECT_EQ(d.SectionCount, 3);  // APP1, DQT, start of scan
     EXPECT_EQ(d.Sections[2].Marker, 0xDB);
@@ -185,7 +185,7 @@ TEST(SegmentWalk, PassesOverAnApp1WithoutTheExifHeader)
     Tiff t(true);
     t.Directory({t.Ascii(0x010F, "Canon"), t.Ascii(0x0110, "Model X")});
     TimgData d;
-    ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({App0, App1Xmp, App1Exif(t.Bytes())})));
+    ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({kApp0, kApp1Xmp, App1Exif(t.Bytes())})));
     EXPECT_EQ(d.ErrorText, "<none>");
     EXPECT_TRUE(d.BigEndian);
     EXPECT_EQ(d.ExifSection, &d.Sections[2]);  // the XMP segment left no entry
@@ -198,12 +198,12 @@ TEST(SegmentWalk, PassesOverAnApp1WithoutTheExifHeader)
     const std::string almost = Segment(0xE1, std::string("Exif\0\xFF", 6) + t.Bytes());
     ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({almost, ExifWithMake("Second")})));
     EXPECT_EQ(d.ExifInfo->CameraMake, "Second");
-    ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({Com("c"), App1Xmp, Dqt, Dqt, Dht, ExifWithMake("Fifth")})));
+    ASSERT_TRUE(d.ReadData("a.jpg", Jpeg({Com("c"), kApp1Xmp, kDqt, kDqt, kDht, ExifWithMake("Fifth")})));
     EXPECT_EQ(d.ExifInfo->CameraMake, "Fifth");
     EXPECT_EQ(d.ExifSection, &d.Sections[5]);
 
     // Only non-EXIF APP1 segments: read as a file without EXIF.
-    EXPECT_FALSE(d.ReadData("a.jpg", Jpeg({App0, App1Xmp, Dqt})));
+    EXPECT_FALSE(d.ReadData("a.jpg", Jpeg({kApp0, kApp1Xmp, kDqt})));
     EXPECT_EQ(d.ErrorText, "Not an EXIF file");
     EXPECT_FALSE(d.ContainsExif());
     EXPECT_FALSE(d.ExifInfo);
@@ -227,7 +227,7 @@ TEST(SegmentWalk, SkipsFillBytesBeforeAMarker)
     std::string exif = ExifWithMake();
     exif.insert(0, "\xFF\xFF");  // FF FF FF E1 ...
     TimgData d;
-    ASSERT_TRUE(d.ReadData("a.jpg", "\xFF\xD8" + exif + Sos));
+    ASSERT_TRUE(d.ReadData("a.jpg", "\xFF\xD8" + exif + kSos));
     EXPECT_EQ(d.Sections[1].Marker, 0xE1);
     EXPECT_EQ(d.ExifInfo->CameraMake, "Canon");
 }
@@ -273,7 +273,7 @@ TEST(SegmentWalk, ASegmentSizeBelowTwoEndsTheWalkAsAFailure)
 {
     for (const char* size : {"\x00\x00", "\x00\x01"}) {
         TimgData d;
-        EXPECT_FALSE(d.ReadData("a.jpg", Jpeg({App0, std::string("\xFF\xE0", 2) + std::string(size, 2), Com("x")})));
+        EXPECT_FALSE(d.ReadData("a.jpg", Jpeg({kApp0, std::string("\xFF\xE0", 2) + std::string(size, 2), Com("x")})));
         EXPECT_EQ(d.ErrorText, "Not an EXIF file");
         EXPECT_FALSE(d.ContainsMetadata());
     }
@@ -284,7 +284,7 @@ TEST(SegmentWalk, KeepsAtMostTwentySegments)
     std::string j("\xFF\xD8", 2);
     j += Com("c");
     for (int i = 0; i < 30; ++i)
-        j += Dqt;
+        j += kDqt;
     TimgData d;
     EXPECT_TRUE(d.ReadData("a.jpg", j));
     EXPECT_EQ(d.SectionCount, 20);
@@ -317,9 +317,9 @@ TEST(TiffFile, ReadsPastTheEndOfASmallFileAsZeroBytesUpToTheBlockSize)
     Tiff t;
     const uint32_t end = 8 + 2 + 12 * 6 + 4 + 4;  // the directory, then "Make"
     const uint32_t dir = t.Directory(
-        {t.Raw(0x010F, fixture::ASCII, 12, t.U32(end - 4)), t.Raw(0x0110, fixture::ASCII, 40, t.U32(end + 100)),
-         t.Raw(0x0131, fixture::ASCII, 9, t.U32(255990)), t.Raw(0x0132, fixture::ASCII, 20, t.U32(300000)),
-         t.Long(0x8769, end + 500), t.Raw(0x011A, fixture::RATIONAL, 1, t.U32(end - 4))});
+        {t.Raw(0x010F, fixture::kAscii, 12, t.U32(end - 4)), t.Raw(0x0110, fixture::kAscii, 40, t.U32(end + 100)),
+         t.Raw(0x0131, fixture::kAscii, 9, t.U32(255990)), t.Raw(0x0132, fixture::kAscii, 20, t.U32(300000)),
+         t.Long(0x8769, end + 500), t.Raw(0x011A, fixture::kRational, 1, t.U32(end - 4))});
     ASSERT_EQ(dir, 8u);
     const std::string shortFile = t.Bytes() + "Make";
     const std::string padded = shortFile + std::string(300000, '\0');

@@ -22,10 +22,10 @@ std::vector<std::string> Lines(const std::string& segment)
 
 TEST(IptcTable, NamesFortyEightDatasetsOfRecordTwoAndOneOfRecordEight)
 {
-    for (const TTagRow& row : IptcRecord2Table)
+    for (const TTagRow& row : kIptcRecord2Table)
         EXPECT_FALSE(row.Description.empty()) << row.Name;
-    EXPECT_EQ(IptcRecord2Table[0].Name, "SKIP");
-    EXPECT_EQ(IptcRecord2Table[34].Description, "Province/State");
+    EXPECT_EQ(kIptcRecord2Table[0].Name, "SKIP");
+    EXPECT_EQ(kIptcRecord2Table[34].Description, "Province/State");
     ASSERT_EQ(IptcRecordTable(8).size(), 1u);
     EXPECT_EQ(IptcRecordTable(8)[0].Name, "Subfile");
     EXPECT_EQ(IptcRecordTable(8)[0].Tag, 10);

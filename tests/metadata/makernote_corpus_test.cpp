@@ -20,12 +20,12 @@
 
 namespace {
 
-const std::string Corpus = CorpusDir();
+const std::string kCorpus = CorpusDir();
 
 // Files whose notes this reader takes differently from exiftool, by design of
 // the maker layouts: the directory sits at a fixed byte with the EXIF
 // block's byte order and offsets as stored.
-const std::map<std::string, std::string> KnownDifferences = {
+const std::map<std::string, std::string> kKnownDifferences = {
     {"87_OSError.jpg", "a big-endian Nikon note inside a little-endian EXIF block"},
     {"canon_hdr_NO.jpg", "software moved the note without its offsets; exiftool shifts them by -128"},
     {"corrupted.jpg", "a newer Olympus note: \"OLYMPUS\\0II\", directory at byte 12"},
@@ -100,11 +100,11 @@ TEST(MakerNoteCorpus, TextsAndNumbersAgreeWithExiftool)
     ASSERT_GE(expected.size(), 30u) << "makernote_expected.tsv missing or cut";
     int compared = 0;
     for (const TExpected& e : expected) {
-        if (KnownDifferences.count(e.File))
+        if (kKnownDifferences.count(e.File))
             continue;
         SCOPED_TRACE(e.File + " " + e.Tag);
         TimgData data;
-        ASSERT_TRUE(data.ReadFile(Corpus + "/" + e.File));
+        ASSERT_TRUE(data.ReadFile(kCorpus + "/" + e.File));
         TImageInfo& info = *data.ExifInfo;
         ASSERT_TRUE(info.MakerNoteDecoded);
         ++compared;
@@ -132,12 +132,12 @@ TEST(MakerNoteCorpus, TextsAndNumbersAgreeWithExiftool)
 }
 
 // The first five letters of the upper-cased make of the eight makers.
-const std::set<std::string> MakerKeys = {"NIKON", "OLYMP", "CASIO", "FUJIF", "CANON", "SEIKO", "SANYO", "MINOL"};
+const std::set<std::string> kMakerKeys = {"NIKON", "OLYMP", "CASIO", "FUJIF", "CANON", "SEIKO", "SANYO", "MINOL"};
 
 TEST(MakerNoteCorpus, EveryNoteOfTheEightMakersIsDecoded)
 {
     int decoded = 0;
-    for (const auto& item : std::filesystem::directory_iterator(Corpus)) {
+    for (const auto& item : std::filesystem::directory_iterator(kCorpus)) {
         const std::string name = item.path().filename().string();
         const std::string ext = item.path().extension().string();
         if (ext != ".jpg" && ext != ".nef" && ext != ".tif")
@@ -152,7 +152,7 @@ TEST(MakerNoteCorpus, EveryNoteOfTheEightMakersIsDecoded)
         for (char& c : key)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const bool hasNote = info.TagIndex("MakerNote") >= 0;
-        EXPECT_EQ(info.MakerNoteDecoded, hasNote && MakerKeys.count(key) == 1);
+        EXPECT_EQ(info.MakerNoteDecoded, hasNote && kMakerKeys.count(key) == 1);
         if (!info.MakerNoteDecoded)
             continue;
         ++decoded;
@@ -178,7 +178,7 @@ TEST(MakerNoteCorpus, EveryNoteOfTheEightMakersIsDecoded)
 TEST(MakerNoteCorpus, CutNotesStopCleanly)
 {
     int runs = 0;
-    for (const auto& item : std::filesystem::directory_iterator(Corpus)) {
+    for (const auto& item : std::filesystem::directory_iterator(kCorpus)) {
         TimgData data;
         data.ReadFile(item.path().string());
         if (!data.ExifInfo || !data.ExifInfo->MakerNoteDecoded)

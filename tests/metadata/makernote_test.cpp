@@ -111,7 +111,7 @@ struct TPicture {
     int32_t DecodeMode = DecodeAll;
 };
 
-constexpr int32_t NoteAt = 40;  // offset of every test note from the TIFF header
+constexpr int32_t kNoteAt = 40;  // offset of every test note from the TIFF header
 
 struct TResult {
     bool Recognised = false;
@@ -121,12 +121,12 @@ struct TResult {
     bool ByteOrderRestored = false;
 };
 
-// Runs the maker-note reader on note, which sits at TIFF offset NoteAt of a
+// Runs the maker-note reader on note, which sits at TIFF offset kNoteAt of a
 // TIFF block followed by `after` (bytes a value offset may point into).
 TResult ReadNote(const TPicture& p, const std::string& note, const std::string& after = "")
 {
     std::string tiff = p.Big ? std::string("MM\0\x2A\0\0\0\x08", 8) : std::string("II\x2A\0\x08\0\0\0", 8);
-    tiff.resize(NoteAt, '\0');
+    tiff.resize(kNoteAt, '\0');
     tiff += note + after;
     // JPEG: the APP1 length bytes and "Exif\0\0" come first, so the TIFF
     // header is at position 9; a TIFF file's data starts after its header.
@@ -135,7 +135,7 @@ TResult ReadNote(const TPicture& p, const std::string& note, const std::string& 
                                                       "Exif\0\0",
                                                       8) +
                                               tiff;
-    const int32_t position = NoteAt + ExifDataBase(p.FromTiff);
+    const int32_t position = kNoteAt + ExifDataBase(p.FromTiff);
 
     TimgData parent;
     parent.ErrorText = "before";
@@ -151,7 +151,7 @@ TResult ReadNote(const TPicture& p, const std::string& note, const std::string& 
 
     TResult r;
     TmsInfo reader(p.FromTiff, &info);
-    EXPECT_EQ(reader.NoteOffset, NoteAt);
+    EXPECT_EQ(reader.NoteOffset, kNoteAt);
     r.Recognised = reader.ReadMakerNote(&info);
     for (int i = 0; i < info.TagCount; ++i) {
         const TTagEntry& t = info.TagList[static_cast<std::size_t>(i)];
@@ -172,28 +172,28 @@ using Lines = std::vector<std::string>;
 // 10, as the newer Nikon cameras write it (with their own TIFF header).
 std::string NikonNewerNote(bool big, const std::string& prefix)
 {
-    return Note(big, prefix, 18, TOffsetBase::NoteByte10, NoteAt,
+    return Note(big, prefix, 18, TOffsetBase::NoteByte10, kNoteAt,
                 {{0x0004, 2, 8, "FINE   " + std::string(1, '\0')}, {0x0005, 2, 5, std::string("AUTO\0", 5)}});
 }
-const Lines NikonNewerLines = {"Quality = \"FINE   \"", "White Balance = \"AUTO\""};
+const Lines kNikonNewerLines = {"Quality = \"FINE   \"", "White Balance = \"AUTO\""};
 
 // Nikon1Table: "Nikon" and a version, the directory at byte 8, offsets from
 // the TIFF header of the EXIF block.
 std::string NikonSignatureNote(bool big)
 {
     return Note(
-        big, std::string("Nikon\0\x01\0", 8), 8, TOffsetBase::TiffHeader, NoteAt,
+        big, std::string("Nikon\0\x01\0", 8), 8, TOffsetBase::TiffHeader, kNoteAt,
         {{0x0003, 3, 1, Short(big, 5)}, {0x0007, 3, 1, Short(big, 0)}, {0x000A, 5, 1, Long(big, 3) + Long(big, 2)}});
 }
-const Lines NikonSignatureLines = {"Quality = SXGA Normal", "WhiteBalance = Auto", "DigitalZoom = 3/2"};
+const Lines kNikonSignatureLines = {"Quality = SXGA Normal", "WhiteBalance = Auto", "DigitalZoom = 3/2"};
 
 // Nikon2Table with the directory at byte 0, offsets from the TIFF header.
 std::string NikonPlainNote(bool big)
 {
-    return Note(big, "", 0, TOffsetBase::TiffHeader, NoteAt,
+    return Note(big, "", 0, TOffsetBase::TiffHeader, kNoteAt,
                 {{0x0004, 2, 6, std::string("BASIC\0", 6)}, {0x0002, 3, 2, Short(big, 0) + Short(big, 100)}});
 }
-const Lines NikonPlainLines = {"Quality = \"BASIC\"", "ISO Speed = 0, 100"};
+const Lines kNikonPlainLines = {"Quality = \"BASIC\"", "ISO Speed = 0, 100"};
 
 struct TNikonCase {
     const char* Description;
@@ -225,39 +225,40 @@ TPicture Nikon(std::string make, std::string version, std::string model = "E990"
 
 INSTANTIATE_TEST_SUITE_P(
     MakerNote, NikonLayouts,
-    ::testing::Values(
-        TNikonCase{"version 0220 with the Nikon signature", Nikon("NIKON", "0220"),
-                   NikonNewerNote(true, std::string("Nikon\0\x02\x10\0\0MM\0\x2A\0\0\0\x08", 18)), NikonNewerLines},
-        TNikonCase{"version 0220 without the signature", Nikon("NIKON CORPORATION", "0220"),
-                   NikonNewerNote(true, "xxxx"), NikonNewerLines},
-        TNikonCase{"longer version text 02100", Nikon("Nikon Corporation", "02100"), NikonNewerNote(true, ""),
-                   NikonNewerLines},
-        TNikonCase{"version 0210 with the signature", Nikon("NIKON", "0210"), NikonSignatureNote(true),
-                   NikonSignatureLines},
-        TNikonCase{"version 0210 without the signature", Nikon("nikon", "0210"), NikonPlainNote(true), NikonPlainLines},
-        TNikonCase{"TIFF path, no version, model NIKON D1", Nikon("NIKON", "", "NIKON D1", true),
-                   NikonNewerNote(true, ""), NikonNewerLines},
-        TNikonCase{"TIFF path, no version, model D100 without a blank", Nikon("NIKON", "", "D100", true),
-                   NikonNewerNote(true, ""), NikonNewerLines},
-        TNikonCase{"JPEG path, no version, model NIKON D1", Nikon("NIKON", "", "NIKON D1", false),
-                   NikonSignatureNote(true), NikonSignatureLines},
-        TNikonCase{"TIFF path, no version, model NIKON E5000", Nikon("NIKON", "", "NIKON E5000", true),
-                   NikonPlainNote(true), NikonPlainLines},
-        TNikonCase{"TIFF path, version 0200, model NIKON D1", Nikon("NIKON", "0200", "NIKON D1", true),
-                   NikonPlainNote(true), NikonPlainLines},
-        TNikonCase{"little-endian block",
-                   [] {
-                       TPicture p = Nikon("NIKON", "0220");
-                       p.Big = false;
-                       return p;
-                   }(),
-                   NikonNewerNote(false, ""), NikonNewerLines}),
+    ::testing::Values(TNikonCase{"version 0220 with the Nikon signature", Nikon("NIKON", "0220"),
+                                 NikonNewerNote(true, std::string("Nikon\0\x02\x10\0\0MM\0\x2A\0\0\0\x08", 18)),
+                                 kNikonNewerLines},
+                      TNikonCase{"version 0220 without the signature", Nikon("NIKON CORPORATION", "0220"),
+                                 NikonNewerNote(true, "xxxx"), kNikonNewerLines},
+                      TNikonCase{"longer version text 02100", Nikon("Nikon Corporation", "02100"),
+                                 NikonNewerNote(true, ""), kNikonNewerLines},
+                      TNikonCase{"version 0210 with the signature", Nikon("NIKON", "0210"), NikonSignatureNote(true),
+                                 kNikonSignatureLines},
+                      TNikonCase{"version 0210 without the signature", Nikon("nikon", "0210"), NikonPlainNote(true),
+                                 kNikonPlainLines},
+                      TNikonCase{"TIFF path, no version, model NIKON D1", Nikon("NIKON", "", "NIKON D1", true),
+                                 NikonNewerNote(true, ""), kNikonNewerLines},
+                      TNikonCase{"TIFF path, no version, model D100 without a blank", Nikon("NIKON", "", "D100", true),
+                                 NikonNewerNote(true, ""), kNikonNewerLines},
+                      TNikonCase{"JPEG path, no version, model NIKON D1", Nikon("NIKON", "", "NIKON D1", false),
+                                 NikonSignatureNote(true), kNikonSignatureLines},
+                      TNikonCase{"TIFF path, no version, model NIKON E5000", Nikon("NIKON", "", "NIKON E5000", true),
+                                 NikonPlainNote(true), kNikonPlainLines},
+                      TNikonCase{"TIFF path, version 0200, model NIKON D1", Nikon("NIKON", "0200", "NIKON D1", true),
+                                 NikonPlainNote(true), kNikonPlainLines},
+                      TNikonCase{"little-endian block",
+                                 [] {
+                                     TPicture p = Nikon("NIKON", "0220");
+                                     p.Big = false;
+                                     return p;
+                                 }(),
+                                 NikonNewerNote(false, ""), kNikonNewerLines}),
     [](const auto& info) { return CaseName(info.param.Description); });
 
 TEST(MakerNote, MakesThatNoLayoutHasAreNotDecoded)
 {
     // A note that every layout with the directory at byte 0 would decode.
-    const std::string note = Note(true, "", 0, TOffsetBase::TiffHeader, NoteAt, {{0x0006, 2, 4, "ABC"}});
+    const std::string note = Note(true, "", 0, TOffsetBase::TiffHeader, kNoteAt, {{0x0006, 2, 4, "ABC"}});
     for (const char* make : {" Canon", "Cano", "", "KONICA MINOLTA", "EASTMAN KODAK COMPANY", "PENTAX"}) {
         TPicture p;
         p.Make = make;
@@ -282,25 +283,25 @@ TEST(MakerNote, EachMakerHasItsDirectoryStartAndTable)
     const bool big = true;
     const std::vector<TMakerCase> cases = {
         {"OLYMPUS OPTICAL CO.,LTD",
-         Note(big, std::string("OLYMP\0\x01\0", 8), 8, TOffsetBase::TiffHeader, NoteAt,
+         Note(big, std::string("OLYMP\0\x01\0", 8), 8, TOffsetBase::TiffHeader, kNoteAt,
               {{0x0200, 4, 3, Long(big, 0) + Long(big, 0) + Long(big, 0)},
                {0x0201, 3, 1, Short(big, 2)},
                {0x0202, 3, 1, Short(big, 0)}}),
          {"SpecialMode = 0, 0, 0", "JpegQual = HQ", "Macro = "}},
         {"CASIO COMPUTER CO.,LTD",
-         Note(big, "", 0, TOffsetBase::TiffHeader, NoteAt,
+         Note(big, "", 0, TOffsetBase::TiffHeader, kNoteAt,
               {{0x0001, 3, 1, Short(big, 1)}, {0x0002, 3, 1, Short(big, 3)}, {0x000A, 4, 1, Long(big, 65536)}}),
          {"RecordingMode = Single Shutter", "Quality = Fine", "DigitalZoom = Off"}},
         {"SEIKO EPSON CORP.",
-         Note(big, std::string("SEIKO\0\x01\0", 8), 8, TOffsetBase::TiffHeader, NoteAt,
+         Note(big, std::string("SEIKO\0\x01\0", 8), 8, TOffsetBase::TiffHeader, kNoteAt,
               {{0x0201, 3, 1, Short(big, 2)}, {0x0300, 3, 1, Short(big, 7)}, {0x0F00, 7, 2, "zz"}}),
          {"JpegQuality = 2", "?? = 7"}},
         {"SANYO Electric Co.,Ltd.",
-         Note(big, std::string("SANYO\0\x01\0", 8), 8, TOffsetBase::TiffHeader, NoteAt,
+         Note(big, std::string("SANYO\0\x01\0", 8), 8, TOffsetBase::TiffHeader, kNoteAt,
               {{0x0200, 4, 1, Long(big, 1)}, {0x0F00, 7, 6, std::string("du\0mp!", 6)}}),
          {"Special Mode = 1", std::string("DataDump = \"du\0mp!\"", 19)}},
         {"Minolta Co., Ltd.",
-         Note(big, "", 0, TOffsetBase::TiffHeader, NoteAt, {{0x0000, 7, 4, "MLT0"}, {0x0E00, 7, 3, "PIM"}}),
+         Note(big, "", 0, TOffsetBase::TiffHeader, kNoteAt, {{0x0000, 7, 4, "MLT0"}, {0x0E00, 7, 3, "PIM"}}),
          {"PIMdata = \"PIM\""}},
     };
     for (const TMakerCase& c : cases) {
@@ -317,7 +318,7 @@ TEST(MakerNote, EachMakerHasItsDirectoryStartAndTable)
 std::string FujifilmNote(const std::vector<TEntry>& entries)
 {
     // "FUJIFILM" and the offset word of the directory, which is not read.
-    return Note(false, std::string("FUJIFILM\xEE\xEE\xEE\xEE", 12), 12, TOffsetBase::NoteByte0, NoteAt, entries);
+    return Note(false, std::string("FUJIFILM\xEE\xEE\xEE\xEE", 12), 12, TOffsetBase::NoteByte0, kNoteAt, entries);
 }
 
 TEST(MakerNote, FujifilmIsReadLittleEndianInsideABigEndianBlock)
@@ -369,7 +370,7 @@ TEST(MakerNote, EntriesAreNamedFormattedAndFilteredByTheirRows)
 {
     TPicture p;
     const bool big = p.Big;
-    const TResult r = ReadNote(p, Note(big, "", 0, TOffsetBase::TiffHeader, NoteAt,
+    const TResult r = ReadNote(p, Note(big, "", 0, TOffsetBase::TiffHeader, kNoteAt,
                                        {
                                            {0x0006, 2, 8, std::string("MODE1\0\0\0", 8)},  // ASCII up to the first zero
                                            {0x0002, 3, 4, std::string(8, '\x01')},         // a Skip row
@@ -391,7 +392,7 @@ TEST(MakerNote, EntriesAreNamedFormattedAndFilteredByTheirRows)
 TEST(MakerNote, AnEmptyDirectoryAddsNothing)
 {
     TPicture p;
-    const TResult r = ReadNote(p, Note(true, "", 0, TOffsetBase::TiffHeader, NoteAt, {}));
+    const TResult r = ReadNote(p, Note(true, "", 0, TOffsetBase::TiffHeader, kNoteAt, {}));
     EXPECT_TRUE(r.Recognised);
     EXPECT_TRUE(r.Lines.empty());
     EXPECT_EQ(r.ErrorText, "before");
@@ -403,7 +404,7 @@ TEST(MakerNote, AValueOutsideTheNoteIsReadFromTheExifData)
     // The note ends after its directory; the value lies 8 bytes past its end.
     TBytes dir(true);
     const uint32_t noteSize = 2 + 12 + 4;
-    dir.U16(1).U16(0x0009).U16(2).U32(6).U32(NoteAt + noteSize + 8).U32(0);
+    dir.U16(1).U16(0x0009).U16(2).U32(6).U32(kNoteAt + noteSize + 8).U32(0);
     const std::string after = std::string(8, '-') + std::string("Beyond", 6);
     EXPECT_EQ(ReadNote(p, dir.Str(), after).Lines, (Lines{"OwnerName = \"Beyond\""}));
 }
@@ -412,7 +413,7 @@ TEST(MakerNote, AValuePastTheEndOfTheExifDataIsCut)
 {
     TPicture p;
     TBytes dir(true);
-    dir.U16(2).U16(0x0009).U16(2).U32(10).U32(NoteAt + 2 + 24 + 4 + 3);
+    dir.U16(2).U16(0x0009).U16(2).U32(10).U32(kNoteAt + 2 + 24 + 4 + 3);
     dir.U16(0x0007).U16(2).U32(10).U32(0x7FFFFFF0).U32(0).Raw("abc");
     EXPECT_EQ(ReadNote(p, dir.Str(), "End").Lines, (Lines{"OwnerName = \"End\"", "FirmwareVersion = \"\""}));
 }
@@ -423,8 +424,8 @@ TEST(MakerNote, CanonValuesAreFoundAtTheSameTiffOffsetsInATiffFile)
         TPicture p;
         p.FromTiff = fromTiff;
         p.ExifVersion = "";
-        const TResult r = ReadNote(
-            p, Note(true, "", 0, TOffsetBase::TiffHeader, NoteAt, {{0x0009, 2, 12, std::string("Phil Harvey\0", 12)}}));
+        const TResult r = ReadNote(p, Note(true, "", 0, TOffsetBase::TiffHeader, kNoteAt,
+                                           {{0x0009, 2, 12, std::string("Phil Harvey\0", 12)}}));
         EXPECT_EQ(r.Lines, (Lines{"OwnerName = \"Phil Harvey\""})) << fromTiff;
     }
 }
@@ -434,7 +435,7 @@ TEST(MakerNote, NothingIsStoredWhenTheModeStoresNoTags)
     TPicture p;
     p.DecodeMode = DecodeText;
     const TResult r =
-        ReadNote(p, Note(true, "", 0, TOffsetBase::TiffHeader, NoteAt,
+        ReadNote(p, Note(true, "", 0, TOffsetBase::TiffHeader, kNoteAt,
                          {{0x0001, 3, 4, Short(true, 8) + Short(true, 2) + Short(true, 0) + Short(true, 1)}}));
     EXPECT_TRUE(r.Recognised);
     EXPECT_TRUE(r.Lines.empty());
@@ -446,7 +447,7 @@ TEST(MakerNote, CanonExposureInfoGivesItsItemsBeforeItsOwnTag)
     std::string v;
     for (const int item : {68, 2, 0, 1, 2, 0, 0, 1})
         v += Short(true, static_cast<uint32_t>(item));
-    const TResult r = ReadNote(p, Note(true, "", 0, TOffsetBase::TiffHeader, NoteAt, {{0x0001, 3, 8, v}}));
+    const TResult r = ReadNote(p, Note(true, "", 0, TOffsetBase::TiffHeader, kNoteAt, {{0x0001, 3, 8, v}}));
     EXPECT_EQ(r.Lines,
               (Lines{"Macro mode = Normal", "Self Timer =  2", "Compression Rate = Fine", "Flash Mode = On",
                      "Drive Mode = Single", "Focus Mode = AI Servo", "ExposureInfo1 = 68, 2, 0, 1, 2, 0, 0, 1"}));
@@ -459,7 +460,7 @@ TEST(MakerNote, CanonFormattersSeeEveryItemWhileTheStoredTextShowsEight)
     for (int i = 0; i < 16; ++i)
         v += Short(true, 0);
     v += Short(true, 18);  // item 16: CCD ISO 200
-    const TResult r = ReadNote(p, Note(true, "", 0, TOffsetBase::TiffHeader, NoteAt, {{0x0001, 3, 17, v}}));
+    const TResult r = ReadNote(p, Note(true, "", 0, TOffsetBase::TiffHeader, kNoteAt, {{0x0001, 3, 17, v}}));
     ASSERT_FALSE(r.Lines.empty());
     EXPECT_NE(std::find(r.Lines.begin(), r.Lines.end(), "CCD ISO = 200"), r.Lines.end());
     EXPECT_EQ(r.Lines.back(), "ExposureInfo1 = 0, 0, 0, 0, 0, 0, 0, 0");

@@ -25,9 +25,9 @@ struct File {
 using fixture::Entry;
 using fixture::Tiff;
 
-inline constexpr uint16_t TagMake = 0x010F, TagModel = 0x0110, TagSoftware = 0x0131, TagSubIfds = 0x014A,
-                          TagExifOffset = 0x8769, TagGpsInfo = 0x8825, TagFlash = 0x9209, TagMakerNote = 0x927C,
-                          TagInteropOffset = 0xA005, TagThumbOffset = 0x0201, TagThumbLength = 0x0202;
+inline constexpr uint16_t kTagMake = 0x010F, kTagModel = 0x0110, kTagSoftware = 0x0131, kTagSubIfds = 0x014A,
+                          kTagExifOffset = 0x8769, kTagGpsInfo = 0x8825, kTagFlash = 0x9209, kTagMakerNote = 0x927C,
+                          kTagInteropOffset = 0xA005, kTagThumbOffset = 0x0201, kTagThumbLength = 0x0202;
 
 inline std::string Jpeg(const Tiff& tiff)
 {
@@ -54,10 +54,10 @@ inline Tiff SubIfdChain(int depth)
 {
     Tiff t;
     // Each directory is 2 + 12 + 4 bytes and follows the one before it.
-    constexpr uint32_t DirSize = 18;
+    constexpr uint32_t kDirSize = 18;
     for (int i = 0; i < depth; ++i) {
-        const uint32_t next = 8 + DirSize * static_cast<uint32_t>(i + 1);
-        LinkDirectory(t, TagSubIfds, i + 1 < depth ? next : 0);
+        const uint32_t next = 8 + kDirSize * static_cast<uint32_t>(i + 1);
+        LinkDirectory(t, kTagSubIfds, i + 1 < depth ? next : 0);
     }
     return t;
 }
@@ -68,10 +68,11 @@ inline Tiff SubIfdChain(int depth)
 inline Tiff TripleLinks(int levels)
 {
     Tiff t;
-    constexpr uint32_t DirSize = 2 + 3 * 12 + 4;
+    constexpr uint32_t kDirSize = 2 + 3 * 12 + 4;
     for (int i = 0; i < levels; ++i) {
-        const uint32_t below = i + 1 < levels ? 8 + DirSize * static_cast<uint32_t>(i + 1) : 0;
-        t.Directory({t.Long(TagSubIfds, below), t.Long(TagExifOffset, below), t.Long(TagInteropOffset, below)}, below);
+        const uint32_t below = i + 1 < levels ? 8 + kDirSize * static_cast<uint32_t>(i + 1) : 0;
+        t.Directory({t.Long(kTagSubIfds, below), t.Long(kTagExifOffset, below), t.Long(kTagInteropOffset, below)},
+                    below);
     }
     return t;
 }
@@ -81,9 +82,9 @@ inline Tiff TripleLinks(int levels)
 inline std::string ThumbnailPointers(uint32_t offset, uint32_t length)
 {
     Tiff t;
-    const uint32_t ifd0 = t.Directory({t.Ascii(TagMake, "Canon")});
+    const uint32_t ifd0 = t.Directory({t.Ascii(kTagMake, "Canon")});
     t.Patch32(Tiff::LinkField(ifd0, 1), t.Size());
-    const uint32_t ifd1 = t.Directory({t.Long(TagThumbOffset, offset), t.Long(TagThumbLength, length)});
+    const uint32_t ifd1 = t.Directory({t.Long(kTagThumbOffset, offset), t.Long(kTagThumbLength, length)});
     if (offset == 0)
         t.Patch32(Tiff::ValueField(ifd1, 0), t.Size());
     t.Pad(1, '\xFF');
@@ -101,7 +102,7 @@ inline Tiff ManyLargeValues(uint32_t n, uint32_t size, uint32_t dataSize)
     std::vector<Entry> entries;
     const uint32_t valueAt = 8 + 2 + 12 * n + 4;
     for (uint32_t i = 0; i < n; ++i)
-        entries.push_back(t.Raw(static_cast<uint16_t>(0x9286), fixture::UNDEFINED, size, ""));
+        entries.push_back(t.Raw(static_cast<uint16_t>(0x9286), fixture::kUndefined, size, ""));
     t.Directory(entries);
     for (uint32_t i = 0; i < n; ++i)
         t.Patch32(Tiff::ValueField(8, i), valueAt);
@@ -117,12 +118,12 @@ inline Tiff RepeatedMakerNote(uint32_t notes, uint32_t entries, uint32_t size)
     Tiff t;
     std::string note = t.U16(entries);
     for (uint32_t i = 0; i < entries; ++i)
-        note += t.U16(0x0001) + t.U16(fixture::SHORT) + t.U32(size / 2) + t.U32(8);  // CameraSettings
+        note += t.U16(0x0001) + t.U16(fixture::kShort) + t.U32(size / 2) + t.U32(8);  // CameraSettings
     note += t.U32(0);
-    std::vector<Entry> ifd0{t.Ascii(TagMake, "Canon"),
-                            t.Raw(TagMakerNote, fixture::UNDEFINED, static_cast<uint32_t>(note.size()), note)};
+    std::vector<Entry> ifd0{t.Ascii(kTagMake, "Canon"),
+                            t.Raw(kTagMakerNote, fixture::kUndefined, static_cast<uint32_t>(note.size()), note)};
     for (uint32_t i = 1; i < notes; ++i)
-        ifd0.push_back(t.Raw(TagMakerNote, fixture::UNDEFINED, static_cast<uint32_t>(note.size()), ""));
+        ifd0.push_back(t.Raw(kTagMakerNote, fixture::kUndefined, static_cast<uint32_t>(note.size()), ""));
     const uint32_t n = static_cast<uint32_t>(ifd0.size());
     t.Directory(ifd0);
     // The values follow the directory: the Make's 6 bytes, then the note.
@@ -145,14 +146,14 @@ inline std::vector<File> Files()
 
     {
         Tiff t;
-        const uint32_t ifd0 = t.Directory({t.Ascii(TagMake, "NIKON"), t.Ascii(TagModel, "E995")});
+        const uint32_t ifd0 = t.Directory({t.Ascii(kTagMake, "NIKON"), t.Ascii(kTagModel, "E995")});
         t.Patch32(Tiff::LinkField(ifd0, 2), ifd0);
         jpeg("next link of IFD0 to itself", Jpeg(t));
     }
     {
         Tiff t;
         t.Pad(40);
-        const uint32_t ifd0 = t.Directory({t.Ascii(TagMake, "NIKON"), t.Long(TagExifOffset, 0)});
+        const uint32_t ifd0 = t.Directory({t.Ascii(kTagMake, "NIKON"), t.Long(kTagExifOffset, 0)});
         t.SetFirstDirectory(ifd0);
         t.Patch32(Tiff::ValueField(ifd0, 1), ifd0);
         t.Patch32(Tiff::LinkField(ifd0, 2), ifd0);
@@ -161,7 +162,7 @@ inline std::vector<File> Files()
     {
         // A TIFF-structured file's first directory is read at file offset 8.
         Tiff t;
-        t.Directory({t.Ascii(TagMake, "Canon"), t.Long(TagExifOffset, 8), t.Long(TagGpsInfo, 8)}, 8);
+        t.Directory({t.Ascii(kTagMake, "Canon"), t.Long(kTagExifOffset, 8), t.Long(kTagGpsInfo, 8)}, 8);
         tiff("TIFF file whose first directory links to itself", t.Bytes());
     }
     jpeg("SubIFDs chain 200 levels deep", Jpeg(SubIfdChain(200)));
@@ -177,17 +178,17 @@ inline std::vector<File> Files()
         Tiff t;
         // LONG x 0x40000001 and SHORT x 0x80000002 wrap to 4 bytes; DOUBLE
         // x 0x20000000 wraps to 0; LONG x 0x20000001 wraps to a negative size.
-        t.Directory({t.Raw(TagSoftware, fixture::LONG, 0x40000001u, "abcd"),
-                     t.Raw(0x0112, fixture::SHORT, 0x80000002u, std::string("\x01\0\x02\0", 4)),
-                     t.Raw(0x011A, 12, 0x20000000u, "xyzw"), t.Raw(0x011B, fixture::LONG, 0x20000001u, "1234"),
-                     t.Raw(TagFlash, fixture::SHORT, 0x80000001u, std::string("\x01\0\0\0", 4))});
+        t.Directory({t.Raw(kTagSoftware, fixture::kLong, 0x40000001u, "abcd"),
+                     t.Raw(0x0112, fixture::kShort, 0x80000002u, std::string("\x01\0\x02\0", 4)),
+                     t.Raw(0x011A, 12, 0x20000000u, "xyzw"), t.Raw(0x011B, fixture::kLong, 0x20000001u, "1234"),
+                     t.Raw(kTagFlash, fixture::kShort, 0x80000001u, std::string("\x01\0\0\0", 4))});
         jpeg("items x size that wraps to 4 or less", Jpeg(t));
     }
     {
         Tiff t;
-        t.Directory({t.Raw(0x010E, fixture::ASCII, 16, ""), t.Raw(0x9286, fixture::UNDEFINED, 0x7FFFFFFF, ""),
-                     t.Raw(TagMake, fixture::ASCII, 0xFFFFFFFF, ""), t.Long(TagExifOffset, 0xFFFFFFF0u),
-                     t.Long(TagGpsInfo, 0x7FFFFFF8u), t.Long(TagSubIfds, 0x80000000u)},
+        t.Directory({t.Raw(0x010E, fixture::kAscii, 16, ""), t.Raw(0x9286, fixture::kUndefined, 0x7FFFFFFF, ""),
+                     t.Raw(kTagMake, fixture::kAscii, 0xFFFFFFFF, ""), t.Long(kTagExifOffset, 0xFFFFFFF0u),
+                     t.Long(kTagGpsInfo, 0x7FFFFFF8u), t.Long(kTagSubIfds, 0x80000000u)},
                     0xFFFFFFFFu);
         t.Patch32(Tiff::ValueField(8, 0), 0xFFFFFFF0u);
         t.Patch32(Tiff::ValueField(8, 1), 0x7FFFFFFFu);
@@ -202,19 +203,19 @@ inline std::vector<File> Files()
         // Offsets that take the maker note's position past the 32-bit range
         // once the base (9 in a JPEG file, -7 in a TIFF file) is added.
         Tiff t;
-        t.Directory({t.Ascii(TagMake, "Canon"), t.Raw(TagMakerNote, fixture::UNDEFINED, 16, t.U32(offset))});
+        t.Directory({t.Ascii(kTagMake, "Canon"), t.Raw(kTagMakerNote, fixture::kUndefined, 16, t.U32(offset))});
         jpeg("maker-note offset " + std::to_string(offset), Jpeg(t));
         tiff("maker-note offset " + std::to_string(offset) + ", TIFF file", t.Bytes());
     }
     for (uint32_t size : {0u, 1u, 2u, 7u}) {
         jpeg("APP1 of size " + std::to_string(size),
              std::string("\xFF\xD8", 2) + RawSegment(0xE1, size, std::string("Exif\0\0II*\0\x08\0\0\0", 14)) +
-                 fixture::Sos);
+                 fixture::kSos);
     }
     jpeg("only a start of image", std::string("\xFF\xD8", 2));
     for (uint32_t size : {0u, 1u})
         jpeg("COM of size " + std::to_string(size),
-             std::string("\xFF\xD8", 2) + RawSegment(0xFE, size, "comment") + fixture::Sos);
+             std::string("\xFF\xD8", 2) + RawSegment(0xFE, size, "comment") + fixture::kSos);
     jpeg("a 0xFFFF APP1 with 100 bytes left",
          std::string("\xFF\xD8", 2) +
              RawSegment(0xE1, 0xFFFF, std::string("Exif\0\0II*\0\x08\0\0\0\x03\0", 16) + std::string(84, '\x02')));
@@ -235,8 +236,8 @@ inline std::vector<File> Files()
         note.replace(0, 2, t.U16(0xFFFF));
         note.replace(8, 2, t.U16(0xFFFF));
         note.replace(12, 2, std::string("\xFF\xFF", 2));
-        t.Directory({t.Ascii(TagMake, make),
-                     t.Raw(TagMakerNote, fixture::UNDEFINED, static_cast<uint32_t>(note.size()), note)});
+        t.Directory({t.Ascii(kTagMake, make),
+                     t.Raw(kTagMakerNote, fixture::kUndefined, static_cast<uint32_t>(note.size()), note)});
         jpeg(std::string("maker-note count of 0xFFFF, ") + make, Jpeg(t));
     }
     jpeg("thumbnail offset near 2^32", ThumbnailPointers(0xFFFFFFF0u, 100));
@@ -246,9 +247,9 @@ inline std::vector<File> Files()
     {
         // The offset finds a start of image in the last 2 bytes of the file.
         Tiff t;
-        const uint32_t ifd0 = t.Directory({t.Ascii(TagMake, "Canon")});
+        const uint32_t ifd0 = t.Directory({t.Ascii(kTagMake, "Canon")});
         t.Patch32(Tiff::LinkField(ifd0, 1), t.Size());
-        const uint32_t ifd1 = t.Directory({t.Long(TagThumbOffset, 0), t.Long(TagThumbLength, 5000)});
+        const uint32_t ifd1 = t.Directory({t.Long(kTagThumbOffset, 0), t.Long(kTagThumbLength, 5000)});
         t.Pad(300);
         t.Patch32(Tiff::ValueField(ifd1, 0), t.Size());
         t.Pad(1, '\xFF');
@@ -260,7 +261,7 @@ inline std::vector<File> Files()
     tiff("TIFF directory count of 0xFFFF", std::string("MM\0\x2A\0\0\0\x08\xFF\xFF", 10) + std::string(30, '\x05'));
     {
         Tiff t;
-        const uint32_t ifd0 = t.Directory({t.Ascii(TagMake, "Canon"), t.Long(TagGpsInfo, 0)});
+        const uint32_t ifd0 = t.Directory({t.Ascii(kTagMake, "Canon"), t.Long(kTagGpsInfo, 0)});
         t.Patch32(Tiff::ValueField(ifd0, 1), t.Size());
         // GPS directory: latitude and longitude of three 0/0 rationals, an
         // altitude of 5/0, a time stamp of 0/0s and a speed of -1/0.
@@ -270,19 +271,19 @@ inline std::vector<File> Files()
                 v += t.U32(num) + t.U32(0);
             return v;
         };
-        t.Directory({t.Raw(2, fixture::RATIONAL, 3, zeros(3, 0)), t.Raw(4, fixture::RATIONAL, 3, zeros(3, 7)),
-                     t.Raw(6, fixture::RATIONAL, 1, zeros(1, 5)), t.Raw(7, fixture::RATIONAL, 3, zeros(3, 0)),
-                     t.Raw(13, fixture::SRATIONAL, 1, t.U32(0xFFFFFFFFu) + t.U32(0))});
+        t.Directory({t.Raw(2, fixture::kRational, 3, zeros(3, 0)), t.Raw(4, fixture::kRational, 3, zeros(3, 7)),
+                     t.Raw(6, fixture::kRational, 1, zeros(1, 5)), t.Raw(7, fixture::kRational, 3, zeros(3, 0)),
+                     t.Raw(13, fixture::kSrational, 1, t.U32(0xFFFFFFFFu) + t.U32(0))});
         jpeg("GPS rationals with zero denominators", Jpeg(t));
     }
     {
         Tiff t;
-        t.Directory({t.Ascii(TagMake, "Canon"), t.Short(TagFlash, {1, 0})});
+        t.Directory({t.Ascii(kTagMake, "Canon"), t.Short(kTagFlash, {1, 0})});
         jpeg("Flash entry of two items in IFD0", Jpeg(t));
         Tiff e;
-        const uint32_t ifd0 = e.Directory({e.Ascii(TagMake, "Canon"), e.Long(TagExifOffset, 0)});
+        const uint32_t ifd0 = e.Directory({e.Ascii(kTagMake, "Canon"), e.Long(kTagExifOffset, 0)});
         e.Patch32(Tiff::ValueField(ifd0, 1), e.Size());
-        e.Directory({e.Short(0x8822, {2}), e.Short(TagFlash, {1, 0}), e.Short(0x9207, {2})});
+        e.Directory({e.Short(0x8822, {2}), e.Short(kTagFlash, {1, 0}), e.Short(0x9207, {2})});
         jpeg("Flash entry of two items in the EXIF directory", Jpeg(e));
     }
     // Values that overlap: every entry takes the same large block again.
@@ -294,7 +295,7 @@ inline std::vector<File> Files()
         Tiff t;
         std::vector<Entry> links;
         for (uint32_t i = 0; i < 4000; ++i)
-            links.push_back(t.Long(i % 2 ? TagExifOffset : TagSubIfds, 8 + 2 * i));
+            links.push_back(t.Long(i % 2 ? kTagExifOffset : kTagSubIfds, 8 + 2 * i));
         t.Directory(links);
         jpeg("4000 links to overlapping directories", Jpeg(t));
     }

@@ -14,9 +14,9 @@ using malformed::File;
 
 const File& Find(const std::string& what)
 {
-    static const std::vector<File> files = malformed::Files();
-    const auto it = std::find_if(files.begin(), files.end(), [&](const File& f) { return f.What == what; });
-    if (it == files.end())
+    static const std::vector<File> kFiles = malformed::Files();
+    const auto it = std::find_if(kFiles.begin(), kFiles.end(), [&](const File& f) { return f.What == what; });
+    if (it == kFiles.end())
         throw std::logic_error("no malformed file \"" + what + "\"");
     return *it;
 }
@@ -33,7 +33,7 @@ std::size_t RawBytes(const TImageInfo& info)
 {
     std::size_t n = 0;
     for (const TTagEntry& t : info.TagList) {
-        if (t.Tag != TextItemTag)
+        if (t.Tag != kTextItemTag)
             n += t.RawValue.size();
     }
     return n;
@@ -78,13 +78,13 @@ TEST(MalformedFiles, EveryFileIsReadInEveryModeWithinTheWalksBudget)
             ASSERT_NO_THROW(ok = reading.ReadData(f.FileName, f.Bytes));
             EXPECT_EQ(ok, reading.ErrorText == "<none>");
             EXPECT_NE(std::find(texts.begin(), texts.end(), reading.ErrorText), texts.end()) << reading.ErrorText;
-            EXPECT_LE(reading.SectionCount, MaxSections);
+            EXPECT_LE(reading.SectionCount, kMaxSections);
             if (reading.ExifInfo) {
                 const TImageInfo& info = *reading.ExifInfo;
                 EXPECT_EQ(static_cast<std::size_t>(info.TagCount), info.TagList.size());
                 // One entry may add a few text items past the budget, no more.
-                EXPECT_LE(info.TagCount, MaxDecodedPerWalk + 64);
-                EXPECT_LE(RawBytes(info), MaxValueBytesPerDataByte * reading.ExifSection->Data.size());
+                EXPECT_LE(info.TagCount, kMaxDecodedPerWalk + 64);
+                EXPECT_LE(RawBytes(info), kMaxValueBytesPerDataByte * reading.ExifSection->Data.size());
             }
             ASSERT_NO_THROW(AskEverything(reading));
         }
@@ -100,7 +100,7 @@ TEST(MalformedFiles, LinksBackToAWalkedDirectoryAreNotFollowed)
         TimgData reading;
         ASSERT_TRUE(reading.ReadData(f.FileName, f.Bytes));
         ASSERT_TRUE(reading.ExifInfo);
-        EXPECT_EQ(Count(*reading.ExifInfo, malformed::TagMake), 1);
+        EXPECT_EQ(Count(*reading.ExifInfo, malformed::kTagMake), 1);
     }
 }
 
@@ -114,11 +114,11 @@ TEST(MalformedFiles, LinkChainsStopAtTheDepthLimitAndSharedDirectoriesAreWalkedO
         uint16_t Tag;
         int Stored;
     } cases[] = {
-        {"SubIFDs chain 200 levels deep", malformed::TagSubIfds, MaxDirectoryDepth + 1},
-        {"SubIFDs chain 200 levels deep, TIFF file", malformed::TagSubIfds, MaxDirectoryDepth + 1},
-        {"three links to the same directory for 40 levels", malformed::TagExifOffset, MaxDirectoryDepth + 1},
-        {"three links to the same directory for 40 levels, TIFF file", malformed::TagInteropOffset,
-         MaxDirectoryDepth + 1},
+        {"SubIFDs chain 200 levels deep", malformed::kTagSubIfds, kMaxDirectoryDepth + 1},
+        {"SubIFDs chain 200 levels deep, TIFF file", malformed::kTagSubIfds, kMaxDirectoryDepth + 1},
+        {"three links to the same directory for 40 levels", malformed::kTagExifOffset, kMaxDirectoryDepth + 1},
+        {"three links to the same directory for 40 levels, TIFF file", malformed::kTagInteropOffset,
+         kMaxDirectoryDepth + 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -191,7 +191,7 @@ TEST(MalformedFiles, OversizedCountsAndWrappedSizesLeaveNoTraceOrReadInline)
         // A value position below 1 lies outside the data: no bytes.
         EXPECT_EQ(info.GetTag("ImageDescription").RawValue, "");
         EXPECT_EQ(info.CameraMake, "");
-        EXPECT_EQ(Count(info, malformed::TagExifOffset), 1);
+        EXPECT_EQ(Count(info, malformed::kTagExifOffset), 1);
     }
     {
         // The first directory lies before the data: the main walk fails.
@@ -247,7 +247,7 @@ TEST(MalformedFiles, MakerNotesThatPromiseTooManyEntriesStopAtTheirEnd)
         ASSERT_TRUE(reading.ReadData(f.FileName, f.Bytes));
         EXPECT_TRUE(reading.ExifInfo->MakerNoteDecoded);
         // The walk went on after the note: the MakerNote entry is stored.
-        EXPECT_EQ(Count(*reading.ExifInfo, malformed::TagMakerNote), 1);
+        EXPECT_EQ(Count(*reading.ExifInfo, malformed::kTagMakerNote), 1);
     }
 }
 
@@ -279,8 +279,8 @@ TEST(MalformedFiles, OverlappingValuesAndRepeatedMakerNotesStopAtTheBudget)
         ASSERT_TRUE(reading.ReadData(f.FileName, f.Bytes));
         const TImageInfo& info = *reading.ExifInfo;
         EXPECT_GT(info.TagCount, 0);
-        EXPECT_LE(info.TagCount, MaxDecodedPerWalk + 64);
-        EXPECT_LE(RawBytes(info), MaxValueBytesPerDataByte * reading.ExifSection->Data.size());
+        EXPECT_LE(info.TagCount, kMaxDecodedPerWalk + 64);
+        EXPECT_LE(RawBytes(info), kMaxValueBytesPerDataByte * reading.ExifSection->Data.size());
         EXPECT_LE(info.ReportText.size(), std::size_t{8} << 20);
     }
     // The first entries are decoded as always.

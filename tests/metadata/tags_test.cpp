@@ -11,7 +11,7 @@
 namespace {
 
 // Rows 0 to 249 of the main table as "0xID Name", joined with "; ".
-constexpr const char* KnownExifTags =
+constexpr const char* kKnownExifTags =
     "0x0001 InteroperabilityIndex; 0x0002 InteroperabilityVersion; 0x000B ACDComment; "
     "0x00FE NewSubfileType; 0x00FF SubfileType; 0x0100 ImageWidth; 0x0101 ImageLength; "
     "0x0102 BitsPerSample; 0x0103 Compression; 0x0106 PhotometricInterpretation; "
@@ -101,7 +101,7 @@ struct StoredRow {
 };
 
 // Every main-table row that carries more than an id and a name.
-const StoredRow RowsWithMore[] = {
+const StoredRow kRowsWithMore[] = {
     {0x0103, "Compression", "", "6:Jpeg,3:Uncompressed,1:TIFF", "", nullptr},
     {0x0106, "PhotometricInterpretation", "", "1:Monochrome,2:RGB,6:YCbCr", "", nullptr},
     {0x0112, "Orientation", "", "1:Normal,3:Rotated 180\xB0,6:CounterClockwise 90\xB0,8:Clockwise 90\xB0", "", nullptr},
@@ -161,15 +161,15 @@ std::string Hex4(uint16_t v)
 TEST(TagTables, HoldTheKnownIdsAndNamesInOrderThenUnknown)
 {
     std::string joined;
-    for (int i = 0; i < ExifTagTableSize - 1; ++i) {
+    for (int i = 0; i < kExifTagTableSize - 1; ++i) {
         if (i > 0)
             joined += "; ";
         joined += Hex4(ExifTagTable[i].Tag) + " " + std::string(ExifTagTable[i].Name);
     }
-    EXPECT_EQ(joined, KnownExifTags);
+    EXPECT_EQ(joined, kKnownExifTags);
 
     // (Ascending ids and the id 0 of the last row are held by static_asserts.)
-    const TTagRow& unknown = ExifTagTable[ExifTagTableSize - 1];
+    const TTagRow& unknown = ExifTagTable[kExifTagTableSize - 1];
     EXPECT_EQ(unknown.Name, "Unknown");
     EXPECT_TRUE(unknown.CodeList.empty() && unknown.FormatString.empty());
     EXPECT_EQ(unknown.Formatter, nullptr);
@@ -178,9 +178,9 @@ TEST(TagTables, HoldTheKnownIdsAndNamesInOrderThenUnknown)
 TEST(TagTables, RowsCarryExactlyTheirStoredTextsAndFormatters)
 {
     std::set<uint16_t> withMore;
-    for (const StoredRow& expected : RowsWithMore) {
+    for (const StoredRow& expected : kRowsWithMore) {
         withMore.insert(expected.Tag);
-        const TTagRow& row = LookupTagEntry(expected.Tag, DirImage);
+        const TTagRow& row = LookupTagEntry(expected.Tag, kDirImage);
         SCOPED_TRACE(expected.Name);
         EXPECT_EQ(row.Tag, expected.Tag);
         EXPECT_EQ(row.Name, expected.Name);
@@ -204,30 +204,30 @@ TEST(TagTables, RowsCarryExactlyTheirStoredTextsAndFormatters)
 
 TEST(TagTables, OrientationDegreeSignIsTheSingleByteB0)
 {
-    const TTagRow& row = LookupTagEntry(0x0112, DirImage);
+    const TTagRow& row = LookupTagEntry(0x0112, kDirImage);
     EXPECT_EQ(row.CodeList, "1:Normal,3:Rotated 180\xB0,6:CounterClockwise 90\xB0,8:Clockwise 90\xB0");
     EXPECT_EQ(DecodeCodeList(row.CodeList, "6"), "CounterClockwise 90\xB0");
 }
 
 TEST(TagTables, GpsRowNumberIsTheTagId)
 {
-    const char* names[GpsTagTableSize] = {"GPSVersionID",         "GPSLatitudeRef",
-                                          "GPSLatitude",          "GPSLongitudeRef",
-                                          "GPSLongitude",         "GPSAltitudeRef",
-                                          "GPSAltitude",          "GPSTimeStamp",
-                                          "GPSSatellites",        "GPSStatus",
-                                          "GPSMeasureMode",       "GPSDOP",
-                                          "GPSSpeedRef",          "GPSSpeed",
-                                          "GPSTrackRef",          "GPSTrack",
-                                          "GPSImageDirectionRef", "GPSImageDirection",
-                                          "GPSMapDatum",          "GPSDestLatitudeRef",
-                                          "GPSDestLatitude",      "GPSDestLongitudeRef",
-                                          "GPSDestLongitude",     "GPSDestBearingkRef",
-                                          "GPSDestBearing",       "GPSDestDistanceRef",
-                                          "GPSDestDistance",      "GPSProcessingMode",
-                                          "GPSAreaInformation",   "GPSDateStamp",
-                                          "GPSDifferential"};
-    for (int i = 0; i < GpsTagTableSize; ++i) {
+    const char* names[kGpsTagTableSize] = {"GPSVersionID",         "GPSLatitudeRef",
+                                           "GPSLatitude",          "GPSLongitudeRef",
+                                           "GPSLongitude",         "GPSAltitudeRef",
+                                           "GPSAltitude",          "GPSTimeStamp",
+                                           "GPSSatellites",        "GPSStatus",
+                                           "GPSMeasureMode",       "GPSDOP",
+                                           "GPSSpeedRef",          "GPSSpeed",
+                                           "GPSTrackRef",          "GPSTrack",
+                                           "GPSImageDirectionRef", "GPSImageDirection",
+                                           "GPSMapDatum",          "GPSDestLatitudeRef",
+                                           "GPSDestLatitude",      "GPSDestLongitudeRef",
+                                           "GPSDestLongitude",     "GPSDestBearingkRef",
+                                           "GPSDestBearing",       "GPSDestDistanceRef",
+                                           "GPSDestDistance",      "GPSProcessingMode",
+                                           "GPSAreaInformation",   "GPSDateStamp",
+                                           "GPSDifferential"};
+    for (int i = 0; i < kGpsTagTableSize; ++i) {
         const TTagRow& row = GpsTagTable[i];
         EXPECT_EQ(row.Tag, i);
         EXPECT_EQ(row.Name, names[i]);
@@ -247,17 +247,17 @@ TEST(TagLookup, FindsTheRowForTheDirectoryKind)
         const char* ExpectedName;
     };
     const Case cases[] = {
-        {0x9209, DirImage, 0x9209, "Flash"},
-        {0x9209, DirGps, 0, "Unknown"},
-        {0x9209, DirThumbnail, 0x9209, "Flash"},
-        {0x0002, DirGps, 0x0002, "GPSLatitude"},
-        {0x0002, DirImage, 0x0002, "InteroperabilityVersion"},
-        {0x001E, DirGps, 0x001E, "GPSDifferential"},
-        {0x001F, DirGps, 0, "Unknown"},
-        {0x0000, DirGps, 0, "GPSVersionID"},  // found, yet reads as a miss
-        {0x0000, DirImage, 0, "Unknown"},
-        {0x1234, DirThumbnail, 0, "Unknown"},
-        {0xA420, DirImage, 0xA420, "ImageUniqueID"},
+        {0x9209, kDirImage, 0x9209, "Flash"},
+        {0x9209, kDirGps, 0, "Unknown"},
+        {0x9209, kDirThumbnail, 0x9209, "Flash"},
+        {0x0002, kDirGps, 0x0002, "GPSLatitude"},
+        {0x0002, kDirImage, 0x0002, "InteroperabilityVersion"},
+        {0x001E, kDirGps, 0x001E, "GPSDifferential"},
+        {0x001F, kDirGps, 0, "Unknown"},
+        {0x0000, kDirGps, 0, "GPSVersionID"},  // found, yet reads as a miss
+        {0x0000, kDirImage, 0, "Unknown"},
+        {0x1234, kDirThumbnail, 0, "Unknown"},
+        {0xA420, kDirImage, 0xA420, "ImageUniqueID"},
         {0x0103, 3, 0, "Unknown"},
         {0x0103, 0, 0, "Unknown"},
     };
@@ -266,7 +266,7 @@ TEST(TagLookup, FindsTheRowForTheDirectoryKind)
         EXPECT_EQ(row.Tag, c.ExpectedTag) << Hex4(c.Tag) << " kind " << c.Kind;
         EXPECT_EQ(row.Name, c.ExpectedName) << Hex4(c.Tag) << " kind " << c.Kind;
     }
-    EXPECT_EQ(LookupTagEntry(0x9209, DirImage).Formatter, &FormatFlash);
+    EXPECT_EQ(LookupTagEntry(0x9209, kDirImage).Formatter, &FormatFlash);
 }
 
 TEST(TagLookup, ByNameIgnoresLetterCaseAndFindsTheFirstRow)
@@ -287,18 +287,18 @@ TEST(TagLookup, ByNameIgnoresLetterCaseAndFindsTheFirstRow)
 TEST(TagTables, DescriptionsSpellTheNameUnlessARowGivesItsOwn)
 {
     const auto description = [](uint16_t tag, int kind) { return LookupTagEntry(tag, kind).Description; };
-    EXPECT_EQ(description(0x829A, DirImage), "Exposure Time");
-    EXPECT_EQ(description(0x1234, DirImage), "Unknown");
-    EXPECT_EQ(description(0xA405, DirImage), "Focal Length in 35mm Film");
-    EXPECT_EQ(description(0x83BB, DirImage), "IPTC/NAA");
-    EXPECT_EQ(description(0x8827, DirImage), "ISOSpeed Ratings");
-    EXPECT_EQ(description(0x0213, DirImage), "YCb Cr Positioning");
-    EXPECT_EQ(description(0x0124, DirImage), "T4 Options");
-    EXPECT_EQ(description(0x9216, DirImage), "TIFF/ EPStandard ID");
-    EXPECT_EQ(description(0xA216, DirImage), "TIFF/EPStandardID");
-    EXPECT_EQ(description(0x000B, DirGps), "GPSDOP");
-    EXPECT_EQ(description(0x0000, DirGps), "GPSVersion ID");
-    EXPECT_EQ(description(0x0017, DirGps), "GPSDest Bearingk Ref");
+    EXPECT_EQ(description(0x829A, kDirImage), "Exposure Time");
+    EXPECT_EQ(description(0x1234, kDirImage), "Unknown");
+    EXPECT_EQ(description(0xA405, kDirImage), "Focal Length in 35mm Film");
+    EXPECT_EQ(description(0x83BB, kDirImage), "IPTC/NAA");
+    EXPECT_EQ(description(0x8827, kDirImage), "ISOSpeed Ratings");
+    EXPECT_EQ(description(0x0213, kDirImage), "YCb Cr Positioning");
+    EXPECT_EQ(description(0x0124, kDirImage), "T4 Options");
+    EXPECT_EQ(description(0x9216, kDirImage), "TIFF/ EPStandard ID");
+    EXPECT_EQ(description(0xA216, kDirImage), "TIFF/EPStandardID");
+    EXPECT_EQ(description(0x000B, kDirGps), "GPSDOP");
+    EXPECT_EQ(description(0x0000, kDirGps), "GPSVersion ID");
+    EXPECT_EQ(description(0x0017, kDirGps), "GPSDest Bearingk Ref");
 
     // Every other row: a blank before each ASCII capital that follows a
     // character other than a capital.
@@ -315,7 +315,7 @@ TEST(TagTables, DescriptionsSpellTheNameUnlessARowGivesItsOwn)
         return result;
     };
     std::set<uint16_t> own;
-    for (const StoredRow& row : RowsWithMore) {
+    for (const StoredRow& row : kRowsWithMore) {
         if (*row.Description)
             own.insert(row.Tag);
     }

@@ -19,8 +19,8 @@ using malformed::File;
 
 const File& Find(const std::string& what)
 {
-    static const std::vector<File> files = malformed::Files();
-    for (const File& f : files) {
+    static const std::vector<File> kFiles = malformed::Files();
+    for (const File& f : kFiles) {
         if (f.What == what)
             return f;
     }
@@ -96,10 +96,10 @@ TEST(MalformedThumbnails, PointersPastTheSegmentFindNothing)
 TEST(MalformedThumbnails, AHugeLengthInAHugeFileReadsOnlyTheSegments)
 {
     fixture::Tiff t;
-    const uint32_t ifd0 = t.Directory({t.Ascii(malformed::TagMake, "Canon")});
+    const uint32_t ifd0 = t.Directory({t.Ascii(malformed::kTagMake, "Canon")});
     t.Patch32(fixture::Tiff::LinkField(ifd0, 1), t.Size());
     const uint32_t ifd1 =
-        t.Directory({t.Long(malformed::TagThumbOffset, 0), t.Long(malformed::TagThumbLength, 0xFFFFFFF0u)});
+        t.Directory({t.Long(malformed::kTagThumbOffset, 0), t.Long(malformed::kTagThumbLength, 0xFFFFFFF0u)});
     t.Patch32(fixture::Tiff::ValueField(ifd1, 0), t.Size());
     t.Pad(1, '\xFF');
     t.Pad(1, '\xD8');
@@ -121,10 +121,10 @@ TEST(MalformedThumbnails, AHugeLengthInAHugeFileReadsOnlyTheSegments)
 std::string WithThumbnail(const std::vector<uint8_t>& jpeg)
 {
     fixture::Tiff t;
-    const uint32_t ifd0 = t.Directory({t.Ascii(malformed::TagMake, "Canon")});
+    const uint32_t ifd0 = t.Directory({t.Ascii(malformed::kTagMake, "Canon")});
     t.Patch32(fixture::Tiff::LinkField(ifd0, 1), t.Size());
-    const uint32_t ifd1 = t.Directory(
-        {t.Long(malformed::TagThumbOffset, 0), t.Long(malformed::TagThumbLength, static_cast<uint32_t>(jpeg.size()))});
+    const uint32_t ifd1 = t.Directory({t.Long(malformed::kTagThumbOffset, 0),
+                                       t.Long(malformed::kTagThumbLength, static_cast<uint32_t>(jpeg.size()))});
     t.Patch32(fixture::Tiff::ValueField(ifd1, 0), t.Size());
     return fixture::Jpeg({fixture::App1Exif(t.Bytes() + std::string(jpeg.begin(), jpeg.end()))});
 }

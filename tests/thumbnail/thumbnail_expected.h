@@ -32,12 +32,12 @@ struct ExpectedThumbnail {
 // the rules of the extractor. et-ExifTool.jpg: exiftool's ThumbnailImage is
 // the JFIF extension thumbnail of an APP0 segment; the EXIF block's IFD1
 // gives the length 0, and no EXIF block follows its XMP APP1 segment.
-inline const std::vector<std::string> OnlyExiftoolFindsAThumbnail = {"et-ExifTool.jpg"};
+inline const std::vector<std::string> kOnlyExiftoolFindsAThumbnail = {"et-ExifTool.jpg"};
 
 inline bool OnlyExiftoolFinds(const std::string& name)
 {
-    return std::find(OnlyExiftoolFindsAThumbnail.begin(), OnlyExiftoolFindsAThumbnail.end(), name) !=
-           OnlyExiftoolFindsAThumbnail.end();
+    return std::find(kOnlyExiftoolFindsAThumbnail.begin(), kOnlyExiftoolFindsAThumbnail.end(), name) !=
+           kOnlyExiftoolFindsAThumbnail.end();
 }
 
 inline std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path)
@@ -49,7 +49,7 @@ inline std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path)
 // The CRC-32 of zlib and PNG (reflected polynomial 0xEDB88320).
 inline uint32_t Crc32(const std::vector<uint8_t>& bytes)
 {
-    static const std::array<uint32_t, 256> table = [] {
+    static const std::array<uint32_t, 256> kTable = [] {
         std::array<uint32_t, 256> t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
@@ -61,7 +61,7 @@ inline uint32_t Crc32(const std::vector<uint8_t>& bytes)
     }();
     uint32_t crc = 0xFFFFFFFFu;
     for (const uint8_t b : bytes)
-        crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+        crc = kTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 

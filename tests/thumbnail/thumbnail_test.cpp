@@ -25,13 +25,13 @@ using Bytes = std::vector<uint8_t>;
 
 namespace fs = std::filesystem;
 
-const std::string Corpus = CorpusDir();
+const std::string kCorpus = CorpusDir();
 
-constexpr uint16_t TypeShort = 3;
-constexpr uint16_t TypeLong = 4;
+constexpr uint16_t kTypeShort = 3;
+constexpr uint16_t kTypeLong = 4;
 // Entry values filled in by ExifPayload: where the thumbnail lands and its size.
-constexpr uint32_t ThumbAt = 0xFFFFFF01;
-constexpr uint32_t ThumbSize = 0xFFFFFF02;
+constexpr uint32_t kThumbAt = 0xFFFFFF01;
+constexpr uint32_t kThumbSize = 0xFFFFFF02;
 
 struct Entry {
     uint16_t Tag;
@@ -40,13 +40,13 @@ struct Entry {
     uint32_t Value;
 };
 
-const std::vector<Entry> BothTags = {
-    {0x0103, TypeShort, 1, 6}, {0x0201, TypeLong, 1, ThumbAt}, {0x0202, TypeLong, 1, ThumbSize}};
+const std::vector<Entry> kBothTags = {
+    {0x0103, kTypeShort, 1, 6}, {0x0201, kTypeLong, 1, kThumbAt}, {0x0202, kTypeLong, 1, kThumbSize}};
 
 // A real 16 x 12 JPEG picture to embed.
 const Bytes& SmallJpeg()
 {
-    static const Bytes jpeg = [] {
+    static const Bytes kJpeg = [] {
         RgbImage image;
         image.Width = 16;
         image.Height = 12;
@@ -54,7 +54,7 @@ const Bytes& SmallJpeg()
             image.Pixels.insert(image.Pixels.end(), {200, static_cast<uint8_t>(i), 40});
         return EncodeJpeg(image, {90, false});
     }();
-    return jpeg;
+    return kJpeg;
 }
 
 struct Exif {
@@ -63,7 +63,7 @@ struct Exif {
     uint16_t ByteOrder = 0;              // 0: "II" or "MM" as LittleEndian says
     std::optional<uint32_t> Ifd1Offset;  // default: right after IFD0
     uint16_t Orientation = 1;            // IFD0's
-    std::vector<Entry> Ifd1 = BothTags;
+    std::vector<Entry> Ifd1 = kBothTags;
     Bytes Thumbnail = SmallJpeg();  // placed right after IFD1
 };
 
@@ -102,16 +102,16 @@ Bytes TiffBlock(const Exif& e)
     Put32(out, 8, le);
     Put16(out, 1, le);
     Put16(out, 0x0112, le);  // Orientation
-    Put16(out, TypeShort, le);
+    Put16(out, kTypeShort, le);
     Put32(out, 1, le);
     Put16(out, e.Orientation, le);
     Put16(out, 0, le);
     Put32(out, e.Ifd1Offset.value_or(ifd1), le);
     Put16(out, static_cast<uint16_t>(e.Ifd1.size()), le);
     for (Entry entry : e.Ifd1) {
-        if (entry.Value == ThumbAt)
+        if (entry.Value == kThumbAt)
             entry.Value = thumb;
-        else if (entry.Value == ThumbSize)
+        else if (entry.Value == kThumbSize)
             entry.Value = static_cast<uint32_t>(e.Thumbnail.size());
         PutEntry(out, entry, le);
     }
@@ -142,11 +142,11 @@ Bytes Text(const std::string& s)
     return Bytes(s.begin(), s.end());
 }
 
-const Bytes Jfif = Segment(0xE0, {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
-const Bytes Xmp = Segment(0xE1, Text("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>"));
-const Bytes Eoi = {0xFF, 0xD9};
+const Bytes kJfif = Segment(0xE0, {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
+const Bytes kXmp = Segment(0xE1, Text("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>"));
+const Bytes kEoi = {0xFF, 0xD9};
 // A start of scan and some bytes standing for the main image.
-const Bytes Scan = [] {
+const Bytes kScan = [] {
     Bytes out = Segment(0xDA, {1, 1, 0, 0, 0x3F, 0});
     out.insert(out.end(), {0x12, 0x34, 0x56, 0xFF, 0xD9});
     return out;
@@ -180,8 +180,8 @@ Bytes FileWithDistantIfd1(uint32_t offset)
     Bytes ifd1;
     const uint32_t thumb = offset + 2 + 2 * 12 + 4;
     Put16(ifd1, 2, true);
-    PutEntry(ifd1, {0x0201, TypeLong, 1, thumb}, true);
-    PutEntry(ifd1, {0x0202, TypeLong, 1, static_cast<uint32_t>(SmallJpeg().size())}, true);
+    PutEntry(ifd1, {0x0201, kTypeLong, 1, thumb}, true);
+    PutEntry(ifd1, {0x0202, kTypeLong, 1, static_cast<uint32_t>(SmallJpeg().size())}, true);
     Put32(ifd1, 0, true);
     file.resize(base + offset, 0);
     file.insert(file.end(), ifd1.begin(), ifd1.end());
@@ -213,61 +213,61 @@ std::vector<FindCase> FindCases()
     // The first EXIF block gives only the offset (44, where the thumbnail
     // lies in the second block); the second gives only the length.
     Exif offsetOnly;
-    offsetOnly.Ifd1 = {{0x0201, TypeLong, 1, 44}};
+    offsetOnly.Ifd1 = {{0x0201, kTypeLong, 1, 44}};
     offsetOnly.Thumbnail = {};
     Exif lengthOnly;
-    lengthOnly.Ifd1 = {{0x0202, TypeLong, 1, ThumbSize}};
+    lengthOnly.Ifd1 = {{0x0202, kTypeLong, 1, kThumbSize}};
     Exif lengthFirst;
     std::swap(lengthFirst.Ifd1[1], lengthFirst.Ifd1[2]);
-    lengthFirst.Ifd1.push_back({0x0201, TypeLong, 1, 5});
+    lengthFirst.Ifd1.push_back({0x0201, kTypeLong, 1, 5});
 
     // clang-format off
     return {
-        {"exif_block_first", File({ExifSegment(), Scan}), true},
-        {"big_endian_tiff", File({ExifSegment(With([](Exif& e) { e.LittleEndian = false; })), Scan}), true},
-        {"jfif_app0_before_exif", File({Jfif, ExifSegment(), Scan}), true},
-        {"lower_case_exif", File({ExifSegment(With([](Exif& e) { e.Identifier = "exif"; })), Scan}), true},
-        {"upper_case_exif", File({ExifSegment(With([](Exif& e) { e.Identifier = "EXIF"; })), Scan}), true},
+        {"exif_block_first", File({ExifSegment(), kScan}), true},
+        {"big_endian_tiff", File({ExifSegment(With([](Exif& e) { e.LittleEndian = false; })), kScan}), true},
+        {"jfif_app0_before_exif", File({kJfif, ExifSegment(), kScan}), true},
+        {"lower_case_exif", File({ExifSegment(With([](Exif& e) { e.Identifier = "exif"; })), kScan}), true},
+        {"upper_case_exif", File({ExifSegment(With([](Exif& e) { e.Identifier = "EXIF"; })), kScan}), true},
         // Other APP1 segments are passed over.
-        {"xmp_app1_before_exif", File({Xmp, ExifSegment(), Scan}), true},
-        {"empty_app1_before_exif", File({Segment(0xE1, {}), ExifSegment(), Scan}), true},
-        {"other_app1_identifier", File({ExifSegment(With([](Exif& e) { e.Identifier = "Exig"; })), Scan}), false},
+        {"xmp_app1_before_exif", File({kXmp, ExifSegment(), kScan}), true},
+        {"empty_app1_before_exif", File({Segment(0xE1, {}), ExifSegment(), kScan}), true},
+        {"other_app1_identifier", File({ExifSegment(With([](Exif& e) { e.Identifier = "Exig"; })), kScan}), false},
         {"exif_identifier_without_its_zero_bytes",
-         File({ExifSegment(With([](Exif& e) { e.Identifier = "Exif\x01"; })), Scan}), false},
-        {"unknown_byte_order", File({ExifSegment(With([](Exif& e) { e.ByteOrder = 0x4D49; })), Scan}), false},
-        {"no_ifd1", File({ExifSegment(With([](Exif& e) { e.Ifd1Offset = 0; })), Scan}), false},
+         File({ExifSegment(With([](Exif& e) { e.Identifier = "Exif\x01"; })), kScan}), false},
+        {"unknown_byte_order", File({ExifSegment(With([](Exif& e) { e.ByteOrder = 0x4D49; })), kScan}), false},
+        {"no_ifd1", File({ExifSegment(With([](Exif& e) { e.Ifd1Offset = 0; })), kScan}), false},
         // Directories and thumbnail lie inside the EXIF segment, or are none.
         {"ifd1_past_the_segment", FileWithDistantIfd1(400), false},
         {"ifd1_at_65535", FileWithDistantIfd1(65535), false},
         {"ifd1_at_65536", FileWithDistantIfd1(65536), false},
         {"thumbnail_one_byte_longer_than_the_segment",
          File({ExifSegment(With([](Exif& e) { e.Ifd1[2].Value = static_cast<uint32_t>(SmallJpeg().size() + 1); })),
-               Scan}),
+               kScan}),
          false},
         {"thumbnail_length_0xFFFFFFF0",
-         File({ExifSegment(With([](Exif& e) { e.Ifd1[2].Value = 0xFFFFFFF0; })), Scan}), false},
+         File({ExifSegment(With([](Exif& e) { e.Ifd1[2].Value = 0xFFFFFFF0; })), kScan}), false},
         {"thumbnail_offset_past_the_segment",
-         File({ExifSegment(With([](Exif& e) { e.Ifd1[1].Value = 4000; })), Scan}), false},
+         File({ExifSegment(With([](Exif& e) { e.Ifd1[1].Value = 4000; })), kScan}), false},
         {"offset_tag_of_type_short",
-         File({ExifSegment(With([](Exif& e) { e.Ifd1[1].Type = TypeShort; })), Scan}), false},
+         File({ExifSegment(With([](Exif& e) { e.Ifd1[1].Type = kTypeShort; })), kScan}), false},
         {"length_tag_of_type_short",
-         File({ExifSegment(With([](Exif& e) { e.Ifd1[2].Type = TypeShort; })), Scan}), false},
+         File({ExifSegment(With([](Exif& e) { e.Ifd1[2].Type = kTypeShort; })), kScan}), false},
         {"length_tag_with_count_2",
-         File({ExifSegment(With([](Exif& e) { e.Ifd1[2].Count = 2; })), Scan}), false},
+         File({ExifSegment(With([](Exif& e) { e.Ifd1[2].Count = 2; })), kScan}), false},
         {"offset_not_at_start_of_image",
-         File({ExifSegment(With([](Exif& e) { e.Thumbnail[1] = 0xD9; })), Scan}), false},
+         File({ExifSegment(With([](Exif& e) { e.Thumbnail[1] = 0xD9; })), kScan}), false},
         // The walk stops at the entry that completes the pair; a bad entry
         // after it changes nothing.
         {"entries_after_the_pair_ignored",
-         File({ExifSegment(With([](Exif& e) { e.Ifd1.push_back({0x0202, TypeLong, 1, 5}); })), Scan}), true},
-        {"length_tag_first_entries_after_the_pair_ignored", File({ExifSegment(lengthFirst), Scan}), true},
+         File({ExifSegment(With([](Exif& e) { e.Ifd1.push_back({0x0202, kTypeLong, 1, 5}); })), kScan}), true},
+        {"length_tag_first_entries_after_the_pair_ignored", File({ExifSegment(lengthFirst), kScan}), true},
         {"missing_tag_completed_by_later_exif_block",
-         File({ExifSegment(offsetOnly), ExifSegment(lengthOnly), Scan}), true},
-        {"missing_tag_never_completed", File({ExifSegment(offsetOnly), Jfif, Scan}), false},
-        {"end_of_image_before_exif", File({Jfif, Eoi, ExifSegment()}), false},
-        {"start_of_scan_before_exif", File({Jfif, Scan, ExifSegment()}), false},
-        {"no_start_of_image", File({ExifSegment(), Scan}, false), false},
-        {"marker_without_ff", File({Bytes{0x00, 0xE1}, ExifSegment(), Scan}), false},
+         File({ExifSegment(offsetOnly), ExifSegment(lengthOnly), kScan}), true},
+        {"missing_tag_never_completed", File({ExifSegment(offsetOnly), kJfif, kScan}), false},
+        {"end_of_image_before_exif", File({kJfif, kEoi, ExifSegment()}), false},
+        {"start_of_scan_before_exif", File({kJfif, kScan, ExifSegment()}), false},
+        {"no_start_of_image", File({ExifSegment(), kScan}, false), false},
+        {"marker_without_ff", File({Bytes{0x00, 0xE1}, ExifSegment(), kScan}), false},
     };
     // clang-format on
 }
@@ -371,7 +371,7 @@ TEST(FileByteStream, ReadsLikeMemoryWithinTheReadAheadAllowance)
 
 TEST(FindExifThumbnail, LetsAStreamThatEndsInsideTheDirectoriesThrow)
 {
-    Bytes file = File({ExifSegment(), Scan});
+    Bytes file = File({ExifSegment(), kScan});
     file.resize(2 + 4 + 6 + 8 + 2 + 12 + 4 + 2 + 5);  // inside IFD1's first entry
     MemoryByteStream stream(file.data(), file.size());
     EXPECT_THROW(FindExifThumbnail(stream), StreamReadError);
@@ -382,7 +382,7 @@ TEST(FindExifThumbnail, LetsAStreamThatEndsInsideTheDirectoriesThrow)
 TEST(LoadThumbnailFromStream, FailsWithoutTouchingThePicture)
 {
     const std::size_t thumbStart = 2 + 4 + 6 + 8 + 2 + 12 + 4 + 2 + 3 * 12 + 4;
-    const Bytes good = File({ExifSegment(), Scan});
+    const Bytes good = File({ExifSegment(), kScan});
     ASSERT_EQ(good[thumbStart], 0xFF);
     ASSERT_EQ(good[thumbStart + 1], 0xD8);
 
@@ -400,11 +400,12 @@ TEST(LoadThumbnailFromStream, FailsWithoutTouchingThePicture)
         {"file ends inside the thumbnail", endsInsideThumbnail},
         {"length of 4 GiB in a small file", hugeLength},
         {"no JPEG data after the start of image",
-         File({ExifSegment(With([&garbage](Exif& e) { e.Thumbnail = garbage; })), Scan})},
+         File({ExifSegment(With([&garbage](Exif& e) { e.Thumbnail = garbage; })), kScan})},
         {"thumbnail cut off by its length",
-         File({ExifSegment(With([&cutOff](Exif& e) { e.Thumbnail = cutOff; })), Scan})},
-        {"damaged entropy data", File({ExifSegment(With([&badHuffman](Exif& e) { e.Thumbnail = badHuffman; })), Scan})},
-        {"no thumbnail at all", File({Jfif, Scan})},
+         File({ExifSegment(With([&cutOff](Exif& e) { e.Thumbnail = cutOff; })), kScan})},
+        {"damaged entropy data",
+         File({ExifSegment(With([&badHuffman](Exif& e) { e.Thumbnail = badHuffman; })), kScan})},
+        {"no thumbnail at all", File({kJfif, kScan})},
         {"no bytes", Bytes{}},
     };
     for (const auto& [what, bytes] : cases) {
@@ -422,7 +423,7 @@ TEST(LoadThumbnailFromStream, FailsWithoutTouchingThePicture)
 TEST(LoadExifThumbnail, RaisesOnlyWhenTheFileCannotBeOpened)
 {
     RgbImage picture;
-    const std::string missing = Corpus + "/no-such-picture.jpg";
+    const std::string missing = kCorpus + "/no-such-picture.jpg";
     try {
         LoadExifThumbnail(missing, picture);
         FAIL() << "no error for a missing file";
@@ -430,13 +431,13 @@ TEST(LoadExifThumbnail, RaisesOnlyWhenTheFileCannotBeOpened)
         EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + missing + "\". No such file or directory");
     }
     try {
-        LoadExifThumbnail(Corpus, picture);
+        LoadExifThumbnail(kCorpus, picture);
         FAIL() << "no error for a folder";
     } catch (const FileOpenError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + Corpus + "\". Is a directory");
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + kCorpus + "\". Is a directory");
     }
     // A file that opens but is no JPEG answers false.
-    EXPECT_FALSE(LoadExifThumbnail(Corpus + "/README.md", picture));
+    EXPECT_FALSE(LoadExifThumbnail(kCorpus + "/README.md", picture));
     EXPECT_TRUE(picture.Empty());
 }
 
@@ -462,8 +463,8 @@ TEST(LoadExifThumbnail, AgreesWithExiftoolOnTheCorpus)
     const auto reference = ExpectedThumbnails();
     ASSERT_GE(reference.size(), 20u) << "thumbnail_expected.tsv missing or cut";
     int found = 0;
-    for (const std::string& name : CorpusFiles(Corpus)) {
-        const std::string path = Corpus + "/" + name;
+    for (const std::string& name : CorpusFiles(kCorpus)) {
+        const std::string path = kCorpus + "/" + name;
         RgbImage picture;
         FileByteStream stream(path);
         const bool loaded = LoadThumbnailFromStream(stream, picture);
@@ -505,7 +506,7 @@ TEST(LoadUprightThumbnailFromStream, TurnsTheThumbnailByIfd0sOrientation)
                                          e.LittleEndian = little;
                                          e.Orientation = orientation;
                                      })),
-                                     Scan});
+                                     kScan});
             const std::string what = (little ? "II, " : "MM, ") + std::to_string(orientation);
             RgbImage picture;
             MemoryByteStream stream(file.data(), file.size());
@@ -523,8 +524,8 @@ TEST(LoadUprightThumbnailFromStream, TurnsTheThumbnailByIfd0sOrientation)
 TEST(LoadUprightExifThumbnail, AgreesWithTheSegmentWalkOnTheCorpus)
 {
     int turned = 0;
-    for (const std::string& name : CorpusFiles(Corpus)) {
-        const std::string path = Corpus + "/" + name;
+    for (const std::string& name : CorpusFiles(kCorpus)) {
+        const std::string path = kCorpus + "/" + name;
         RgbImage stored;
         RgbImage upright;
         const bool found = LoadExifThumbnail(path, stored);

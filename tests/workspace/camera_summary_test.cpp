@@ -66,7 +66,7 @@ TEST(CameraSummary, ReadsTheTagsOfAPicture)
                                         t.Rational(0x011B, 96, 1), t.Long(0x8769, 0)});
     const uint32_t exif = t.Directory({t.Ascii(0x9003, "2004:05:23 14:32:10"), t.Rational(0x829A, 1, 60),
                                        t.Rational(0x829D, 28, 10), t.Rational(0x920A, 58, 10), t.Short(0x9209, {0x10}),
-                                       t.Raw(0x9204, SRATIONAL, 1, t.U32(1) + t.U32(3)), t.Short(0x9207, {3}),
+                                       t.Raw(0x9204, kSrational, 1, t.U32(1) + t.U32(3)), t.Short(0x9207, {3}),
                                        t.Short(0xA001, {1}), t.Short(0xA002, {2048}), t.Short(0xA003, {1536})});
     t.Patch32(Tiff::ValueField(first, 4), exif);
     const CameraSummary s = ReadCameraSummary(WriteTemp("tags.jpg", Jpeg({App1Exif(t.Bytes())})));

@@ -17,7 +17,7 @@ struct CompanionCase {
     std::vector<std::string> Expected;
 };
 
-const CompanionCase CompanionCases[] = {
+const CompanionCase kCompanionCases[] = {
     {"RAW and sidecar by the stem, any letter case of the extension",
      "DSC_0001.JPG",
      {"DSC_0001.JPG", "DSC_0001.NEF", "DSC_0001.xmp", "DSC_0001.cr3", "DSC_0001.Dng"},
@@ -47,7 +47,7 @@ TEST_P(CompanionNames, AreTheSameStemWithARawOrSidecarExtension)
     EXPECT_EQ(found, GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CompanionNames, testing::ValuesIn(CompanionCases),
+INSTANTIATE_TEST_SUITE_P(Table, CompanionNames, testing::ValuesIn(kCompanionCases),
                          [](const testing::TestParamInfo<CompanionCase>& info) {
                              return "case" + std::to_string(info.index);
                          });

@@ -37,11 +37,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path Corpus = CorpusDir();
+const fs::path kCorpus = CorpusDir();
 
 // A picture of the given size as JPEG bytes, with some structure so that the
 // encoders have something to do.
-std::string SyntheticJpeg(int width, int height, const JpegEncodeSettings& settings = ScaleSettings)
+std::string SyntheticJpeg(int width, int height, const JpegEncodeSettings& settings = kScaleSettings)
 {
     RgbImage image;
     image.Width = width;
@@ -224,20 +224,20 @@ class CopyRun : public testing::Test {
 protected:
     void SetUp() override
     {
-        Sources = Root / "sources";
-        Target = Root / "target";
-        fs::create_directories(Sources);
-        fs::create_directories(Target);
+        sources_ = root_ / "sources";
+        target_ = root_ / "target";
+        fs::create_directories(sources_);
+        fs::create_directories(target_);
     }
     void TearDown() override
     {
-        for (auto it = Mounts.rbegin(); it != Mounts.rend(); ++it)
+        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
             ::umount2(it->c_str(), MNT_DETACH);
     }
 
     fs::path Source(const std::string& name, const std::string& bytes)
     {
-        return Folder.Write("sources/" + name, bytes);
+        return folder_.Write("sources/" + name, bytes);
     }
 
     // A small tmpfs at path; false where this machine does not allow mounting.
@@ -246,55 +246,55 @@ protected:
         fs::create_directories(path);
         if (::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0)
             return false;
-        Mounts.push_back(path);
+        mounts_.push_back(path);
         return true;
     }
 
     // One worker, so that hooks see the files in list order.
     std::vector<CopyNote> Run(const std::vector<CopyItem>& items, const std::string& target = {})
     {
-        return RunNumberedCopy(items, target.empty() ? Target.string() : target, Hooks, 1).Notes;
+        return RunNumberedCopy(items, target.empty() ? target_.string() : target, hooks_, 1).Notes;
     }
 
-    TempFolder Folder{"sortiva-copy"};
-    const fs::path& Root = Folder.Path();
-    fs::path Sources, Target;
-    std::vector<fs::path> Mounts;
-    ScriptedHooks Hooks;
+    TempFolder folder_{"sortiva-copy"};
+    const fs::path& root_ = folder_.Path();
+    fs::path sources_, target_;
+    std::vector<fs::path> mounts_;
+    ScriptedHooks hooks_;
 };
 
 TEST_F(CopyRun, EveryItemLandsInTheFolderOfItsNumber)
 {
-    const std::string a = ReadAll(Corpus / "Canon_40D.jpg");
-    const std::string b = ReadAll(Corpus / "Nikon_D70.jpg");
-    const std::string c = ReadAll(Corpus / "DSCN0010.jpg");
-    fs::create_directory(Target / "3");
-    WriteAll(Target / "3" / "kept.txt", "earlier");
+    const std::string a = ReadAll(kCorpus / "Canon_40D.jpg");
+    const std::string b = ReadAll(kCorpus / "Nikon_D70.jpg");
+    const std::string c = ReadAll(kCorpus / "DSCN0010.jpg");
+    fs::create_directory(target_ / "3");
+    WriteAll(target_ / "3" / "kept.txt", "earlier");
     ::chmod(Source("a.jpg", a).c_str(), 0640);
 
     const auto failures = Run(
-        {{(Sources / "a.jpg").string(), "1"}, {Source("b.jpg", b).string(), "1"}, {Source("c.jpg", c).string(), "3"}});
+        {{(sources_ / "a.jpg").string(), "1"}, {Source("b.jpg", b).string(), "1"}, {Source("c.jpg", c).string(), "3"}});
 
     EXPECT_TRUE(failures.empty());
-    EXPECT_EQ(Listing(Target), (std::vector<std::string>{"1", "3"}));
-    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"a.jpg", "b.jpg"}));
-    EXPECT_EQ(Listing(Target / "3"), (std::vector<std::string>{"c.jpg", "kept.txt"}));
-    EXPECT_EQ(ReadAll(Target / "1" / "a.jpg"), a);
-    EXPECT_EQ(ReadAll(Target / "1" / "b.jpg"), b);
-    EXPECT_EQ(ReadAll(Target / "3" / "c.jpg"), c);
-    EXPECT_EQ(fs::status(Target / "1" / "a.jpg").permissions() & fs::perms::all,
+    EXPECT_EQ(Listing(target_), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(Listing(target_ / "1"), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(Listing(target_ / "3"), (std::vector<std::string>{"c.jpg", "kept.txt"}));
+    EXPECT_EQ(ReadAll(target_ / "1" / "a.jpg"), a);
+    EXPECT_EQ(ReadAll(target_ / "1" / "b.jpg"), b);
+    EXPECT_EQ(ReadAll(target_ / "3" / "c.jpg"), c);
+    EXPECT_EQ(fs::status(target_ / "1" / "a.jpg").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     // Progress of the last file: from 0 to its size.
-    ASSERT_FALSE(Hooks.ProgressCalls.empty());
-    EXPECT_EQ(Hooks.ProgressCalls.back(), std::make_pair(uint64_t{c.size()}, uint64_t{c.size()}));
+    ASSERT_FALSE(hooks_.ProgressCalls.empty());
+    EXPECT_EQ(hooks_.ProgressCalls.back(), std::make_pair(uint64_t{c.size()}, uint64_t{c.size()}));
     // The controls are read before the run and again for every file.
-    EXPECT_EQ(Hooks.ControlReads, 4);
+    EXPECT_EQ(hooks_.ControlReads, 4);
 
     // A hidden named temporary file gives the copy the same mode.
     SetPendingFileSeams({.UnnamedFiles = false});
-    EXPECT_TRUE(Run({{(Sources / "a.jpg").string(), "2"}}).empty());
+    EXPECT_TRUE(Run({{(sources_ / "a.jpg").string(), "2"}}).empty());
     SetPendingFileSeams({});
-    EXPECT_EQ(fs::status(Target / "2" / "a.jpg").permissions() & fs::perms::all,
+    EXPECT_EQ(fs::status(target_ / "2" / "a.jpg").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
@@ -306,7 +306,7 @@ struct FileSystemCase {
     const char* Description;
     PendingFileSeams Seams;
 };
-const FileSystemCase FileSystems[] = {
+const FileSystemCase kFileSystems[] = {
     {"unnamed", {}},
     {"hidden named", {.UnnamedFiles = false}},
     {"FUSE FAT", {.UnnamedFiles = false, .RenameNoReplace = false, .HardLinks = false}},
@@ -330,8 +330,8 @@ protected:
 
 TEST_P(NameClash, TwoPicturesOfOneNameBothArriveAndASecondRunAddsNothing)
 {
-    const std::string first = ReadAll(Corpus / "Canon_40D.jpg");
-    const std::string second = ReadAll(Corpus / "Nikon_D70.jpg");
+    const std::string first = ReadAll(kCorpus / "Canon_40D.jpg");
+    const std::string second = ReadAll(kCorpus / "Nikon_D70.jpg");
     const fs::path a = Source("card1/DSC_0001.jpg", first);
     const fs::path b = Source("card2/DSC_0001.jpg", second);
     const fs::path c = Source("card2/README", "no extension");
@@ -344,66 +344,66 @@ TEST_P(NameClash, TwoPicturesOfOneNameBothArriveAndASecondRunAddsNothing)
     EXPECT_EQ(notes[0].Text, "copied as DSC_0001 (2).jpg (a different picture of that name was there)");
     EXPECT_FALSE(notes[0].Failure);
     EXPECT_EQ(notes[1].Text, "copied as README (2) (a different picture of that name was there)");
-    EXPECT_EQ(ReadAll(Target / "1" / "DSC_0001.jpg"), first);
-    EXPECT_EQ(ReadAll(Target / "1" / "DSC_0001 (2).jpg"), second);
-    EXPECT_EQ(ReadAll(Target / "1" / "README (2)"), "another text");
+    EXPECT_EQ(ReadAll(target_ / "1" / "DSC_0001.jpg"), first);
+    EXPECT_EQ(ReadAll(target_ / "1" / "DSC_0001 (2).jpg"), second);
+    EXPECT_EQ(ReadAll(target_ / "1" / "README (2)"), "another text");
 
     // The same list again: every picture is there already.
-    const CopyRunResult again = RunNumberedCopy(items, Target.string(), Hooks, 1);
+    const CopyRunResult again = RunNumberedCopy(items, target_.string(), hooks_, 1);
     EXPECT_TRUE(again.Notes.empty());
     EXPECT_EQ(again.Copied, 4u);
-    EXPECT_EQ(Listing(Target / "1"),
+    EXPECT_EQ(Listing(target_ / "1"),
               (std::vector<std::string>{"DSC_0001 (2).jpg", "DSC_0001.jpg", "README", "README (2)"}));
 
     // A third picture of that name takes the next free number; the first two stay.
-    const fs::path e = Source("card3/DSC_0001.jpg", ReadAll(Corpus / "DSCN0010.jpg"));
+    const fs::path e = Source("card3/DSC_0001.jpg", ReadAll(kCorpus / "DSCN0010.jpg"));
     const auto third = Run({{e.string(), "1"}});
     ASSERT_EQ(third.size(), 1u);
     EXPECT_EQ(third[0].Text, "copied as DSC_0001 (3).jpg (a different picture of that name was there)");
-    EXPECT_EQ(ReadAll(Target / "1" / "DSC_0001.jpg"), first);
-    EXPECT_EQ(ReadAll(Target / "1" / "DSC_0001 (2).jpg"), second);
-    EXPECT_EQ(ReadAll(Target / "1" / "DSC_0001 (3).jpg"), ReadAll(e));
+    EXPECT_EQ(ReadAll(target_ / "1" / "DSC_0001.jpg"), first);
+    EXPECT_EQ(ReadAll(target_ / "1" / "DSC_0001 (2).jpg"), second);
+    EXPECT_EQ(ReadAll(target_ / "1" / "DSC_0001 (3).jpg"), ReadAll(e));
 }
 
 TEST_P(NameClash, AFileThatAppearsDuringTheCopyIsNotReplaced)
 {
-    const std::string picture = ReadAll(Corpus / "Canon_40D.jpg");
+    const std::string picture = ReadAll(kCorpus / "Canon_40D.jpg");
     const fs::path a = Source("a.jpg", picture);
     // Another program writes a.jpg into the numbered folder while the copy
     // is under way, after any check the run could have made before it.
-    Hooks.OnProgress = [this] {
-        if (!fs::exists(Target / "2" / "a.jpg"))
-            WriteAll(Target / "2" / "a.jpg", "written meanwhile");
+    hooks_.OnProgress = [this] {
+        if (!fs::exists(target_ / "2" / "a.jpg"))
+            WriteAll(target_ / "2" / "a.jpg", "written meanwhile");
     };
     for (const bool compress : {false, true}) {
         SCOPED_TRACE(compress ? "recompressed" : "plain");
-        fs::remove_all(Target / "2");
-        Hooks.Controls.Compress = compress;
+        fs::remove_all(target_ / "2");
+        hooks_.Controls.Compress = compress;
         const auto notes = Run({{a.string(), "2"}});
         ASSERT_EQ(notes.size(), 1u);
         EXPECT_FALSE(notes[0].Failure);
-        EXPECT_EQ(ReadAll(Target / "2" / "a.jpg"), "written meanwhile");
-        const std::string copy = ReadAll(Target / "2" / "a (2).jpg");
+        EXPECT_EQ(ReadAll(target_ / "2" / "a.jpg"), "written meanwhile");
+        const std::string copy = ReadAll(target_ / "2" / "a (2).jpg");
         EXPECT_EQ(FrameMarker(copy), compress ? 0xC2 : FrameMarker(picture));
-        EXPECT_EQ(Listing(Target / "2"), (std::vector<std::string>{"a (2).jpg", "a.jpg"}));
+        EXPECT_EQ(Listing(target_ / "2"), (std::vector<std::string>{"a (2).jpg", "a.jpg"}));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TempFiles, NameClash, testing::ValuesIn(FileSystems),
+INSTANTIATE_TEST_SUITE_P(TempFiles, NameClash, testing::ValuesIn(kFileSystems),
                          [](const auto& info) { return CaseName(info.param.Description); });
 
 TEST_F(CopyRun, CopiesKeepTheSourcesModificationTime)
 {
-    const fs::path a = Source("a.jpg", ReadAll(Corpus / "DSCN0010.jpg"));
+    const fs::path a = Source("a.jpg", ReadAll(kCorpus / "DSCN0010.jpg"));
     const auto taken =
         fs::file_time_type::clock::now() - std::chrono::hours(24 * 400) + std::chrono::nanoseconds(123456789);
     fs::last_write_time(a, taken);
     for (const CopyControls controls :
          {CopyControls{false, 0, 0}, CopyControls{true, 0, 0}, CopyControls{true, 64, 48}}) {
-        Hooks.Controls = controls;
-        fs::remove_all(Target / "1");
+        hooks_.Controls = controls;
+        fs::remove_all(target_ / "1");
         ASSERT_TRUE(Run({{a.string(), "1"}}).empty());
-        EXPECT_EQ(fs::last_write_time(Target / "1" / "a.jpg"), fs::last_write_time(a))
+        EXPECT_EQ(fs::last_write_time(target_ / "1" / "a.jpg"), fs::last_write_time(a))
             << controls.Compress << " " << controls.LongSide;
     }
 }
@@ -414,21 +414,21 @@ TEST_F(CopyRun, ProgressReachesTheSizeOfAFileOfManyChunks)
     for (std::size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 31 / 7);
     EXPECT_TRUE(Run({{Source("big.bin", big).string(), "1"}}).empty());
-    EXPECT_EQ(ReadAll(Target / "1" / "big.bin"), big);
-    ASSERT_GE(Hooks.ProgressCalls.size(), 3u);
-    EXPECT_EQ(Hooks.ProgressCalls.front(), std::make_pair(uint64_t{big.size()}, uint64_t{0}));
-    EXPECT_EQ(Hooks.ProgressCalls.back(), std::make_pair(uint64_t{big.size()}, uint64_t{big.size()}));
-    for (std::size_t i = 1; i < Hooks.ProgressCalls.size(); ++i)
-        EXPECT_GT(Hooks.ProgressCalls[i].second, Hooks.ProgressCalls[i - 1].second);
+    EXPECT_EQ(ReadAll(target_ / "1" / "big.bin"), big);
+    ASSERT_GE(hooks_.ProgressCalls.size(), 3u);
+    EXPECT_EQ(hooks_.ProgressCalls.front(), std::make_pair(uint64_t{big.size()}, uint64_t{0}));
+    EXPECT_EQ(hooks_.ProgressCalls.back(), std::make_pair(uint64_t{big.size()}, uint64_t{big.size()}));
+    for (std::size_t i = 1; i < hooks_.ProgressCalls.size(); ++i)
+        EXPECT_GT(hooks_.ProgressCalls[i].second, hooks_.ProgressCalls[i - 1].second);
 }
 
 TEST_F(CopyRun, TargetGetsExactlyOneSeparator)
 {
     const fs::path source = Source("a.jpg", "x");
-    for (const std::string& target : {Target.string(), Target.string() + "/", Target.string() + "///"}) {
-        Hooks.Destinations.clear();
+    for (const std::string& target : {target_.string(), target_.string() + "/", target_.string() + "///"}) {
+        hooks_.Destinations.clear();
         EXPECT_TRUE(Run({{source.string(), "4"}}, target).empty());
-        EXPECT_EQ(Hooks.Destinations, std::vector<std::string>{Target.string() + "/4/a.jpg"}) << target;
+        EXPECT_EQ(hooks_.Destinations, std::vector<std::string>{target_.string() + "/4/a.jpg"}) << target;
     }
     EXPECT_EQ(TargetWithSeparator("/"), "/");
     EXPECT_EQ(TargetWithSeparator("//"), "/");
@@ -440,21 +440,21 @@ TEST_F(CopyRun, TargetGetsExactlyOneSeparator)
 // field 0 recompresses without scaling.
 TEST_F(CopyRun, RecompressedCopyEqualsDjpegCjpegPipeline)
 {
-    Hooks.Controls = {true, 640, 0};
+    hooks_.Controls = {true, 640, 0};
     std::vector<CopyItem> items;
     std::vector<fs::path> sources;
     for (const char* name : {"Canon_40D.jpg", "DSCN0010.jpg", "87_OSError.jpg", "et-Canon.jpg"})
-        sources.push_back(Corpus / name);
+        sources.push_back(kCorpus / name);
     // A progressive source, too.
-    sources.push_back(Source("progressive.jpg", SyntheticJpeg(333, 222, RecompressSettings)));
+    sources.push_back(Source("progressive.jpg", SyntheticJpeg(333, 222, kRecompressSettings)));
     for (const fs::path& source : sources)
         items.push_back({source.string(), "5"});
 
     EXPECT_TRUE(Run(items).empty());
     for (const fs::path& source : sources) {
         SCOPED_TRACE(source.filename().string());
-        const std::string copy = ReadAll(Target / "5" / source.filename());
-        EXPECT_EQ(WithoutAppSegments(copy), WithoutAppSegments(Pipeline(source, Root, "-quality 47 -progressive")));
+        const std::string copy = ReadAll(target_ / "5" / source.filename());
+        EXPECT_EQ(WithoutAppSegments(copy), WithoutAppSegments(Pipeline(source, root_, "-quality 47 -progressive")));
         EXPECT_EQ(FrameMarker(copy), 0xC2);
         // The camera data goes along: the copy's EXIF segment is the source's.
         std::vector<std::string> exif;
@@ -476,17 +476,17 @@ class ScaledCopy : public CopyRun, public testing::WithParamInterface<ScaleCase>
 TEST_P(ScaledCopy, HasTheFieldSizesAndQuality90Baseline)
 {
     const ScaleCase& c = GetParam();
-    Hooks.Controls = {true, 640, 480};
+    hooks_.Controls = {true, 640, 480};
     const fs::path source = Source("pic.jpg", SyntheticJpeg(c.Width, c.Height));
     ASSERT_TRUE(Run({{source.string(), "6"}}).empty());
 
-    const std::string copy = ReadAll(Target / "6" / "pic.jpg");
+    const std::string copy = ReadAll(target_ / "6" / "pic.jpg");
     const RgbImage decoded = DecodeJpeg(reinterpret_cast<const uint8_t*>(copy.data()), copy.size());
     EXPECT_EQ(decoded.Width, c.ExpectedWidth);
     EXPECT_EQ(decoded.Height, c.ExpectedHeight);
     EXPECT_EQ(FrameMarker(copy), 0xC0);
-    EXPECT_EQ(QuantTables(copy), QuantTables(Pipeline(source, Root, "-quality 90 -baseline")));
-    EXPECT_EQ(Listing(Target / "6"), std::vector<std::string>{"pic.jpg"});
+    EXPECT_EQ(QuantTables(copy), QuantTables(Pipeline(source, root_, "-quality 90 -baseline")));
+    EXPECT_EQ(Listing(target_ / "6"), std::vector<std::string>{"pic.jpg"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, ScaledCopy,
@@ -499,38 +499,38 @@ TEST_F(CopyRun, ControlsAreReadAnewForEveryFile)
 {
     const std::string original = SyntheticJpeg(64, 48);
     // Compression goes on after the first file has started.
-    Hooks.OnFileStarted = [this](std::size_t index) {
+    hooks_.OnFileStarted = [this](std::size_t index) {
         if (index == 0)
-            Hooks.Controls.Compress = true;
+            hooks_.Controls.Compress = true;
     };
     EXPECT_TRUE(Run({{Source("a.jpg", original).string(), "1"}, {Source("b.jpg", original).string(), "1"}}).empty());
-    EXPECT_EQ(ReadAll(Target / "1" / "a.jpg"), original);
-    EXPECT_EQ(FrameMarker(ReadAll(Target / "1" / "b.jpg")), 0xC2);
+    EXPECT_EQ(ReadAll(target_ / "1" / "a.jpg"), original);
+    EXPECT_EQ(FrameMarker(ReadAll(target_ / "1" / "b.jpg")), 0xC2);
 }
 
 TEST_F(CopyRun, SourceInsideItsOwnDestinationIsNeverWritten)
 {
     // Target /x with /x/1/a.jpg numbered 1: the destination is the source.
-    const std::string original = ReadAll(Corpus / "Canon_40D.jpg");
-    fs::create_directory(Target / "1");
-    WriteAll(Target / "1" / "a.jpg", original);
-    fs::create_hard_link(Target / "1" / "a.jpg", Target / "1" / "hard.jpg");
-    const auto before = fs::last_write_time(Target / "1" / "a.jpg");
-    Hooks.Controls = {true, 640, 480};
+    const std::string original = ReadAll(kCorpus / "Canon_40D.jpg");
+    fs::create_directory(target_ / "1");
+    WriteAll(target_ / "1" / "a.jpg", original);
+    fs::create_hard_link(target_ / "1" / "a.jpg", target_ / "1" / "hard.jpg");
+    const auto before = fs::last_write_time(target_ / "1" / "a.jpg");
+    hooks_.Controls = {true, 640, 480};
 
-    const auto failures = Run({{(Target / "1" / "a.jpg").string(), "1"},
-                               {(Target / "1" / "hard.jpg").string(), "1"},
-                               {(Target / "1" / "a.jpg").string(), "2"}});
+    const auto failures = Run({{(target_ / "1" / "a.jpg").string(), "1"},
+                               {(target_ / "1" / "hard.jpg").string(), "1"},
+                               {(target_ / "1" / "a.jpg").string(), "2"}});
 
     ASSERT_EQ(failures.size(), 2u);
-    EXPECT_EQ(failures[0].Path, (Target / "1" / "a.jpg").string());
-    EXPECT_EQ(failures[1].Path, (Target / "1" / "hard.jpg").string());
+    EXPECT_EQ(failures[0].Path, (target_ / "1" / "a.jpg").string());
+    EXPECT_EQ(failures[1].Path, (target_ / "1" / "hard.jpg").string());
     EXPECT_NE(failures[0].Text.find("itself"), std::string::npos);
-    EXPECT_EQ(ReadAll(Target / "1" / "a.jpg"), original);
-    EXPECT_EQ(fs::last_write_time(Target / "1" / "a.jpg"), before);
-    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"a.jpg", "hard.jpg"}));
+    EXPECT_EQ(ReadAll(target_ / "1" / "a.jpg"), original);
+    EXPECT_EQ(fs::last_write_time(target_ / "1" / "a.jpg"), before);
+    EXPECT_EQ(Listing(target_ / "1"), (std::vector<std::string>{"a.jpg", "hard.jpg"}));
     // The copy into another number is made as usual.
-    EXPECT_EQ(FrameMarker(ReadAll(Target / "2" / "a.jpg")), 0xC0);
+    EXPECT_EQ(FrameMarker(ReadAll(target_ / "2" / "a.jpg")), 0xC0);
 }
 
 TEST_F(CopyRun, SourceDeletedMidwayFailsThatFileOnly)
@@ -538,7 +538,7 @@ TEST_F(CopyRun, SourceDeletedMidwayFailsThatFileOnly)
     const fs::path a = Source("a.jpg", "aaa");
     const fs::path b = Source("b.jpg", "bbb");
     const fs::path c = Source("c.jpg", "ccc");
-    Hooks.OnFileStarted = [&](std::size_t index) {
+    hooks_.OnFileStarted = [&](std::size_t index) {
         if (index == 0)
             fs::remove(b);
     };
@@ -547,8 +547,8 @@ TEST_F(CopyRun, SourceDeletedMidwayFailsThatFileOnly)
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].Path, b.string());
     EXPECT_NE(failures[0].Text.find("No such file"), std::string::npos) << failures[0].Text;
-    EXPECT_EQ(Hooks.Fallbacks, 1);
-    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"a.jpg", "c.jpg"}));
+    EXPECT_EQ(hooks_.Fallbacks, 1);
+    EXPECT_EQ(Listing(target_ / "1"), (std::vector<std::string>{"a.jpg", "c.jpg"}));
 }
 
 // A run over a destination where writes stop at some size: every file either
@@ -573,7 +573,7 @@ void ExpectCompleteOrReported(const std::vector<CopyNote>& failures, const std::
 
 TEST_F(CopyRun, FullDiskLeavesNoPartialFile)
 {
-    const fs::path disk = Root / "disk";
+    const fs::path disk = root_ / "disk";
     if (!MountTmpfs(disk, "size=600k"))
         GTEST_SKIP() << "cannot mount a tmpfs here; the injected write failure covers this";
     std::vector<fs::path> sources;
@@ -604,7 +604,7 @@ TEST_F(CopyRun, InjectedWriteFailureLeavesNoPartialFile)
 
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].Path, sources[1].string());
-    ExpectCompleteOrReported(failures, sources, Target / "1", "File too large");
+    ExpectCompleteOrReported(failures, sources, target_ / "1", "File too large");
 }
 
 TEST_F(CopyRun, RecompressionThatCannotWriteKeepsThePlainCopy)
@@ -614,9 +614,9 @@ TEST_F(CopyRun, RecompressionThatCannotWriteKeepsThePlainCopy)
     // fails at the write.
     const std::string large = SyntheticJpeg(1200, 1200, {20, false});
     const fs::path a = Source("a.jpg", large);
-    ASSERT_GT(Pipeline(a, Root, "-quality 47 -progressive").size(), large.size() + 1);
+    ASSERT_GT(Pipeline(a, root_, "-quality 47 -progressive").size(), large.size() + 1);
     const fs::path b = Source("b.jpg", SyntheticJpeg(100, 100));
-    Hooks.Controls = {true, 0, 0};
+    hooks_.Controls = {true, 0, 0};
     std::vector<CopyNote> failures;
     {
         const FileSizeLimit limit(large.size() + 1);
@@ -627,19 +627,19 @@ TEST_F(CopyRun, RecompressionThatCannotWriteKeepsThePlainCopy)
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].Path, a.string());
     EXPECT_EQ(failures[0].Text.rfind("recompression failed: ", 0), 0u) << failures[0].Text;
-    EXPECT_EQ(ReadAll(Target / "1" / "a.jpg"), large);
-    EXPECT_EQ(FrameMarker(ReadAll(Target / "1" / "b.jpg")), 0xC2);
-    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(ReadAll(target_ / "1" / "a.jpg"), large);
+    EXPECT_EQ(FrameMarker(ReadAll(target_ / "1" / "b.jpg")), 0xC2);
+    EXPECT_EQ(Listing(target_ / "1"), (std::vector<std::string>{"a.jpg", "b.jpg"}));
 }
 
 TEST_F(CopyRun, FolderMadeReadOnlyMidwayFailsTheRemainingFiles)
 {
-    const fs::path disk = Root / "disk";
+    const fs::path disk = root_ / "disk";
     const bool mounted = MountTmpfs(disk, "size=4m");
     if (!mounted && ::geteuid() == 0)
         GTEST_SKIP() << "root ignores permissions and cannot mount here";
     const std::vector<fs::path> sources{Source("a.jpg", "aaa"), Source("b.jpg", "bbb"), Source("c.jpg", "ccc")};
-    Hooks.OnFileStarted = [&](std::size_t index) {
+    hooks_.OnFileStarted = [&](std::size_t index) {
         if (index != 1)
             return;
         if (mounted)
@@ -659,7 +659,7 @@ TEST_F(CopyRun, FolderMadeReadOnlyMidwayFailsTheRemainingFiles)
 
 TEST_F(CopyRun, FolderThatCannotBeCreatedEndsTheRunKeepingEarlierCopies)
 {
-    WriteAll(Target / "2", "a file where the folder should be");
+    WriteAll(target_ / "2", "a file where the folder should be");
     const fs::path a = Source("a.jpg", "aaa");
     const fs::path b = Source("b.jpg", "bbb");
     const fs::path c = Source("c.jpg", "ccc");
@@ -667,31 +667,31 @@ TEST_F(CopyRun, FolderThatCannotBeCreatedEndsTheRunKeepingEarlierCopies)
         Run({{"/nonexistent/gone.jpg", "1"}, {a.string(), "1"}, {b.string(), "2"}, {c.string(), "1"}});
         FAIL() << "the run went on";
     } catch (const CopyRunAborted& e) {
-        EXPECT_EQ(e.what(), "Cannot create folder \"" + (Target / "2").string() + "\": File exists");
+        EXPECT_EQ(e.what(), "Cannot create folder \"" + (target_ / "2").string() + "\": File exists");
         ASSERT_EQ(e.Result.Notes.size(), 1u);
         EXPECT_EQ(e.Result.Notes[0].Path, "/nonexistent/gone.jpg");
     }
-    EXPECT_EQ(Listing(Target / "1"), std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(Listing(target_ / "1"), std::vector<std::string>{"a.jpg"});
 }
 
 TEST_F(CopyRun, NegativeSizesAreRefusedBeforeTheFirstFile)
 {
     const fs::path a = Source("a.jpg", SyntheticJpeg(32, 32));
-    Hooks.Controls = {true, -640, 480};
+    hooks_.Controls = {true, -640, 480};
     EXPECT_THROW(Run({{a.string(), "1"}}), CopyRunRefused);
-    EXPECT_TRUE(Listing(Target).empty());
+    EXPECT_TRUE(Listing(target_).empty());
 
     // Without scaling (compression off, or a field 0) the values are not used.
     for (const CopyControls controls : {CopyControls{false, -640, 480}, CopyControls{true, -640, 0}}) {
-        Hooks.Controls = controls;
-        fs::remove_all(Target / "1");
+        hooks_.Controls = controls;
+        fs::remove_all(target_ / "1");
         EXPECT_TRUE(Run({{a.string(), "1"}}).empty());
     }
 }
 
 TEST_F(CopyRun, NotAJpegIsReportedAndTheRunGoesOn)
 {
-    Hooks.Controls = {true, 0, 0};
+    hooks_.Controls = {true, 0, 0};
     const fs::path text = Source("notes.jpg", "not a picture");
     const fs::path pic = Source("pic.jpg", SyntheticJpeg(40, 40));
     const auto failures = Run({{text.string(), "1"}, {pic.string(), "1"}, {pic.string(), "../x"}});
@@ -700,14 +700,14 @@ TEST_F(CopyRun, NotAJpegIsReportedAndTheRunGoesOn)
     EXPECT_EQ(failures[0].Path, text.string());
     EXPECT_EQ(failures[0].Text.rfind("recompression failed: Not a JPEG file", 0), 0u) << failures[0].Text;
     EXPECT_EQ(failures[1].Text, "invalid number \"../x\"");
-    EXPECT_EQ(ReadAll(Target / "1" / "notes.jpg"), "not a picture");
-    EXPECT_EQ(FrameMarker(ReadAll(Target / "1" / "pic.jpg")), 0xC2);
-    EXPECT_EQ(Listing(Target), std::vector<std::string>{"1"});
+    EXPECT_EQ(ReadAll(target_ / "1" / "notes.jpg"), "not a picture");
+    EXPECT_EQ(FrameMarker(ReadAll(target_ / "1" / "pic.jpg")), 0xC2);
+    EXPECT_EQ(Listing(target_), std::vector<std::string>{"1"});
 }
 
 // A picture as a camera stores it: 600 x 450 pixels with an EXIF block
 // (make, model, orientation, date taken) and an ICC profile segment.
-const std::string CameraIcc = std::string("ICC_PROFILE\0\x01\x01", 14) + "profile bytes";
+const std::string kCameraIcc = std::string("ICC_PROFILE\0\x01\x01", 14) + "profile bytes";
 
 std::string CameraPicture(int orientation, bool bigEndian)
 {
@@ -717,7 +717,8 @@ std::string CameraPicture(int orientation, bool bigEndian)
                         tiff.Short(0x0112, {static_cast<uint32_t>(orientation)}), tiff.Long(0x8769, 0)});
     tiff.Patch32(fixture::Tiff::ValueField(ifd0, 3), tiff.Directory({tiff.Ascii(0x9003, "2024:05:06 07:08:09")}));
     const std::string pixels = SyntheticJpeg(600, 450, {95, false});
-    return pixels.substr(0, 2) + fixture::App1Exif(tiff.Bytes()) + fixture::Segment(0xE2, CameraIcc) + pixels.substr(2);
+    return pixels.substr(0, 2) + fixture::App1Exif(tiff.Bytes()) + fixture::Segment(0xE2, kCameraIcc) +
+           pixels.substr(2);
 }
 
 // djpeg's picture of source turned a quarter clockwise, encoded by cjpeg.
@@ -755,22 +756,22 @@ TEST_F(CopyRun, RecompressedCopiesStandUprightWithTheirCameraData)
     for (const bool bigEndian : {false, true}) {
         SCOPED_TRACE(bigEndian ? "big-endian EXIF" : "little-endian EXIF");
         const fs::path source = Source(bigEndian ? "mm/portrait.jpg" : "ii/portrait.jpg", CameraPicture(6, bigEndian));
-        Hooks.Controls = {true, 0, 0};
-        fs::remove_all(Target / "1");
+        hooks_.Controls = {true, 0, 0};
+        fs::remove_all(target_ / "1");
         ASSERT_TRUE(Run({{source.string(), "1"}}).empty());
-        const fs::path copyPath = Target / "1" / "portrait.jpg";
+        const fs::path copyPath = target_ / "1" / "portrait.jpg";
         const std::string copy = ReadAll(copyPath);
         const RgbImage decoded = DecodeJpeg(reinterpret_cast<const uint8_t*>(copy.data()), copy.size());
         EXPECT_EQ(decoded.Width, 450);
         EXPECT_EQ(decoded.Height, 600);
-        EXPECT_EQ(WithoutAppSegments(copy), WithoutAppSegments(TurnedPipeline(source, Root)));
+        EXPECT_EQ(WithoutAppSegments(copy), WithoutAppSegments(TurnedPipeline(source, root_)));
         EXPECT_EQ(Exiftool("-Orientation -DateTimeOriginal -Make -Model", copyPath),
                   "1\t2024:05:06 07:08:09\tSortiva\tTest Camera 6\n");
-        EXPECT_EQ(AppSegments(copy, 0xE2), std::vector<std::string>{CameraIcc});
+        EXPECT_EQ(AppSegments(copy, 0xE2), std::vector<std::string>{kCameraIcc});
 
         // Scaled, the upright picture is a portrait one.
-        Hooks.Controls = {true, 640, 480};
-        fs::remove_all(Target / "1");
+        hooks_.Controls = {true, 640, 480};
+        fs::remove_all(target_ / "1");
         ASSERT_TRUE(Run({{source.string(), "1"}}).empty());
         EXPECT_EQ(Exiftool("-ImageSize -Orientation -Model", copyPath), "480 640\t1\tTest Camera 6\n");
     }
@@ -792,14 +793,14 @@ TEST_F(CopyRun, RecompressionBeyondItsBoundsKeepsThePlainCopy)
             break;
         }
     const fs::path huge = Source("huge.jpg", turned);
-    Hooks.Controls.Compress = true;
+    hooks_.Controls.Compress = true;
     const auto notes = Run({{padded.string(), "1"}, {huge.string(), "1"}});
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].Text, "not recompressed: the file is larger than 256 MiB; the plain copy is kept");
     EXPECT_EQ(notes[1].Text, "not recompressed: a picture of 121 megapixels that must be turned upright is more "
                              "than 100 megapixels can be turned; the plain copy is kept");
-    EXPECT_EQ(fs::file_size(Target / "1" / "padded.jpg"), fs::file_size(padded));
-    EXPECT_EQ(ReadAll(Target / "1" / "huge.jpg"), turned);
+    EXPECT_EQ(fs::file_size(target_ / "1" / "padded.jpg"), fs::file_size(padded));
+    EXPECT_EQ(ReadAll(target_ / "1" / "huge.jpg"), turned);
 }
 
 // A stop reaches into one picture's recompression and scaling: the run asks
@@ -809,33 +810,33 @@ TEST_F(CopyRun, RecompressionBeyondItsBoundsKeepsThePlainCopy)
 TEST_F(CopyRun, AStopIsHeardInsideOnePicture)
 {
     const fs::path big = Source("big.jpg", SyntheticJpeg(1600, 1200));
-    Hooks.Controls = {true, 800, 600};
+    hooks_.Controls = {true, 800, 600};
     int asks = 0;
-    Hooks.Stop = [&] {
+    hooks_.Stop = [&] {
         ++asks;
         return false;
     };
     ASSERT_TRUE(Run({{big.string(), "1"}}).empty());
     const int all = asks;
     EXPECT_GT(all, 1200 / 16);
-    fs::remove_all(Target / "1");
+    fs::remove_all(target_ / "1");
 
     asks = 0;
-    Hooks.Stop = [&] { return ++asks >= all / 2; };
-    const CopyRunResult result = RunNumberedCopy({{big.string(), "1"}}, Target.string(), Hooks, 1);
+    hooks_.Stop = [&] { return ++asks >= all / 2; };
+    const CopyRunResult result = RunNumberedCopy({{big.string(), "1"}}, target_.string(), hooks_, 1);
     EXPECT_TRUE(result.Stopped);
     EXPECT_TRUE(result.Notes.empty());
     EXPECT_EQ(asks, all / 2);
-    EXPECT_TRUE(Listing(Target / "1").empty());
+    EXPECT_TRUE(Listing(target_ / "1").empty());
 }
 
 TEST_F(CopyRun, DamagedPictureDataKeepsThePlainCopy)
 {
-    const std::string whole = ReadAll(Corpus / "Canon_40D.jpg");
+    const std::string whole = ReadAll(kCorpus / "Canon_40D.jpg");
     const fs::path half = Source("half.jpg", whole.substr(0, whole.size() / 2));
-    const fs::path corrupted = Corpus / "corrupted.jpg";
+    const fs::path corrupted = kCorpus / "corrupted.jpg";
     const fs::path good = Source("good.jpg", SyntheticJpeg(80, 60));
-    Hooks.Controls = {true, 64, 48};
+    hooks_.Controls = {true, 64, 48};
     const auto notes = Run({{half.string(), "1"}, {corrupted.string(), "1"}, {good.string(), "1"}});
 
     ASSERT_EQ(notes.size(), 2u);
@@ -843,22 +844,22 @@ TEST_F(CopyRun, DamagedPictureDataKeepsThePlainCopy)
         EXPECT_TRUE(note.Failure);
         EXPECT_EQ(note.Text, "damaged picture data; the plain copy is kept");
     }
-    EXPECT_EQ(ReadAll(Target / "1" / "half.jpg"), ReadAll(half));
-    EXPECT_EQ(ReadAll(Target / "1" / "corrupted.jpg"), ReadAll(corrupted));
-    EXPECT_EQ(FrameMarker(ReadAll(Target / "1" / "good.jpg")), 0xC0);
-    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"corrupted.jpg", "good.jpg", "half.jpg"}));
+    EXPECT_EQ(ReadAll(target_ / "1" / "half.jpg"), ReadAll(half));
+    EXPECT_EQ(ReadAll(target_ / "1" / "corrupted.jpg"), ReadAll(corrupted));
+    EXPECT_EQ(FrameMarker(ReadAll(target_ / "1" / "good.jpg")), 0xC0);
+    EXPECT_EQ(Listing(target_ / "1"), (std::vector<std::string>{"corrupted.jpg", "good.jpg", "half.jpg"}));
 }
 
 TEST_F(CopyRun, ANamedPipeIsRefusedAtOnceAndTheNextFileCopied)
 {
-    const fs::path fifo = Sources / "x.jpg";
+    const fs::path fifo = sources_ / "x.jpg";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const fs::path next = Source("y.jpg", "after the pipe");
     const auto notes = Run({{fifo.string(), "1"}, {next.string(), "1"}});
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].Text, "not a regular file");
-    EXPECT_EQ(Hooks.Fallbacks, 0);
-    EXPECT_EQ(Listing(Target / "1"), std::vector<std::string>{"y.jpg"});
+    EXPECT_EQ(hooks_.Fallbacks, 0);
+    EXPECT_EQ(Listing(target_ / "1"), std::vector<std::string>{"y.jpg"});
 }
 
 struct Mutation {
@@ -874,8 +875,8 @@ TEST_P(SourceChangedWhileCopied, FailsTheFileLeavingNothing)
     const fs::path source = Source("big.jpg", big);
     const fs::path next = Source("next.jpg", "next");
     bool changed = false;
-    Hooks.OnProgress = [&] {
-        if (!changed && !Hooks.ProgressCalls.empty() && Hooks.ProgressCalls.back().second > 0) {
+    hooks_.OnProgress = [&] {
+        if (!changed && !hooks_.ProgressCalls.empty() && hooks_.ProgressCalls.back().second > 0) {
             GetParam().Change(source);
             changed = true;
         }
@@ -884,7 +885,7 @@ TEST_P(SourceChangedWhileCopied, FailsTheFileLeavingNothing)
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].Path, source.string());
     EXPECT_EQ(notes[0].Text, "the file changed while it was copied");
-    EXPECT_EQ(Listing(Target / "1"), std::vector<std::string>{"next.jpg"});
+    EXPECT_EQ(Listing(target_ / "1"), std::vector<std::string>{"next.jpg"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -905,15 +906,15 @@ TEST_F(CopyRun, StopKeepsFinishedCopiesAndLeavesNoTemporaryFile)
         items.push_back(
             {Source("p" + std::to_string(i) + ".bin", std::string(3 * 1024 * 1024, 'a' + i)).string(), "1"});
     // The stop comes in the middle of the third file.
-    Hooks.Stop = [this] { return Hooks.Destinations.size() == 3 && Hooks.ProgressCalls.back().second > 0; };
-    const CopyRunResult result = RunNumberedCopy(items, Target.string(), Hooks, 1);
+    hooks_.Stop = [this] { return hooks_.Destinations.size() == 3 && hooks_.ProgressCalls.back().second > 0; };
+    const CopyRunResult result = RunNumberedCopy(items, target_.string(), hooks_, 1);
     SetPendingFileSeams({});
 
     EXPECT_TRUE(result.Stopped);
     EXPECT_EQ(result.Copied, 2u);
     EXPECT_EQ(CopyFinishText(result), "Copy stopped: 2 of 4 pictures copied");
-    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"p0.bin", "p1.bin"}));
-    EXPECT_EQ(ReadAll(Target / "1" / "p1.bin"), ReadAll(items[1].Path));
+    EXPECT_EQ(Listing(target_ / "1"), (std::vector<std::string>{"p0.bin", "p1.bin"}));
+    EXPECT_EQ(ReadAll(target_ / "1" / "p1.bin"), ReadAll(items[1].Path));
 }
 
 // A child process copies a big file with hidden named temporary files and
@@ -930,16 +931,16 @@ protected:
             SetPendingFileSeams({.UnnamedFiles = false});
             const StopOnSignals stopOnSignals;
             bool told = false;
-            Hooks.OnProgress = [&] {
-                if (told || Hooks.ProgressCalls.back().second == 0)
+            hooks_.OnProgress = [&] {
+                if (told || hooks_.ProgressCalls.back().second == 0)
                     return;
                 told = true;
                 (void)!::write(ready[1], "x", 1);
                 while (StopSignal() == 0)
                     ::usleep(1000);
             };
-            Hooks.Stop = [] { return StopSignal() != 0; };
-            const CopyRunResult result = RunNumberedCopy({{source.string(), "1"}}, Target.string(), Hooks, 1);
+            hooks_.Stop = [] { return StopSignal() != 0; };
+            const CopyRunResult result = RunNumberedCopy({{source.string(), "1"}}, target_.string(), hooks_, 1);
             ::_exit(result.Stopped ? 128 + StopSignal() : 0);
         }
         ::close(ready[1]);
@@ -955,7 +956,7 @@ protected:
     {
         const pid_t child = StartChild(Source("big.jpg", std::string(4 * 1024 * 1024, 'k')));
         EXPECT_GT(child, 0);
-        EXPECT_TRUE(HasTempFile(Target / "1"));
+        EXPECT_TRUE(HasTempFile(target_ / "1"));
         ::kill(child, signal);
         int status = 0;
         EXPECT_EQ(::waitpid(child, &status, 0), child);
@@ -978,19 +979,19 @@ protected:
 TEST_F(KilledRun, TheSweepRemovesOnlyWhatAKilledRunLeft)
 {
     ASSERT_TRUE(WIFSIGNALED(SignalMidCopy(SIGKILL)));
-    const std::vector<std::string> leftover = Listing(Target / "1");
+    const std::vector<std::string> leftover = Listing(target_ / "1");
     ASSERT_EQ(leftover.size(), 1u);
     ASSERT_TRUE(IsPendingFileName(leftover[0])) << leftover[0];
 
-    WriteAll(Target / "1" / ".notes.sortiva-backup", "the user's");
-    const fs::path live = Target / "1" / ".other.jpg.sortiva-aB3d12.tmp";
+    WriteAll(target_ / "1" / ".notes.sortiva-backup", "the user's");
+    const fs::path live = target_ / "1" / ".other.jpg.sortiva-aB3d12.tmp";
     const int liveFd = ::open(live.c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(liveFd, 0);
     ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
-    const fs::path elsewhere = Root / "elsewhere";
+    const fs::path elsewhere = root_ / "elsewhere";
     fs::create_directories(elsewhere);
     WriteAll(elsewhere / ".x.jpg.sortiva-Zz9Zz9.tmp", "not the run's");
-    fs::create_directory_symlink(elsewhere, Target / "2");
+    fs::create_directory_symlink(elsewhere, target_ / "2");
     const std::vector<CopyItem> items{{Source("small.jpg", "small").string(), "1"},
                                       {Source("other.jpg", "other").string(), "2"}};
 
@@ -999,13 +1000,14 @@ TEST_F(KilledRun, TheSweepRemovesOnlyWhatAKilledRunLeft)
     EXPECT_TRUE(Run(items).empty());
     std::vector<std::string> all{".notes.sortiva-backup", live.filename(), leftover[0], "small.jpg"};
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(Listing(Target / "1"), all);
+    EXPECT_EQ(Listing(target_ / "1"), all);
 
     // Old enough, it goes; the rest stays.
     SetPendingFileSeams({.UnnamedFiles = false, .LeftoverAge = std::chrono::seconds(0)});
     EXPECT_TRUE(Run(items).empty());
     SetPendingFileSeams({});
-    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{".notes.sortiva-backup", live.filename(), "small.jpg"}));
+    EXPECT_EQ(Listing(target_ / "1"),
+              (std::vector<std::string>{".notes.sortiva-backup", live.filename(), "small.jpg"}));
     EXPECT_EQ(Listing(elsewhere), (std::vector<std::string>{".x.jpg.sortiva-Zz9Zz9.tmp", "other.jpg"}));
     ::close(liveFd);
 }
@@ -1023,19 +1025,19 @@ TEST_F(CopyRun, ASweepingSecondRunNeverDisturbsAFirst)
     for (int i = 0; i < 5000; ++i)
         items.push_back({Source("p" + std::to_string(i) + ".jpg", std::to_string(i)).string(), "1"});
     const fs::path lone = Source("lone.jpg", "lone");
-    fs::create_directories(Target / "1");
+    fs::create_directories(target_ / "1");
 
     std::atomic<bool> done{false};
     CopyRunResult first;
     std::thread writer([&] {
         ScriptedHooks hooks;
-        first = RunNumberedCopy(items, Target.string(), hooks, 2);
+        first = RunNumberedCopy(items, target_.string(), hooks, 2);
         done = true;
     });
     int sweeps = 0;
     while (!done) {
         ScriptedHooks hooks;
-        const CopyRunResult second = RunNumberedCopy({{lone.string(), "1"}}, Target.string(), hooks, 1);
+        const CopyRunResult second = RunNumberedCopy({{lone.string(), "1"}}, target_.string(), hooks, 1);
         EXPECT_TRUE(second.Notes.empty());
         ++sweeps;
     }
@@ -1045,29 +1047,29 @@ TEST_F(CopyRun, ASweepingSecondRunNeverDisturbsAFirst)
     EXPECT_GT(sweeps, 0);
     EXPECT_TRUE(first.Notes.empty()) << CopyFinishText(first);
     EXPECT_EQ(first.Copied, items.size());
-    EXPECT_EQ(Listing(Target / "1").size(), items.size() + 1);
+    EXPECT_EQ(Listing(target_ / "1").size(), items.size() + 1);
     for (int i : {0, 1234, 4999})
-        EXPECT_EQ(ReadAll(Target / "1" / ("p" + std::to_string(i) + ".jpg")), std::to_string(i));
+        EXPECT_EQ(ReadAll(target_ / "1" / ("p" + std::to_string(i) + ".jpg")), std::to_string(i));
 }
 
 // Each copy is on the disk before it has its name: the flush comes while the
 // name is still free, and a flush that fails names nothing.
 TEST_F(CopyRun, EveryCopyIsFlushedBeforeItIsNamed)
 {
-    const fs::path a = Source("a.jpg", ReadAll(Corpus / "Canon_40D.jpg"));
+    const fs::path a = Source("a.jpg", ReadAll(kCorpus / "Canon_40D.jpg"));
     const fs::path b = Source("b.jpg", "b");
-    for (const FileSystemCase& fileSystem : FileSystems) {
+    for (const FileSystemCase& fileSystem : kFileSystems) {
         SCOPED_TRACE(fileSystem.Description);
-        fs::remove_all(Target / "1");
+        fs::remove_all(target_ / "1");
         for (const bool compress : {false, true}) {
             std::vector<bool> nameFreeAtFlush;
             PendingFileSeams seams = fileSystem.Seams;
             seams.Flush = [&](int) {
-                nameFreeAtFlush.push_back(!fs::exists(Target / "1" / (compress ? "b.jpg" : "a.jpg")));
+                nameFreeAtFlush.push_back(!fs::exists(target_ / "1" / (compress ? "b.jpg" : "a.jpg")));
                 return 0;
             };
             SetPendingFileSeams(seams);
-            Hooks.Controls.Compress = compress;
+            hooks_.Controls.Compress = compress;
             Run({{(compress ? b : a).string(), "1"}});
             EXPECT_EQ(nameFreeAtFlush, std::vector<bool>{true});
         }
@@ -1075,12 +1077,12 @@ TEST_F(CopyRun, EveryCopyIsFlushedBeforeItIsNamed)
         PendingFileSeams failing = fileSystem.Seams;
         failing.Flush = [](int) { return EIO; };
         SetPendingFileSeams(failing);
-        Hooks.Controls.Compress = false;
+        hooks_.Controls.Compress = false;
         const auto notes = Run({{Source("c.jpg", "c").string(), "1"}});
         SetPendingFileSeams({});
         ASSERT_EQ(notes.size(), 1u);
         EXPECT_EQ(notes[0].Text, "cannot write: " + std::error_code(EIO, std::system_category()).message());
-        EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+        EXPECT_EQ(Listing(target_ / "1"), (std::vector<std::string>{"a.jpg", "b.jpg"}));
     }
 }
 
@@ -1088,26 +1090,26 @@ TEST_F(CopyRun, EveryCopyIsFlushedBeforeItIsNamed)
 // files after the swap fail with a clear reason, none lands elsewhere.
 TEST_F(CopyRun, AFolderSwappedDuringTheRunFailsItsRemainingFiles)
 {
-    const fs::path elsewhere = Root / "elsewhere";
+    const fs::path elsewhere = root_ / "elsewhere";
     fs::create_directories(elsewhere);
     std::vector<CopyItem> items;
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
         items.push_back({Source(name, name).string(), "1"});
-    Hooks.OnFileStarted = [&](std::size_t index) {
+    hooks_.OnFileStarted = [&](std::size_t index) {
         if (index != 1)
             return;
-        fs::rename(Target / "1", Target / "1.moved");
-        fs::create_directory_symlink(elsewhere, Target / "1");
+        fs::rename(target_ / "1", target_ / "1.moved");
+        fs::create_directory_symlink(elsewhere, target_ / "1");
     };
     const auto notes = Run(items);
     ASSERT_EQ(notes.size(), 2u);
     for (const CopyNote& note : notes) {
         EXPECT_TRUE(note.Failure);
         EXPECT_EQ(note.Text,
-                  "the folder \"" + (Target / "1").string() + "\" was moved or replaced during the copy; not copied");
+                  "the folder \"" + (target_ / "1").string() + "\" was moved or replaced during the copy; not copied");
     }
     EXPECT_TRUE(Listing(elsewhere).empty());
-    EXPECT_EQ(Listing(Target / "1.moved"), std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(Listing(target_ / "1.moved"), std::vector<std::string>{"a.jpg"});
 }
 
 // Names at the file system's limit of 255 bytes: the hidden temporary name
@@ -1121,8 +1123,8 @@ TEST_F(CopyRun, NamesOfTheLongestLengthAreShortenedToFit)
     const std::string name = stem.substr(0, 250) + "x.jpg";
     ASSERT_EQ(name.size(), 255u);
     const fs::path source = Source(name, "new picture");
-    fs::create_directories(Target / "1");
-    WriteAll(Target / "1" / name, "the one there");
+    fs::create_directories(target_ / "1");
+    WriteAll(target_ / "1" / name, "the one there");
     SetPendingFileSeams({.UnnamedFiles = false});
     const auto notes = Run({{source.string(), "1"}});
     SetPendingFileSeams({});
@@ -1130,8 +1132,8 @@ TEST_F(CopyRun, NamesOfTheLongestLengthAreShortenedToFit)
     EXPECT_FALSE(notes[0].Failure) << notes[0].Text;
     // 247 bytes leave room for " (2).jpg"; cut at a letter's start, 246.
     const std::string numbered = stem.substr(0, 246) + " (2).jpg";
-    EXPECT_EQ(ReadAll(Target / "1" / numbered), "new picture");
-    EXPECT_EQ(Listing(Target / "1").size(), 2u);
+    EXPECT_EQ(ReadAll(target_ / "1" / numbered), "new picture");
+    EXPECT_EQ(Listing(target_ / "1").size(), 2u);
     EXPECT_TRUE(IsPendingFileName(PendingFileName(name, "aB3d12")));
     EXPECT_LE(PendingFileName(name, "aB3d12").size(), 255u);
 }
@@ -1141,19 +1143,19 @@ TEST_F(KilledRun, SigtermStopsTheRunLeavingNoTemporaryFile)
     const int status = SignalMidCopy(SIGTERM);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-    EXPECT_TRUE(Listing(Target / "1").empty());
+    EXPECT_TRUE(Listing(target_ / "1").empty());
 }
 
 TEST_F(CopyRun, MissingTargetFolderIsRefusedBeforeAnythingIsWritten)
 {
     const fs::path a = Source("a.jpg", "a");
     try {
-        Run({{a.string(), "1"}}, (Root / "absent").string());
+        Run({{a.string(), "1"}}, (root_ / "absent").string());
         FAIL() << "the run went on";
     } catch (const CopyRunRefused& e) {
-        EXPECT_EQ(e.what(), "The target folder \"" + (Root / "absent").string() + "\" does not exist");
+        EXPECT_EQ(e.what(), "The target folder \"" + (root_ / "absent").string() + "\" does not exist");
     }
-    EXPECT_FALSE(fs::exists(Root / "absent"));
+    EXPECT_FALSE(fs::exists(root_ / "absent"));
 }
 
 TEST(CopyClosingMessage, FitsLongListsIntoTheFirstLinesAndTheDetails)
@@ -1161,14 +1163,14 @@ TEST(CopyClosingMessage, FitsLongListsIntoTheFirstLinesAndTheDetails)
     std::vector<CopyNote> notes;
     for (int i = 1; i <= 40; ++i)
         notes.push_back({"/p/" + std::to_string(i) + ".jpg", "cannot open: No such file or directory", true});
-    const std::vector<CopyNote> few(notes.begin(), notes.begin() + MaxBoxLines);
+    const std::vector<CopyNote> few(notes.begin(), notes.begin() + kMaxBoxLines);
 
     const CopyClosingBox short_ = CopyClosingMessage("Copy finish", few);
     EXPECT_TRUE(short_.Details.empty());
-    EXPECT_EQ(std::count(short_.Text.begin(), short_.Text.end(), '\n'), static_cast<long>(MaxBoxLines));
+    EXPECT_EQ(std::count(short_.Text.begin(), short_.Text.end(), '\n'), static_cast<long>(kMaxBoxLines));
 
     const CopyClosingBox long_ = CopyClosingMessage("Copy finish", notes);
-    EXPECT_EQ(std::count(long_.Text.begin(), long_.Text.end(), '\n'), static_cast<long>(MaxBoxLines));
+    EXPECT_EQ(std::count(long_.Text.begin(), long_.Text.end(), '\n'), static_cast<long>(kMaxBoxLines));
     EXPECT_EQ(long_.Text.rfind("Copy finish\n/p/1.jpg: cannot open", 0), 0u);
     EXPECT_NE(long_.Text.find("\n... and 26 more (the whole list is in the details)"), std::string::npos);
     CopyRunResult result;
@@ -1198,28 +1200,28 @@ TEST_F(CopyRun, TwoWorkersGiveWhatOneWorkerGives)
     items.push_back({Source("y/same.jpg", SyntheticJpeg(240, 320)).string(), "2"});
     const std::string whole = SyntheticJpeg(400, 300);
     items.push_back({Source("cut.jpg", whole.substr(0, whole.size() / 2)).string(), "3"});
-    items.push_back({(Sources / "gone.jpg").string(), "3"});
-    Hooks.Controls = {true, 160, 120};
-    fs::create_directories(Root / "one");
-    fs::create_directories(Root / "two");
+    items.push_back({(sources_ / "gone.jpg").string(), "3"});
+    hooks_.Controls = {true, 160, 120};
+    fs::create_directories(root_ / "one");
+    fs::create_directories(root_ / "two");
 
-    const CopyRunResult one = RunNumberedCopy(items, (Root / "one").string(), Hooks, 1);
-    const CopyRunResult two = RunNumberedCopy(items, (Root / "two").string(), Hooks, 2);
+    const CopyRunResult one = RunNumberedCopy(items, (root_ / "one").string(), hooks_, 1);
+    const CopyRunResult two = RunNumberedCopy(items, (root_ / "two").string(), hooks_, 2);
 
-    EXPECT_EQ(TargetFiles(Root / "two"), TargetFiles(Root / "one"));
-    EXPECT_EQ(TargetFiles(Root / "one").size(), 11u);
+    EXPECT_EQ(TargetFiles(root_ / "two"), TargetFiles(root_ / "one"));
+    EXPECT_EQ(TargetFiles(root_ / "one").size(), 11u);
     const auto text = [this](const CopyRunResult& r, const std::string& target) {
         std::string t = CopyFinishText(r);
         for (std::size_t at; (at = t.find(target)) != std::string::npos;)
             t.replace(at, target.size(), "TARGET");
         return t;
     };
-    EXPECT_EQ(text(two, (Root / "two").string()), text(one, (Root / "one").string()));
+    EXPECT_EQ(text(two, (root_ / "two").string()), text(one, (root_ / "one").string()));
     EXPECT_EQ(one.Notes.size(), 3u);
     EXPECT_EQ(two.Copied, 11u);
     // The bar goes up to the whole run and never back.
-    ASSERT_FALSE(Hooks.Fractions.empty());
-    EXPECT_DOUBLE_EQ(Hooks.Fractions.back(), 1.0);
+    ASSERT_FALSE(hooks_.Fractions.empty());
+    EXPECT_DOUBLE_EQ(hooks_.Fractions.back(), 1.0);
 }
 
 // Two items writing one name take turns in list order, whichever worker is
@@ -1244,12 +1246,12 @@ TEST_F(CopyRun, ItemsOfOneNameTakeTurnsInListOrder)
         if (index == 0 && moment == CopyRunSeams::Moment::BeforeNaming)
             heldUntilThen = changed.wait_for(lock, std::chrono::minutes(1), [&] { return secondWaitedOrEnded; });
     }});
-    const CopyRunResult result = RunNumberedCopy(items, Target.string(), Hooks, 2);
+    const CopyRunResult result = RunNumberedCopy(items, target_.string(), hooks_, 2);
     SetCopyRunSeams({});
 
     EXPECT_TRUE(heldUntilThen);
-    EXPECT_EQ(ReadAll(Target / "1" / "same.jpg"), "the first picture");
-    EXPECT_EQ(ReadAll(Target / "1" / "same (2).jpg"), "the second picture");
+    EXPECT_EQ(ReadAll(target_ / "1" / "same.jpg"), "the first picture");
+    EXPECT_EQ(ReadAll(target_ / "1" / "same (2).jpg"), "the second picture");
     ASSERT_EQ(result.Notes.size(), 1u);
     EXPECT_EQ(result.Notes[0].Path, items[1].Path);
     EXPECT_EQ(result.Notes[0].Text, "copied as same (2).jpg (a different picture of that name was there)");
@@ -1261,30 +1263,30 @@ TEST_F(CopyRun, StopWithTwoWorkersKeepsWholeCopiesOnly)
     std::vector<CopyItem> items;
     for (int i = 0; i < 12; ++i)
         items.push_back({Source("p" + std::to_string(i) + ".jpg", SyntheticJpeg(400, 300)).string(), "1"});
-    Hooks.Controls = {true, 0, 0};
+    hooks_.Controls = {true, 0, 0};
     std::size_t finished = 0;
-    Hooks.Stop = [&] { return finished >= 3; };
+    hooks_.Stop = [&] { return finished >= 3; };
     struct Counting : ScriptedHooks {
         std::size_t* Finished = nullptr;
         void Progress(const CopyProgress& progress) override { *Finished = progress.Finished; }
     };
     Counting hooks;
-    hooks.Controls = Hooks.Controls;
-    hooks.Stop = Hooks.Stop;
+    hooks.Controls = hooks_.Controls;
+    hooks.Stop = hooks_.Stop;
     hooks.Finished = &finished;
-    const CopyRunResult result = RunNumberedCopy(items, Target.string(), hooks, 2);
+    const CopyRunResult result = RunNumberedCopy(items, target_.string(), hooks, 2);
 
     EXPECT_TRUE(result.Stopped);
     EXPECT_GE(result.Copied, 3u);
     EXPECT_LT(result.Copied, 12u);
     EXPECT_EQ(CopyHeading(result), "Copy stopped: " + std::to_string(result.Copied) + " of 12 pictures copied");
-    const std::vector<std::string> names = Listing(Target / "1");
+    const std::vector<std::string> names = Listing(target_ / "1");
     EXPECT_EQ(names.size(), result.Copied);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         EXPECT_EQ(name.find(".sortiva-"), std::string::npos);
-        const std::string copy = ReadAll(Target / "1" / name);
-        EXPECT_NO_THROW(DecodeJpeg(reinterpret_cast<const uint8_t*>(copy.data()), copy.size(), StrictJpegDecode));
+        const std::string copy = ReadAll(target_ / "1" / name);
+        EXPECT_NO_THROW(DecodeJpeg(reinterpret_cast<const uint8_t*>(copy.data()), copy.size(), kStrictJpegDecode));
     }
 }
 
@@ -1316,7 +1318,7 @@ protected:
     }
     CopyRunResult RunAll(const std::vector<CopyItem>& items)
     {
-        return RunNumberedCopy(items, Target.string(), Hooks, 1);
+        return RunNumberedCopy(items, target_.string(), hooks_, 1);
     }
 };
 
@@ -1327,18 +1329,18 @@ TEST_F(Companions, TravelWithTheirPictureIntoItsFolder)
     const fs::path two = Card("DSC_0002.JPG", {"DSC_0002.nef"});
     const fs::path three = Card("DSC_0003.jpg", {"DSC_0003.Nef", "DSC_0003.XMP"});
     const timespec old[2] = {{1'500'000'000, 123'456'789}, {1'500'000'000, 123'456'789}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (Sources / "card" / "DSC_0001.NEF").c_str(), old, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, (sources_ / "card" / "DSC_0001.NEF").c_str(), old, 0), 0);
 
     const CopyRunResult result = RunAll({{one.string(), "3"}, {two.string(), "3"}, {three.string(), "1"}});
 
     EXPECT_TRUE(result.Notes.empty()) << CopyFinishText(result);
-    EXPECT_EQ(Listing(Target / "3"), (std::vector<std::string>{"DSC_0001.JPG", "DSC_0001.JPG.xmp", "DSC_0001.NEF",
-                                                               "DSC_0001.xmp", "DSC_0002.JPG", "DSC_0002.nef"}));
-    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"DSC_0003.Nef", "DSC_0003.XMP", "DSC_0003.jpg"}));
-    EXPECT_EQ(ReadAll(Target / "3" / "DSC_0001.NEF"), "bytes of DSC_0001.NEF");
-    EXPECT_EQ(ReadAll(Target / "3" / "DSC_0001.JPG.xmp"), "bytes of DSC_0001.JPG.xmp");
+    EXPECT_EQ(Listing(target_ / "3"), (std::vector<std::string>{"DSC_0001.JPG", "DSC_0001.JPG.xmp", "DSC_0001.NEF",
+                                                                "DSC_0001.xmp", "DSC_0002.JPG", "DSC_0002.nef"}));
+    EXPECT_EQ(Listing(target_ / "1"), (std::vector<std::string>{"DSC_0003.Nef", "DSC_0003.XMP", "DSC_0003.jpg"}));
+    EXPECT_EQ(ReadAll(target_ / "3" / "DSC_0001.NEF"), "bytes of DSC_0001.NEF");
+    EXPECT_EQ(ReadAll(target_ / "3" / "DSC_0001.JPG.xmp"), "bytes of DSC_0001.JPG.xmp");
     struct stat st {};
-    ASSERT_EQ(::stat((Target / "3" / "DSC_0001.NEF").c_str(), &st), 0);
+    ASSERT_EQ(::stat((target_ / "3" / "DSC_0001.NEF").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, old[1].tv_sec);
     EXPECT_EQ(st.st_mtim.tv_nsec, old[1].tv_nsec);
     EXPECT_EQ(result.Copied, 3u);
@@ -1348,41 +1350,41 @@ TEST_F(Companions, TravelWithTheirPictureIntoItsFolder)
 
     // Switched off, the picture goes alone; without companions the closing
     // text is as it always was.
-    Hooks.Controls.Companions = false;
-    fs::remove_all(Target / "3");
+    hooks_.Controls.Companions = false;
+    fs::remove_all(target_ / "3");
     const CopyRunResult alone = RunAll({{one.string(), "3"}});
-    EXPECT_EQ(Listing(Target / "3"), std::vector<std::string>{"DSC_0001.JPG"});
+    EXPECT_EQ(Listing(target_ / "3"), std::vector<std::string>{"DSC_0001.JPG"});
     EXPECT_EQ(CopyFinishText(alone), "Copy finish");
 }
 
 TEST_F(Companions, TakeTheNumberOfTheirPictureWhenANameIsTaken)
 {
     const fs::path picture = Card("DSC_0001.JPG", {"DSC_0001.NEF", "DSC_0001.JPG.xmp"});
-    fs::create_directories(Target / "3");
-    WriteAll(Target / "3" / "DSC_0001.JPG", "another picture");
+    fs::create_directories(target_ / "3");
+    WriteAll(target_ / "3" / "DSC_0001.JPG", "another picture");
 
     const CopyRunResult first = RunAll({{picture.string(), "3"}});
     ASSERT_EQ(first.Notes.size(), 1u);
     EXPECT_EQ(first.Notes[0].Text, "copied as DSC_0001 (2).JPG (a different picture of that name was there)");
-    EXPECT_EQ(Listing(Target / "3"), (std::vector<std::string>{"DSC_0001 (2).JPG", "DSC_0001 (2).JPG.xmp",
-                                                               "DSC_0001 (2).NEF", "DSC_0001.JPG"}));
+    EXPECT_EQ(Listing(target_ / "3"), (std::vector<std::string>{"DSC_0001 (2).JPG", "DSC_0001 (2).JPG.xmp",
+                                                                "DSC_0001 (2).NEF", "DSC_0001.JPG"}));
 
     // The picture's name free, a companion's taken: the pair moves on together.
-    fs::remove_all(Target / "3");
-    fs::create_directories(Target / "3");
-    WriteAll(Target / "3" / "DSC_0001.NEF", "another RAW file");
+    fs::remove_all(target_ / "3");
+    fs::create_directories(target_ / "3");
+    WriteAll(target_ / "3" / "DSC_0001.NEF", "another RAW file");
     const CopyRunResult second = RunAll({{picture.string(), "3"}});
     ASSERT_EQ(second.Notes.size(), 1u);
     EXPECT_EQ(second.Notes[0].Text, "copied as DSC_0001 (2).JPG (a different file was there under a companion's name)");
-    EXPECT_EQ(Listing(Target / "3"), (std::vector<std::string>{"DSC_0001 (2).JPG", "DSC_0001 (2).JPG.xmp",
-                                                               "DSC_0001 (2).NEF", "DSC_0001.NEF"}));
-    EXPECT_EQ(ReadAll(Target / "3" / "DSC_0001.NEF"), "another RAW file");
+    EXPECT_EQ(Listing(target_ / "3"), (std::vector<std::string>{"DSC_0001 (2).JPG", "DSC_0001 (2).JPG.xmp",
+                                                                "DSC_0001 (2).NEF", "DSC_0001.NEF"}));
+    EXPECT_EQ(ReadAll(target_ / "3" / "DSC_0001.NEF"), "another RAW file");
 
     // Again: all there, nothing added.
     const CopyRunResult again = RunAll({{picture.string(), "3"}});
     EXPECT_TRUE(again.Notes.empty());
     EXPECT_EQ(again.RawCopied, 1u);
-    EXPECT_EQ(Listing(Target / "3").size(), 4u);
+    EXPECT_EQ(Listing(target_ / "3").size(), 4u);
 }
 
 TEST_F(Companions, FailuresAreListedAndAFailedPictureTakesItsCompanionsWithIt)
@@ -1391,13 +1393,13 @@ TEST_F(Companions, FailuresAreListedAndAFailedPictureTakesItsCompanionsWithIt)
     // picture's turn) and its own copy.
     const fs::path first = Card("DSC_0001.JPG", {});
     const fs::path second = Card("DSC_0002.JPG", {"DSC_0002.NEF", "DSC_0002.xmp"});
-    Hooks.OnFileStarted = [&](std::size_t index) {
+    hooks_.OnFileStarted = [&](std::size_t index) {
         if (index == 1)
-            fs::remove(Sources / "card" / "DSC_0002.NEF");
+            fs::remove(sources_ / "card" / "DSC_0002.NEF");
     };
     // A picture that is no regular file fails, and its RAW file stays behind.
     Source("card/pipe.NEF", "RAW");
-    const fs::path pipe = Sources / "card" / "pipe.jpg";
+    const fs::path pipe = sources_ / "card" / "pipe.jpg";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
     const CopyRunResult result = RunAll({{first.string(), "1"}, {second.string(), "1"}, {pipe.string(), "1"}});
@@ -1407,29 +1409,29 @@ TEST_F(Companions, FailuresAreListedAndAFailedPictureTakesItsCompanionsWithIt)
     EXPECT_EQ(result.SidecarsCopied, 1u);
     EXPECT_TRUE(result.Failed());
     ASSERT_EQ(result.Notes.size(), 3u) << CopyFinishText(result);
-    EXPECT_EQ(result.Notes[0].Path, (Sources / "card" / "DSC_0002.NEF").string());
+    EXPECT_EQ(result.Notes[0].Path, (sources_ / "card" / "DSC_0002.NEF").string());
     EXPECT_EQ(result.Notes[0].Text, "not copied with its picture: cannot open: No such file or directory");
     EXPECT_EQ(result.Notes[1].Path, pipe.string());
-    EXPECT_EQ(result.Notes[2].Path, (Sources / "card" / "pipe.NEF").string());
+    EXPECT_EQ(result.Notes[2].Path, (sources_ / "card" / "pipe.NEF").string());
     EXPECT_EQ(result.Notes[2].Text, "not copied: its picture pipe.jpg was not copied");
-    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"DSC_0001.JPG", "DSC_0002.JPG", "DSC_0002.xmp"}));
+    EXPECT_EQ(Listing(target_ / "1"), (std::vector<std::string>{"DSC_0001.JPG", "DSC_0002.JPG", "DSC_0002.xmp"}));
     EXPECT_EQ(CopyClosingHeading(result), "Copy finish\n1 sidecar copied with their pictures");
 }
 
 TEST_F(Companions, ARawFileListedItselfGoesByItsOwnNumberPlain)
 {
     const fs::path picture = Card("DSC_0001.JPG", {"DSC_0001.NEF", "DSC_0001.xmp"});
-    const fs::path raw = Sources / "card" / "DSC_0001.NEF";
-    Hooks.Controls = {true, 0, 0};
+    const fs::path raw = sources_ / "card" / "DSC_0001.NEF";
+    hooks_.Controls = {true, 0, 0};
 
     const CopyRunResult result = RunAll({{picture.string(), "2"}, {raw.string(), "5"}});
 
     // Copied plain, never recompressed (nor failed for not being a JPEG).
     EXPECT_TRUE(result.Notes.empty()) << CopyFinishText(result);
-    EXPECT_EQ(Listing(Target / "2"), (std::vector<std::string>{"DSC_0001.JPG", "DSC_0001.xmp"}));
-    EXPECT_EQ(Listing(Target / "5"), (std::vector<std::string>{"DSC_0001.NEF", "DSC_0001.xmp"}));
-    EXPECT_EQ(ReadAll(Target / "5" / "DSC_0001.NEF"), "bytes of DSC_0001.NEF");
-    EXPECT_EQ(FrameMarker(ReadAll(Target / "2" / "DSC_0001.JPG")), 0xC2);
+    EXPECT_EQ(Listing(target_ / "2"), (std::vector<std::string>{"DSC_0001.JPG", "DSC_0001.xmp"}));
+    EXPECT_EQ(Listing(target_ / "5"), (std::vector<std::string>{"DSC_0001.NEF", "DSC_0001.xmp"}));
+    EXPECT_EQ(ReadAll(target_ / "5" / "DSC_0001.NEF"), "bytes of DSC_0001.NEF");
+    EXPECT_EQ(FrameMarker(ReadAll(target_ / "2" / "DSC_0001.JPG")), 0xC2);
 }
 
 // Hooks that count the pictures decoded for recompression.
@@ -1449,13 +1451,13 @@ TEST_F(CopyRun, AStoppedCompressedRunResumesWithoutDecodingWhatIsDone)
     CountingHooks hooks;
     hooks.Controls = {true, 0, 0};
     hooks.Stop = [&] { return hooks.Destinations.size() == 4; };
-    const CopyRunResult stopped = RunNumberedCopy(items, Target.string(), hooks, 1);
+    const CopyRunResult stopped = RunNumberedCopy(items, target_.string(), hooks, 1);
     ASSERT_TRUE(stopped.Stopped);
     ASSERT_EQ(stopped.Copied, 3u);
 
     CountingHooks again;
     again.Controls = hooks.Controls;
-    const CopyRunResult resumed = RunNumberedCopy(items, Target.string(), again, 1);
+    const CopyRunResult resumed = RunNumberedCopy(items, target_.string(), again, 1);
     EXPECT_FALSE(resumed.Stopped);
     EXPECT_EQ(resumed.Copied, 6u);
     EXPECT_EQ(resumed.RawCopied, 6u);
@@ -1465,42 +1467,42 @@ TEST_F(CopyRun, AStoppedCompressedRunResumesWithoutDecodingWhatIsDone)
     // The same as one run that was never stopped.
     CountingHooks whole;
     whole.Controls = hooks.Controls;
-    fs::create_directory(Root / "whole");
-    ASSERT_TRUE(RunNumberedCopy(items, (Root / "whole").string(), whole, 1).Notes.empty());
-    EXPECT_EQ(TargetFiles(Target), TargetFiles(Root / "whole"));
+    fs::create_directory(root_ / "whole");
+    ASSERT_TRUE(RunNumberedCopy(items, (root_ / "whole").string(), whole, 1).Notes.empty());
+    EXPECT_EQ(TargetFiles(target_), TargetFiles(root_ / "whole"));
 
     // Once more: nothing decoded at all. With other settings everything is.
     CountingHooks third;
     third.Controls = hooks.Controls;
-    EXPECT_EQ(RunNumberedCopy(items, Target.string(), third, 1).Copied, 6u);
+    EXPECT_EQ(RunNumberedCopy(items, target_.string(), third, 1).Copied, 6u);
     EXPECT_TRUE(third.Decoded.empty());
     CountingHooks scaled;
     scaled.Controls = {true, 100, 80};
-    RunNumberedCopy(items, Target.string(), scaled, 1);
+    RunNumberedCopy(items, target_.string(), scaled, 1);
     EXPECT_EQ(scaled.Decoded.size(), 6u);
 }
 
 TEST_F(Companions, AStopWhileTheyAreCopiedCountsThePictureInPlace)
 {
     const fs::path picture = Card("DSC_0001.JPG", {"DSC_0001.NEF"});
-    Hooks.Controls.Companions = false;
+    hooks_.Controls.Companions = false;
     ASSERT_EQ(RunAll({{picture.string(), "1"}}).Copied, 1u);
 
     // The picture is known done; the stop comes as its RAW file is taken up.
-    Hooks.Controls.Companions = true;
-    Hooks.Destinations.clear();
-    Hooks.Stop = [this] { return !Hooks.Destinations.empty(); };
+    hooks_.Controls.Companions = true;
+    hooks_.Destinations.clear();
+    hooks_.Stop = [this] { return !hooks_.Destinations.empty(); };
     const CopyRunResult stopped = RunAll({{picture.string(), "1"}});
     EXPECT_TRUE(stopped.Stopped);
     EXPECT_EQ(stopped.Copied, 1u);
     EXPECT_EQ(stopped.RawCopied, 0u);
     EXPECT_EQ(CopyHeading(stopped), "Copy stopped: 1 of 1 pictures copied");
-    EXPECT_EQ(Listing(Target / "1"), std::vector<std::string>{"DSC_0001.JPG"});
+    EXPECT_EQ(Listing(target_ / "1"), std::vector<std::string>{"DSC_0001.JPG"});
 
-    Hooks.Stop = {};
-    Hooks.Destinations.clear();
+    hooks_.Stop = {};
+    hooks_.Destinations.clear();
     EXPECT_EQ(RunAll({{picture.string(), "1"}}).RawCopied, 1u);
-    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"DSC_0001.JPG", "DSC_0001.NEF"}));
+    EXPECT_EQ(Listing(target_ / "1"), (std::vector<std::string>{"DSC_0001.JPG", "DSC_0001.NEF"}));
 }
 
 TEST_F(CopyRun, ADifferentPictureOfTheSameNameSizeAndTimeIsNeverTakenForDone)
@@ -1511,7 +1513,7 @@ TEST_F(CopyRun, ADifferentPictureOfTheSameNameSizeAndTimeIsNeverTakenForDone)
     ASSERT_EQ(::stat(source.c_str(), &before), 0);
     CountingHooks hooks;
     hooks.Controls = {true, 0, 0};
-    ASSERT_TRUE(RunNumberedCopy({{source.string(), "1"}}, Target.string(), hooks, 1).Notes.empty());
+    ASSERT_TRUE(RunNumberedCopy({{source.string(), "1"}}, target_.string(), hooks, 1).Notes.empty());
 
     // Another picture in its place, of the same size and modification time.
     std::string other = picture;
@@ -1521,20 +1523,20 @@ TEST_F(CopyRun, ADifferentPictureOfTheSameNameSizeAndTimeIsNeverTakenForDone)
     ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
     CountingHooks again;
     again.Controls = hooks.Controls;
-    const CopyRunResult result = RunNumberedCopy({{source.string(), "1"}}, Target.string(), again, 1);
+    const CopyRunResult result = RunNumberedCopy({{source.string(), "1"}}, target_.string(), again, 1);
     EXPECT_EQ(again.Decoded.size(), 1u);
     ASSERT_EQ(result.Notes.size(), 1u);
     EXPECT_EQ(result.Notes[0].Text, "copied as DSC_0001 (2).jpg (a different picture of that name was there)");
 
     // A destination written over since is not done either, nor is anything
     // in a journal that lost its lines.
-    WriteAll(Target / "1" / "DSC_0001.jpg", "edited");
-    fs::remove(Target / CopyJournal::kFileName);
+    WriteAll(target_ / "1" / "DSC_0001.jpg", "edited");
+    fs::remove(target_ / CopyJournal::kFileName);
     CountingHooks third;
     third.Controls = hooks.Controls;
-    RunNumberedCopy({{source.string(), "1"}}, Target.string(), third, 1);
+    RunNumberedCopy({{source.string(), "1"}}, target_.string(), third, 1);
     EXPECT_EQ(third.Decoded.size(), 1u);
-    EXPECT_EQ(Listing(Target / "1"), (std::vector<std::string>{"DSC_0001 (2).jpg", "DSC_0001.jpg"}));
+    EXPECT_EQ(Listing(target_ / "1"), (std::vector<std::string>{"DSC_0001 (2).jpg", "DSC_0001.jpg"}));
 }
 
 TEST(CopyJournalLine, ATornOrDamagedLineIsNoRecord)
@@ -1591,13 +1593,13 @@ RgbImage Decoded(const std::string& jpeg)
 
 TEST_F(CopyRun, ATurnedCopyCarriesItsThumbnailTurnedOrNone)
 {
-    Hooks.Controls = {true, 0, 0};
+    hooks_.Controls = {true, 0, 0};
     // A camera's own file: a landscape thumbnail of a picture taken upright.
-    const fs::path camera = Source("canon_hdr_NO.jpg", ReadAll(Corpus / "canon_hdr_NO.jpg"));
+    const fs::path camera = Source("canon_hdr_NO.jpg", ReadAll(kCorpus / "canon_hdr_NO.jpg"));
     const RgbImage before = Decoded(ExiftoolThumbnail(camera));
     ASSERT_GT(before.Width, before.Height);
     ASSERT_TRUE(Run({{camera.string(), "1"}}).empty());
-    const fs::path copy = Target / "1" / "canon_hdr_NO.jpg";
+    const fs::path copy = target_ / "1" / "canon_hdr_NO.jpg";
     EXPECT_EQ(Exiftool("-Orientation", copy), "1\n");
     const RgbImage after = Decoded(ExiftoolThumbnail(copy));
     EXPECT_EQ(after.Width, before.Height);
@@ -1610,17 +1612,17 @@ TEST_F(CopyRun, ATurnedCopyCarriesItsThumbnailTurnedOrNone)
         const fs::path good = Source(order + "/good.jpg", PictureWithThumbnail(8, bigEndian, thumbnail));
         const fs::path bad = Source(order + "/bad.jpg", PictureWithThumbnail(6, bigEndian, "not a JPEG"));
         const fs::path upright = Source(order + "/upright.jpg", PictureWithThumbnail(1, bigEndian, thumbnail));
-        fs::remove_all(Target / "1");
+        fs::remove_all(target_ / "1");
         ASSERT_TRUE(Run({{good.string(), "1"}, {bad.string(), "1"}, {upright.string(), "1"}}).empty());
-        const RgbImage turned = Decoded(ExiftoolThumbnail(Target / "1" / "good.jpg"));
+        const RgbImage turned = Decoded(ExiftoolThumbnail(target_ / "1" / "good.jpg"));
         EXPECT_EQ(turned.Width, 120);
         EXPECT_EQ(turned.Height, 160);
         // Turned a quarter anticlockwise: the stored top-left corner is now
         // the bottom-left one.
         const RgbImage stored = Decoded(thumbnail);
         EXPECT_NEAR(turned.Pixels[(159 * 120) * 3], stored.Pixels[0], 12);
-        EXPECT_EQ(ExiftoolThumbnail(Target / "1" / "bad.jpg"), "");
-        EXPECT_EQ(ExiftoolThumbnail(Target / "1" / "upright.jpg"), thumbnail);
+        EXPECT_EQ(ExiftoolThumbnail(target_ / "1" / "bad.jpg"), "");
+        EXPECT_EQ(ExiftoolThumbnail(target_ / "1" / "upright.jpg"), thumbnail);
     }
 }
 

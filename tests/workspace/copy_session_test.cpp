@@ -28,7 +28,7 @@ std::string SmallJpeg(int seed)
     image.Pixels.resize(static_cast<std::size_t>(image.Width) * image.Height * 3);
     for (std::size_t i = 0; i < image.Pixels.size(); ++i)
         image.Pixels[i] = static_cast<uint8_t>(i * 7 + seed);
-    const std::vector<uint8_t> bytes = EncodeJpeg(image, ScaleSettings);
+    const std::vector<uint8_t> bytes = EncodeJpeg(image, kScaleSettings);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -50,16 +50,16 @@ protected:
     {
         CopyRequest request;
         for (int i = 0; i < count; ++i)
-            request.Items.push_back({Folder.Write("sources/p" + std::to_string(i) + ".jpg", SmallJpeg(i)), "1"});
-        request.Target = Target.string();
+            request.Items.push_back({folder_.Write("sources/p" + std::to_string(i) + ".jpg", SmallJpeg(i)), "1"});
+        request.Target = target_.string();
         request.Jobs = 1;
         return request;
     }
 
-    TempFolder Folder{"sortiva-session"};
-    const fs::path Target = [this] {
-        fs::create_directories(Folder.Path() / "target");
-        return Folder.Path() / "target";
+    TempFolder folder_{"sortiva-session"};
+    const fs::path target_ = [this] {
+        fs::create_directories(folder_.Path() / "target");
+        return folder_.Path() / "target";
     }();
 };
 
@@ -81,7 +81,7 @@ TEST_F(CopySessionTest, AStopAtEachMomentKeepsWhatWasFinished)
                           Case{"signal", Moment::SignalAtSecondFile, 1, "Copy stopped: 1 of 3 pictures copied"},
                           Case{"after the last", Moment::AfterLastFile, 3, "Copy finish"}}) {
         SCOPED_TRACE(c.Name);
-        fs::remove_all(Target / "1");
+        fs::remove_all(target_ / "1");
         CopySession* self = nullptr;
         std::atomic<bool> signal{false};
         CopySessionEvents events;
@@ -111,10 +111,10 @@ TEST_F(CopySessionTest, AStopAtEachMomentKeepsWhatWasFinished)
         EXPECT_EQ(outcome.Result.Count, 3u);
         EXPECT_TRUE(outcome.Result.Notes.empty());
         // Whole copies only, no temporary file beside them.
-        const std::vector<std::string> names = Listing(Target / "1");
+        const std::vector<std::string> names = Listing(target_ / "1");
         EXPECT_EQ(names.size(), c.Copied);
         for (std::size_t i = 0; i < names.size(); ++i)
-            EXPECT_EQ(ReadAll(Target / "1" / names[i]), SmallJpeg(static_cast<int>(i)));
+            EXPECT_EQ(ReadAll(target_ / "1" / names[i]), SmallJpeg(static_cast<int>(i)));
         EXPECT_TRUE(session.StopRequested());
     }
 }
@@ -184,8 +184,8 @@ TEST_F(CopySessionTest, ControlsSetDuringTheRunReachTheFilesAfter)
     session.Start();
     session.Wait();
     EXPECT_EQ(session.TakeOutcome().Heading, "Copy finish");
-    EXPECT_EQ(ReadAll(Target / "1" / "p0.jpg"), SmallJpeg(0));
-    const std::string second = ReadAll(Target / "1" / "p1.jpg");
+    EXPECT_EQ(ReadAll(target_ / "1" / "p0.jpg"), SmallJpeg(0));
+    const std::string second = ReadAll(target_ / "1" / "p1.jpg");
     EXPECT_FALSE(second.empty());
     EXPECT_NE(second, SmallJpeg(1));
 }
@@ -197,7 +197,7 @@ TEST_F(CopySessionTest, AbortRefusalAndNotesReachTheOutcome)
 {
     {
         SCOPED_TRACE("aborted");
-        WriteAll(Target / "2", "a file where the folder would go");
+        WriteAll(target_ / "2", "a file where the folder would go");
         CopyRequest request = Request(2);
         request.Items[1].Number = "2";
         CopySession session(std::move(request));
@@ -206,21 +206,21 @@ TEST_F(CopySessionTest, AbortRefusalAndNotesReachTheOutcome)
         const CopyOutcome outcome = session.TakeOutcome();
         EXPECT_TRUE(outcome.Aborted);
         EXPECT_FALSE(outcome.Failure);
-        EXPECT_EQ(outcome.Heading, "Cannot create folder \"" + Target.string() + "/2\": File exists");
+        EXPECT_EQ(outcome.Heading, "Cannot create folder \"" + target_.string() + "/2\": File exists");
         EXPECT_EQ(outcome.Result.Copied, 1u);
-        EXPECT_EQ(Listing(Target / "1"), std::vector<std::string>{"p0.jpg"});
+        EXPECT_EQ(Listing(target_ / "1"), std::vector<std::string>{"p0.jpg"});
     }
     {
         SCOPED_TRACE("refused");
         CopyRequest request = Request(1);
-        request.Target = (Folder.Path() / "missing").string();
+        request.Target = (folder_.Path() / "missing").string();
         CopySession session(std::move(request));
         session.Start();
         session.Wait();
         const CopyOutcome outcome = session.TakeOutcome();
         ASSERT_TRUE(outcome.Failure);
         EXPECT_THROW(std::rethrow_exception(outcome.Failure), CopyRunRefused);
-        EXPECT_FALSE(fs::exists(Folder.Path() / "missing"));
+        EXPECT_FALSE(fs::exists(folder_.Path() / "missing"));
     }
     {
         SCOPED_TRACE("a file that fails");
@@ -256,8 +256,8 @@ TEST_F(CopySessionTest, DestroyingARunningSessionStopsAndWaits)
         session.Start();
     }
     EXPECT_TRUE(ended);
-    EXPECT_TRUE(fs::is_directory(Target / "1"));
-    EXPECT_TRUE(Listing(Target / "1").empty());
+    EXPECT_TRUE(fs::is_directory(target_ / "1"));
+    EXPECT_TRUE(Listing(target_ / "1").empty());
 }
 
 TEST_F(CopySessionTest, StartsOnceAndHasNoOutcomeBeforeItsEnd)

@@ -16,20 +16,20 @@ class LocaleScope {
 public:
     explicit LocaleScope(const char* name)
     {
-        saved_collate_ = std::setlocale(LC_COLLATE, nullptr);
-        saved_ctype_ = std::setlocale(LC_CTYPE, nullptr);
+        savedCollate_ = std::setlocale(LC_COLLATE, nullptr);
+        savedCtype_ = std::setlocale(LC_CTYPE, nullptr);
         ok_ = std::setlocale(LC_COLLATE, name) != nullptr && std::setlocale(LC_CTYPE, name) != nullptr;
     }
     ~LocaleScope()
     {
-        std::setlocale(LC_COLLATE, saved_collate_.c_str());
-        std::setlocale(LC_CTYPE, saved_ctype_.c_str());
+        std::setlocale(LC_COLLATE, savedCollate_.c_str());
+        std::setlocale(LC_CTYPE, savedCtype_.c_str());
     }
     bool ok() const { return ok_; }
 
 private:
-    std::string saved_collate_;
-    std::string saved_ctype_;
+    std::string savedCollate_;
+    std::string savedCtype_;
     bool ok_ = false;
 };
 
@@ -102,9 +102,9 @@ TEST(CompareStripPaths, FoldsNonAsciiLettersAndSurvivesInvalidBytes)
 }
 
 struct ColumnCase {
-    const char* description;
-    int key;
-    int expected_sign;  // a against b
+    const char* Description;
+    int Key;
+    int ExpectedSign;  // a against b
 };
 
 class CompareByColumnTest : public ::testing::TestWithParam<ColumnCase> {};
@@ -120,8 +120,8 @@ TEST_P(CompareByColumnTest, ComparesTheKeyedColumnInItsDirection)
     const ListRow a{&caption_a, number_a};
     const ListRow b{&caption_b, number_b};
     const ColumnCase& c = GetParam();
-    const int result = CompareByColumn(a, b, c.key);
-    EXPECT_EQ((result > 0) - (result < 0), c.expected_sign) << c.description;
+    const int result = CompareByColumn(a, b, c.Key);
+    EXPECT_EQ((result > 0) - (result < 0), c.ExpectedSign) << c.Description;
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, CompareByColumnTest,
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, CompareByColumnTest,
                                            ColumnCase{"number descending", ColumnSortKey(1, true), -1},
                                            ColumnCase{"a missing sub-item column counts as empty", 3, 0},
                                            ColumnCase{"key zero names no column", 0, 0}),
-                         [](const auto& info) { return CaseName(info.param.description); });
+                         [](const auto& info) { return CaseName(info.param.Description); });
 
 TEST(CompareByColumn, EqualNumbersCompareEqualAndMissingSubItemsSortFirst)
 {

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string Corpus = CorpusDir();
+const std::string kCorpus = CorpusDir();
 
 struct KindCase {
     const char* Path;
@@ -75,7 +75,7 @@ TEST(PictureFile, BitmapsAndIconsComeAsTheFilesBytes)
 TEST(PictureFile, JpegsComeUprightAndReducedToCoverTheArea)
 {
     // Stored 2048 x 1536 with the orientation "Rotate 90 CW" (6).
-    const std::string portrait = Corpus + "/canon_hdr_NO.jpg";
+    const std::string portrait = kCorpus + "/canon_hdr_NO.jpg";
     const RgbImage full = DecodeJpegFile(portrait);
     ASSERT_EQ(full.Width, 2048);
 

@@ -31,7 +31,7 @@ TEST(ReportOfFoundData, AnExifBlockAfterAnXmpSegmentIsShown)
 {
     Tiff t(true);
     t.Directory({t.Ascii(0x010F, "Canon"), t.Ascii(0x0110, "Model X"), t.Short(0x9209, {0x19})});
-    const std::string p = WriteTemp("xmp-first.jpg", Jpeg({App0, App1Xmp, App1Exif(t.Bytes())}));
+    const std::string p = WriteTemp("xmp-first.jpg", Jpeg({kApp0, kApp1Xmp, App1Exif(t.Bytes())}));
     const std::vector<std::string> expected = {
         "ErrStr = <none>", "Motorola Byte Order", "\r\nMake = Canon\r\nModel = Model X\r\nFlash = On, auto mode",
         "Make = Canon",    "Model = Model X",     "Flash = On, auto mode"};

@@ -38,7 +38,7 @@ TEST(Report, OfAMissingFileIsTheErrorBlockAlone)
 
 TEST(Report, OfAJpegWithoutMetadataShowsItsErrorText)
 {
-    const std::string p = WriteTemp("bare.jpg", Jpeg({App0, Dqt}));
+    const std::string p = WriteTemp("bare.jpg", Jpeg({kApp0, kDqt}));
     const std::vector<std::string> expected = {"Filename: " + p, " ", "-- EXIF-Data -------------- ",
                                                "ErrStr = Not an EXIF file"};
     EXPECT_EQ(ReportAdditions(p), expected);
@@ -49,7 +49,7 @@ TEST(Report, SaysWhetherTheFileCouldBeRead)
     const auto ignore = [](const std::string&) {};
     EXPECT_FALSE(ReportPicture("/nonexistent/x.jpg", ignore));
     EXPECT_FALSE(ReportPicture(std::filesystem::temp_directory_path().string(), ignore));
-    EXPECT_TRUE(ReportPicture(WriteTemp("bare.jpg", Jpeg({App0, Dqt})), ignore));
+    EXPECT_TRUE(ReportPicture(WriteTemp("bare.jpg", Jpeg({kApp0, kDqt})), ignore));
     EXPECT_TRUE(ReportPicture(WriteTemp("notes.txt", "words"), ignore));
 }
 

@@ -126,10 +126,10 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), loader_(2)
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     GrowWithWindow(this, {Image1});
 
-    reload_timer_ = new QTimer(this);
-    reload_timer_->setSingleShot(true);
-    reload_timer_->setInterval(150);
-    connect(reload_timer_, &QTimer::timeout, this, &TForm2::Reload);
+    reloadTimer_ = new QTimer(this);
+    reloadTimer_->setSingleShot(true);
+    reloadTimer_->setInterval(150);
+    connect(reloadTimer_, &QTimer::timeout, this, &TForm2::Reload);
 }
 
 TForm2::~TForm2()
@@ -201,7 +201,7 @@ void TForm2::ShowIndex(std::size_t index)
     }
     index = *at;
     const PictureEntry& entry = list_->At(index);
-    locked_note_ = false;
+    lockedNote_ = false;
     UpdateCaption();
     emit Stepped(index);
     emit ShownChanged();
@@ -231,7 +231,7 @@ void TForm2::NumberShown(const std::string& number)
     case ViewCursor::Numbered::Locked:
         // During a copy the list does not change: the picture stays, and the
         // caption says why until the next step.
-        locked_note_ = true;
+        lockedNote_ = true;
         UpdateCaption();
         return;
     case ViewCursor::Numbered::Stayed:
@@ -252,9 +252,9 @@ void TForm2::ShowOther(std::size_t index)
     if (!other_ || !other_->GoTo(index)) {
         return;
     }
-    locked_note_ = false;
-    part_shown_[1] = false;
-    other_part_ = QImage();
+    lockedNote_ = false;
+    partShown_[1] = false;
+    otherPart_ = QImage();
     UpdateCaption();
     if (focus_ == 1) {
         // The list's selection follows the focused pane's picture.
@@ -381,7 +381,7 @@ int TForm2::FullSizeHeld() const
 void TForm2::DropParts()
 {
     for (int pane = 0; pane < 2; ++pane) {
-        PartLoad& load = part_loads_[pane];
+        PartLoad& load = partLoads_[pane];
         if (!load.Ticket && !load.Done) {
             continue;
         }
@@ -400,10 +400,10 @@ void TForm2::OnLoaded(uint64_t key, QSize cover, const TLoadedPicture& picture, 
 {
     loading_.erase(key);
     cache_[key] = Loaded{cover, picture, error};
-    if (part_shown_[1] && other_ && other_->Key() == key && (!error.isEmpty() || IsFull(cover))) {
+    if (partShown_[1] && other_ && other_->Key() == key && (!error.isEmpty() || IsFull(cover))) {
         // The whole picture (or why there is none) takes the part's place.
-        part_shown_[1] = false;
-        other_part_ = QImage();
+        partShown_[1] = false;
+        otherPart_ = QImage();
     }
     TakeResults();
     if (compare_ && other_->Key() == key) {
@@ -434,9 +434,9 @@ void TForm2::TakeResults()
             UpdateCaption();
             emit ShownChanged();
             picture_ = QImage();
-            part_shown_[0] = false;
-            before_part_ = QImage();
-            shown_error_ = message;
+            partShown_[0] = false;
+            beforePart_ = QImage();
+            shownError_ = message;
             Image1->setPixmap(QPixmap());
             Image1->setText(message);
             if (compare_) {
@@ -504,7 +504,7 @@ void TForm2::ReadAhead()
     // The pictures to show that wait for room (a part in sight on its way
     // comes first).
     for (const Wanted& wanted : queue_) {
-        if (!(part_loads_[0].Ticket && part_loads_[0].Key == wanted.Key)) {
+        if (!(partLoads_[0].Ticket && partLoads_[0].Key == wanted.Key)) {
             Request(wanted.Key, wanted.Path, kShownPriority);
         }
     }
@@ -530,11 +530,11 @@ void TForm2::ReadAhead()
 
 void TForm2::ShowImage(const TLoadedPicture& picture, QSize cover)
 {
-    part_shown_[0] = false;
-    before_part_ = QImage();
+    partShown_[0] = false;
+    beforePart_ = QImage();
     picture_ = picture.Picture;
-    picture_cover_ = cover;
-    shown_error_.clear();
+    pictureCover_ = cover;
+    shownError_.clear();
     if (compare_ || !zoom_.Fit()) {
         Render();
     } else if (cover == Image1->size() && !picture.Shown.isNull()) {
@@ -555,14 +555,14 @@ void TForm2::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     Render();
-    reload_timer_->start();
+    reloadTimer_->start();
 }
 
 void TForm2::Reload()
 {
     const QSize area = Image1->size();
     if (!zoom_.Fit() || picture_.isNull() || !cursor_ || !cursor_->Key() ||
-        (picture_cover_.width() >= area.width() && picture_cover_.height() >= area.height())) {
+        (pictureCover_.width() >= area.width() && pictureCover_.height() >= area.height())) {
         return;
     }
     if (const std::optional<std::size_t> index = ShownIndex(); index && queue_.empty()) {
@@ -604,7 +604,7 @@ void TForm2::UpdateCaption()
     if (!zoom_.Fit()) {
         caption += tr(" - %1 %").arg(zoom_.Percent());
     }
-    if (locked_note_) {
+    if (lockedNote_) {
         caption += tr(" - numbers are locked while copying");
     }
     setWindowTitle(caption);
@@ -732,7 +732,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint at = mouse->position().toPoint();
         if (mouse->button() == Qt::LeftButton) {
-            drag_from_ = at;
+            dragFrom_ = at;
             if (compare_) {
                 SetFocusedPane(PaneAt(at));
             }
@@ -746,10 +746,10 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (drag_from_ && (mouse->buttons() & Qt::LeftButton)) {
+        if (dragFrom_ && (mouse->buttons() & Qt::LeftButton)) {
             const QPoint at = mouse->position().toPoint();
-            const QPoint moved = at - *drag_from_;
-            drag_from_ = at;
+            const QPoint moved = at - *dragFrom_;
+            dragFrom_ = at;
             Pan(moved.x(), moved.y());
             return true;
         }
@@ -757,7 +757,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            drag_from_.reset();
+            dragFrom_.reset();
         }
         break;
     case QEvent::MouseButtonDblClick: {
@@ -800,7 +800,7 @@ void TForm2::ToggleZoom(std::optional<QPoint> pointer)
 {
     int pane = focus_;
     const std::optional<ViewZoom::Anchor> anchor = AnchorAt(pointer, &pane);
-    anchor_pane_ = pane;
+    anchorPane_ = pane;
     zoom_.Toggle(anchor);
     UpdateCaption();
     Refetch();
@@ -811,7 +811,7 @@ void TForm2::StepZoom(bool in, std::optional<QPoint> pointer)
 {
     int pane = focus_;
     const std::optional<ViewZoom::Anchor> anchor = AnchorAt(pointer, &pane);
-    anchor_pane_ = pane;
+    anchorPane_ = pane;
     if (in) {
         zoom_.StepIn(anchor);
     } else {
@@ -837,15 +837,15 @@ void TForm2::Pan(int dx, int dy)
 void TForm2::Refetch()
 {
     if (zoom_.Fit()) {
-        if (part_shown_[0]) {
+        if (partShown_[0]) {
             // Back to fit before the whole picture came.
-            picture_ = before_part_;
-            picture_cover_ = before_part_cover_;
-            part_shown_[0] = false;
-            before_part_ = QImage();
+            picture_ = beforePart_;
+            pictureCover_ = beforePartCover_;
+            partShown_[0] = false;
+            beforePart_ = QImage();
         }
-        part_shown_[1] = false;
-        other_part_ = QImage();
+        partShown_[1] = false;
+        otherPart_ = QImage();
     }
     const std::optional<std::size_t> index = ShownIndex();
     if (!index || !queue_.empty()) {
@@ -869,7 +869,7 @@ void TForm2::Refetch()
 
 bool TForm2::RequestPart(int pane, uint64_t key, const std::string& path)
 {
-    PartLoad& load = part_loads_[pane];
+    PartLoad& load = partLoads_[pane];
     if (load.Key == key && (load.Ticket || load.Done)) {
         // Under way, or done and the whole picture next.
         return load.Ticket != nullptr;
@@ -917,14 +917,14 @@ void TForm2::OnPart(int pane, uint64_t key, const std::string& path, const QImag
 {
     // Whatever came of the part (none for a turned picture, or an error the
     // whole decode reports), the whole picture is next, if still wanted.
-    part_loads_[pane] = PartLoad{key, {}, true};
+    partLoads_[pane] = PartLoad{key, {}, true};
     if (pane == 1) {
         if (!compare_ || other_->Key() != key || zoom_.Fit()) {
             return;
         }
         if (!part.isNull() && !PaneReady(1)) {
-            other_part_ = part;
-            part_shown_[1] = true;
+            otherPart_ = part;
+            partShown_[1] = true;
             Render();
             emit PartShown(1);
         }
@@ -934,12 +934,12 @@ void TForm2::OnPart(int pane, uint64_t key, const std::string& path, const QImag
     if (queue_.empty() || queue_.front().Key != key) {
         return;
     }
-    if (!part.isNull() && !zoom_.Fit() && cursor_ && cursor_->Key() == key && !part_shown_[0]) {
-        before_part_ = picture_;
-        before_part_cover_ = picture_cover_;
+    if (!part.isNull() && !zoom_.Fit() && cursor_ && cursor_->Key() == key && !partShown_[0]) {
+        beforePart_ = picture_;
+        beforePartCover_ = pictureCover_;
         picture_ = part;
-        picture_cover_ = QSize(kFullSide, kFullSide);
-        part_shown_[0] = true;
+        pictureCover_ = QSize(kFullSide, kFullSide);
+        partShown_[0] = true;
         Render();
         emit PartShown(0);
     }
@@ -957,10 +957,10 @@ void TForm2::ToggleCompare()
         const std::optional<std::size_t> kept = focus_ == 1 ? other_->Index() : std::nullopt;
         compare_ = false;
         other_.reset();
-        part_shown_[1] = false;
-        other_part_ = QImage();
+        partShown_[1] = false;
+        otherPart_ = QImage();
         focus_ = 0;
-        anchor_pane_ = 0;
+        anchorPane_ = 0;
         if (kept) {
             ShowIndex(*kept);
         } else {
@@ -972,7 +972,7 @@ void TForm2::ToggleCompare()
     }
     compare_ = true;
     focus_ = 0;
-    anchor_pane_ = 0;
+    anchorPane_ = 0;
     other_.emplace(*list_);
     // The next picture, on the last one the one before.
     if (const std::vector<std::size_t> neighbours = cursor_->Neighbours(); !neighbours.empty()) {
@@ -1012,18 +1012,18 @@ QImage TForm2::PaneImage(int pane, bool* full) const
     }
     if (pane == 0) {
         if (full != nullptr) {
-            *full = IsFull(picture_cover_);
+            *full = IsFull(pictureCover_);
         }
         return picture_;
     }
     if (!compare_ || !other_->Key()) {
         return {};
     }
-    if (part_shown_[1]) {
+    if (partShown_[1]) {
         if (full != nullptr) {
             *full = true;
         }
-        return other_part_;
+        return otherPart_;
     }
     const auto held = cache_.find(*other_->Key());
     if (held == cache_.end()) {
@@ -1105,9 +1105,9 @@ void TForm2::Render()
         return;
     }
     bool full = false;
-    const QImage reference = PaneImage(anchor_pane_, &full);
+    const QImage reference = PaneImage(anchorPane_, &full);
     if (!zoom_.Fit() && full && !reference.isNull()) {
-        zoom_.Settle(SizeOf(reference.size()), SizeOf(PaneDeviceRect(anchor_pane_).size()));
+        zoom_.Settle(SizeOf(reference.size()), SizeOf(PaneDeviceRect(anchorPane_).size()));
     }
     const qreal ratio = Image1->devicePixelRatioF();
     QImage canvas(Image1->size() * ratio, QImage::Format_RGB32);
@@ -1137,7 +1137,7 @@ void TForm2::DrawPane(QPainter& painter, int pane)
     if (picture.isNull()) {
         QString text;
         if (pane == 0) {
-            text = shown_error_;
+            text = shownError_;
         } else if (other_ && other_->Key()) {
             if (const auto held = cache_.find(*other_->Key()); held != cache_.end() && other_->Index()) {
                 text = FileName(list_->At(*other_->Index()).Path) + QLatin1Char('\n') + held->second.Error;

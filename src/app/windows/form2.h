@@ -103,7 +103,7 @@ public:
     std::optional<std::size_t> ShownIndex() const;
     // A picture asked for is still being decoded (also the right pane's
     // whole picture after its part in sight).
-    bool Loading() const { return !queue_.empty() || part_shown_[1]; }
+    bool Loading() const { return !queue_.empty() || partShown_[1]; }
     // The picture at this index of the list is decoded and held, ready to
     // be shown at once.
     bool Decoded(std::size_t index) const;
@@ -117,7 +117,7 @@ public:
 
     // At a zoom, the pane's picture is for now only its part in sight (the
     // rest black), decoded ahead of the whole picture that is on its way.
-    bool ShowingPart(int pane = 0) const { return pane >= 0 && pane < 2 && part_shown_[pane]; }
+    bool ShowingPart(int pane = 0) const { return pane >= 0 && pane < 2 && partShown_[pane]; }
 
     // The pictures at full size the window may have in memory at a time,
     // decodes under way and dropped decodes not yet over counted: those
@@ -255,29 +255,29 @@ private:
     // Full-size decodes dropped and not yet over: their pixels may still
     // take memory.
     int draining_ = 0;
-    PartLoad part_loads_[2];
+    PartLoad partLoads_[2];
     QImage picture_;
-    QSize picture_cover_;
+    QSize pictureCover_;
     // Why the picture the window is at cannot be shown (its name first).
-    QString shown_error_;
-    QTimer* reload_timer_;
+    QString shownError_;
+    QTimer* reloadTimer_;
     // A number key was refused while the list was frozen.
-    bool locked_note_ = false;
+    bool lockedNote_ = false;
 
     ViewZoom zoom_;
     // The pane the zoom's anchor came from.
-    int anchor_pane_ = 0;
+    int anchorPane_ = 0;
     bool compare_ = false;
     // The right pane's place in the list while comparing.
     std::optional<ViewCursor> other_;
     int focus_ = 0;
     // A pane shows a part in sight: for the left pane picture_ is the part,
-    // and before_part_ the picture it stands in for, shown again at fit; for
-    // the right pane other_part_ is the part.
-    bool part_shown_[2] = {false, false};
-    QImage other_part_;
-    QImage before_part_;
-    QSize before_part_cover_;
+    // and beforePart_ the picture it stands in for, shown again at fit; for
+    // the right pane otherPart_ is the part.
+    bool partShown_[2] = {false, false};
+    QImage otherPart_;
+    QImage beforePart_;
+    QSize beforePartCover_;
     // A left drag under way: where the pointer was last.
-    std::optional<QPoint> drag_from_;
+    std::optional<QPoint> dragFrom_;
 };

@@ -50,13 +50,13 @@ qsizetype TForm3::TextSize() const
 
 void TForm3::StartReport()
 {
-    if (open_start_ >= 0) {
+    if (openStart_ >= 0) {
         EndReport();
     }
     // An empty text still has one (empty) line, which the first addition
     // fills instead of adding a line after it.
     const QTextDocument* text = Memo1->document();
-    open_start_ = text->isEmpty() ? 0 : text->blockCount();
+    openStart_ = text->isEmpty() ? 0 : text->blockCount();
 }
 
 void TForm3::AddReportLine(std::string_view text)
@@ -68,21 +68,21 @@ void TForm3::AddReportLine(std::string_view text)
 
 void TForm3::EndReport()
 {
-    if (open_start_ < 0) {
+    if (openStart_ < 0) {
         return;
     }
     const QTextDocument* text = Memo1->document();
-    const int lines = text->isEmpty() ? 0 : text->blockCount() - open_start_;
-    open_start_ = -1;
+    const int lines = text->isEmpty() ? 0 : text->blockCount() - openStart_;
+    openStart_ = -1;
     if (lines > 0) {
-        report_blocks_.push_back(lines);
+        reportBlocks_.push_back(lines);
     }
 
-    while (TextSize() > ReportTextLimit && report_blocks_.size() > 1) {
-        RemoveFirstBlocks(report_blocks_.front());
-        report_blocks_.pop_front();
+    while (TextSize() > ReportTextLimit && reportBlocks_.size() > 1) {
+        RemoveFirstBlocks(reportBlocks_.front());
+        reportBlocks_.pop_front();
     }
-    if (TextSize() <= ReportTextLimit || report_blocks_.empty()) {
+    if (TextSize() <= ReportTextLimit || reportBlocks_.empty()) {
         return;
     }
     // One report alone is too long: its first lines go, the last one stays
@@ -94,7 +94,7 @@ void TForm3::EndReport()
         ++drop;
     }
     RemoveFirstBlocks(drop);
-    report_blocks_.front() -= drop;
+    reportBlocks_.front() -= drop;
 }
 
 void TForm3::RemoveFirstBlocks(int count)

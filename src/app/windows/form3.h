@@ -41,7 +41,7 @@ public:
     void ScrollToFirstLine();
 
     // The reports held, and the characters of the text with its line ends.
-    int ReportCount() const { return static_cast<int>(report_blocks_.size()); }
+    int ReportCount() const { return static_cast<int>(reportBlocks_.size()); }
     qsizetype TextSize() const;
 
     void Button1Click();
@@ -52,7 +52,7 @@ private:
 
     // The lines of each report held, oldest first; together they are every
     // line of the text.
-    std::deque<int> report_blocks_;
+    std::deque<int> reportBlocks_;
     // The lines of the text before the open report; -1 while none is open.
-    int open_start_ = -1;
+    int openStart_ = -1;
 };

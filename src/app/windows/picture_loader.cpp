@@ -182,7 +182,7 @@ QImage LoadUprightJpegImage(const std::string& path, QSize area, ImagingStop sto
         if (orientation > 1) {
             return {};
         }
-        JpegDecodeLimits limits = ShowJpegDecode;
+        JpegDecodeLimits limits = kShowJpegDecode;
         limits.Stop = std::move(stop);
         return DecodeJpegPart(bytes, camera, part, limits);
     }
@@ -190,7 +190,7 @@ QImage LoadUprightJpegImage(const std::string& path, QSize area, ImagingStop sto
     if (orientation >= 5 && orientation <= 8) {
         area.transpose();
     }
-    JpegDecodeLimits limits = ShowJpegDecode;
+    JpegDecodeLimits limits = kShowJpegDecode;
     limits.Stop = std::move(stop);
     QImage image;
     DecodeJpegReducedInto(

@@ -169,8 +169,8 @@ public:
 
 QImage TThumbCache::Find(const QByteArray& path)
 {
-    const auto found = by_path_.constFind(path);
-    if (found == by_path_.constEnd()) {
+    const auto found = byPath_.constFind(path);
+    if (found == byPath_.constEnd()) {
         return {};
     }
     entries_.splice(entries_.begin(), entries_, *found);
@@ -179,13 +179,13 @@ QImage TThumbCache::Find(const QByteArray& path)
 
 void TThumbCache::Remove(const QByteArray& path)
 {
-    const auto found = by_path_.constFind(path);
-    if (found == by_path_.constEnd()) {
+    const auto found = byPath_.constFind(path);
+    if (found == byPath_.constEnd()) {
         return;
     }
     bytes_ -= static_cast<std::size_t>((*found)->Image.sizeInBytes());
     entries_.erase(*found);
-    by_path_.erase(found);
+    byPath_.erase(found);
 }
 
 bool TThumbView::ByStripOrder::operator()(const TThumbItem* a, const TThumbItem* b) const
@@ -250,7 +250,7 @@ TThumbView::~TThumbView()
     // The rows go before the cache their data() reads.
     loader_.Cancel();
     queue_.clear();
-    by_path_.clear();
+    byPath_.clear();
     clear();
 }
 
@@ -352,7 +352,7 @@ TThumbItem* TThumbView::NewItem(const QString& path, QByteArray bytes, std::shar
 void TThumbView::Insert(TThumbItem* thumb, int row)
 {
     insertItem(row, thumb);
-    by_path_.insert(thumb->Bytes, thumb);
+    byPath_.insert(thumb->Bytes, thumb);
     if (thumb->State() == TThumbState::Loading) {
         queue_.insert(thumb);
         ++pending_;
@@ -368,18 +368,18 @@ void TThumbView::Remove(int row)
         --pending_;
     }
     queue_.erase(thumb);
-    by_path_.remove(thumb->Bytes);
+    byPath_.remove(thumb->Bytes);
     delete takeItem(row);
 }
 
 void TThumbView::ScheduleFeed()
 {
-    if (feed_scheduled_) {
+    if (feedScheduled_) {
         return;
     }
-    feed_scheduled_ = true;
+    feedScheduled_ = true;
     QTimer::singleShot(0, this, [this] {
-        feed_scheduled_ = false;
+        feedScheduled_ = false;
         FeedLoader();
     });
 }
@@ -401,7 +401,7 @@ std::pair<int, int> TThumbView::RowsInSight() const
 
 bool TThumbView::NearSight(const QByteArray& bytes) const
 {
-    const TThumbItem* thumb = by_path_.value(bytes);
+    const TThumbItem* thumb = byPath_.value(bytes);
     if (thumb == nullptr) {
         return false;
     }
@@ -479,10 +479,10 @@ void TThumbView::FeedLoader()
         queue_.erase(thumb);
         thumb->Started = true;
         ++started_;
-        if (started_loads_.size() >= kStartedLoadsKept) {
-            started_loads_.removeFirst();
+        if (startedLoads_.size() >= kStartedLoadsKept) {
+            startedLoads_.removeFirst();
         }
-        started_loads_ << thumb->Path;
+        startedLoads_ << thumb->Path;
         const QByteArray bytes = thumb->Bytes;
         loader_.Request(
             [path = bytes.toStdString()] {
@@ -503,7 +503,7 @@ void TThumbView::WaitForLoaderIdle()
 
 void TThumbView::SetNumber(const QByteArray& path, const QString& number)
 {
-    TThumbItem* thumb = by_path_.value(path);
+    TThumbItem* thumb = byPath_.value(path);
     if (thumb != nullptr && thumb->data(NumberRole).toString() != number) {
         thumb->setData(NumberRole, number);
     }
@@ -539,8 +539,8 @@ void TThumbView::ShowPaths(const std::vector<TStripPath>& paths)
         loader_.Cancel();
         started_ = 0;
         queue_.clear();
-        by_path_.clear();
-        started_loads_.clear();
+        byPath_.clear();
+        startedLoads_.clear();
         clear();
         pending_ = 0;
         if (settled && paths.empty()) {
@@ -564,7 +564,7 @@ void TThumbView::ShowPaths(const std::vector<TStripPath>& paths)
                 thumb->setData(NumberRole, path.Number);
                 thumb->setData(RawRole, path.Raw);
                 addItem(thumb);
-                by_path_.insert(thumb->Bytes, thumb);
+                byPath_.insert(thumb->Bytes, thumb);
                 if (thumb->State() == TThumbState::Loading) {
                     queue_.insert(thumb);
                     ++pending_;
@@ -578,7 +578,7 @@ void TThumbView::ShowPaths(const std::vector<TStripPath>& paths)
     // goes in at its place in paths.
     int row = 0;
     for (const TStripPath& path : paths) {
-        TThumbItem* thumb = by_path_.value(path.Bytes);
+        TThumbItem* thumb = byPath_.value(path.Bytes);
         if (thumb == nullptr) {
             thumb = NewItem(path.Path, path.Bytes, path.Key);
             Insert(thumb, row);
@@ -602,7 +602,7 @@ void TThumbView::OnLoaded(const QByteArray& bytes, const QImage& image, const QS
         --started_;
     }
     ScheduleFeed();
-    TThumbItem* thumb = by_path_.value(bytes);
+    TThumbItem* thumb = byPath_.value(bytes);
     if (thumb != nullptr) {
         thumb->Started = false;
     }
@@ -662,7 +662,7 @@ QImage TThumbView::ImageAt(int index) const
 
 void TThumbView::ScrollToPath(const std::string& path)
 {
-    if (TThumbItem* thumb = by_path_.value(QByteArray::fromStdString(path))) {
+    if (TThumbItem* thumb = byPath_.value(QByteArray::fromStdString(path))) {
         scrollToItem(thumb);
     }
 }
@@ -728,8 +728,8 @@ bool TThumbView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        if (show_hint_ && !hint_text_.isEmpty()) {
-            QToolTip::showText(help->globalPos(), PlainTextMarkup(hint_text_), viewport());
+        if (showHint_ && !hintText_.isEmpty()) {
+            QToolTip::showText(help->globalPos(), PlainTextMarkup(hintText_), viewport());
         } else {
             QToolTip::hideText();
         }

@@ -59,7 +59,7 @@ private:
     std::size_t budget_;
     std::size_t bytes_ = 0;
     std::list<Entry> entries_;  // the most recently used first
-    QHash<QByteArray, std::list<Entry>::iterator> by_path_;
+    QHash<QByteArray, std::list<Entry>::iterator> byPath_;
 };
 
 template <class Pinned>
@@ -67,7 +67,7 @@ void TThumbCache::Insert(const QByteArray& path, const QImage& image, const Pinn
 {
     Remove(path);
     entries_.push_front({path, image});
-    by_path_.insert(path, entries_.begin());
+    byPath_.insert(path, entries_.begin());
     bytes_ += static_cast<std::size_t>(image.sizeInBytes());
     // Pinned pictures go to the front as they are met; each is met at most
     // once, so the walk ends.
@@ -80,7 +80,7 @@ void TThumbCache::Insert(const QByteArray& path, const QImage& image, const Pinn
             continue;
         }
         bytes_ -= static_cast<std::size_t>(last.Image.sizeInBytes());
-        by_path_.remove(last.Path);
+        byPath_.remove(last.Path);
         entries_.pop_back();
     }
 }
@@ -146,7 +146,7 @@ public:
     const TThumbCache& Cache() const { return cache_; }
     // The paths of the loads started so far, oldest first (for tests of the
     // loading order); emptied with the view.
-    const QStringList& StartedLoads() const { return started_loads_; }
+    const QStringList& StartedLoads() const { return startedLoads_; }
     // Thumbnails still being made.
     int Pending() const { return pending_; }
     // Blocks until the loads under way are over and hands on their results
@@ -168,10 +168,10 @@ public:
     void SetSelectedIndex(int index);
 
     // The tooltip: its text shows while the switch is on.
-    bool ShowHint() const { return show_hint_; }
-    void SetShowHint(bool on) { show_hint_ = on; }
-    QString HintText() const { return hint_text_; }
-    void SetHintText(const QString& text) { hint_text_ = text; }
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool on) { showHint_ = on; }
+    QString HintText() const { return hintText_; }
+    void SetHintText(const QString& text) { hintText_ = text; }
 
 signals:
     // A click in the view, after it has selected the thumbnail under the
@@ -234,17 +234,17 @@ private:
     int subscription_ = 0;
     TPictureLoader loader_;
     TThumbCache cache_;
-    QHash<QByteArray, TThumbItem*> by_path_;
+    QHash<QByteArray, TThumbItem*> byPath_;
     // Rows never started, in row order: by the sort keys the list made for
     // the rows' paths.
     std::set<TThumbItem*, ByStripOrder> queue_;
     // Paths whose thumbnail was made once.
     QSet<QByteArray> known_;
-    QStringList started_loads_;
+    QStringList startedLoads_;
     int pending_ = 0;
     // Loads handed to the workers and not yet reported back.
     int started_ = 0;
-    bool feed_scheduled_ = false;
-    bool show_hint_ = false;
-    QString hint_text_;
+    bool feedScheduled_ = false;
+    bool showHint_ = false;
+    QString hintText_;
 };

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::chrono::sys_days DayZero = std::chrono::year{1899} / std::chrono::December / 30;
+constexpr std::chrono::sys_days kDayZero = std::chrono::year{1899} / std::chrono::December / 30;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ double LocalDayCount(std::time_t t)
     using namespace std::chrono;
     const sys_days day = year{local.tm_year + 1900} / month(local.tm_mon + 1) / local.tm_mday;
     const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
-    return static_cast<double>((day - DayZero).count()) + seconds / 86400.0;
+    return static_cast<double>((day - kDayZero).count()) + seconds / 86400.0;
 }
 
 std::string ShortDateText(double days)
@@ -26,7 +26,7 @@ std::string ShortDateText(double days)
     using namespace std::chrono;
     if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
         days = 0;
-    const year_month_day ymd{DayZero + std::chrono::days(static_cast<long>(std::floor(days)))};
+    const year_month_day ymd{kDayZero + std::chrono::days(static_cast<long>(std::floor(days)))};
     std::tm tm{};
     tm.tm_year = static_cast<int>(ymd.year()) - 1900;
     tm.tm_mon = static_cast<int>(static_cast<unsigned>(ymd.month())) - 1;

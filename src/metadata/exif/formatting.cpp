@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr int MaxShownItems = 8;
-constexpr std::size_t MaxPrintableLength = 50;
-constexpr const char* FloatItemText = "-9999.99";
+constexpr int kMaxShownItems = 8;
+constexpr std::size_t kMaxPrintableLength = 50;
+constexpr const char* kFloatItemText = "-9999.99";
 
 // Widths and precisions above this are refused: no pattern of the tables
 // comes near it, and it bounds the text a pattern can produce.
-constexpr int MaxPatternField = 1024;
+constexpr int kMaxPatternField = 1024;
 
 bool IsBlankOrControl(char c)
 {
@@ -42,11 +42,11 @@ struct Split {
 
 Split SplitAtListSeparator(const std::string& text)
 {
-    constexpr std::size_t ContinuationLength = 64;
+    constexpr std::size_t kContinuationLength = 64;
     const std::size_t at = text.find(ListSeparator);
     if (at == std::string::npos)
-        return {std::string(), text.substr(0, ContinuationLength)};
-    return {text.substr(0, at), text.substr(at + 1, ContinuationLength)};
+        return {std::string(), text.substr(0, kContinuationLength)};
+    return {text.substr(0, at), text.substr(at + 1, kContinuationLength)};
 }
 
 // Three rationals "a/b, c/d, e/f" as three numbers, as the GPS values hold them.
@@ -145,7 +145,7 @@ std::string FormatPattern(std::string_view pattern, std::initializer_list<TPatte
         int value = 0;
         for (; i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9'; ++i) {
             value = value * 10 + (pattern[i] - '0');
-            if (value > MaxPatternField)
+            if (value > kMaxPatternField)
                 throw fail("width or precision too large");
         }
         return value;
@@ -238,14 +238,14 @@ double NumericValue(const std::string& raw, uint16_t format, bool bigEndian)
 {
     const std::string_view bytes(raw);
     switch (format) {
-    case FieldByte:
-    case FieldShort:
-    case FieldLong:
-    case FieldSByte:
-    case FieldSShort:
-    case FieldSLong: return BytesToInteger(bytes, bigEndian);
-    case FieldRational:
-    case FieldSRational: {
+    case kFieldByte:
+    case kFieldShort:
+    case kFieldLong:
+    case kFieldSByte:
+    case kFieldSShort:
+    case kFieldSLong: return BytesToInteger(bytes, bigEndian);
+    case kFieldRational:
+    case kFieldSRational: {
         const int32_t numerator = BytesToInteger(bytes.substr(0, 4), bigEndian);
         const int32_t denominator =
             BytesToInteger(bytes.size() > 4 ? bytes.substr(4, 4) : std::string_view(), bigEndian);
@@ -253,10 +253,10 @@ double NumericValue(const std::string& raw, uint16_t format, bool bigEndian)
             return 0;
         return static_cast<double>(numerator) / denominator;
     }
-    case FieldFloat:
-    case FieldDouble: {
+    case kFieldFloat:
+    case kFieldDouble: {
         // The IEEE value of the first item; nothing usable gives 0.
-        const std::size_t size = format == FieldFloat ? 4 : 8;
+        const std::size_t size = format == kFieldFloat ? 4 : 8;
         if (bytes.size() < size)
             return 0;
         unsigned char item[8];
@@ -287,7 +287,7 @@ std::string DecodeCodeList(std::string_view codeList, const std::string& value)
 
 std::string MakePrintable(const std::string& text)
 {
-    std::string result = text.substr(0, MaxPrintableLength);
+    std::string result = text.substr(0, kMaxPrintableLength);
     for (char& c : result)
         if (static_cast<unsigned char>(c) < 32)
             c = '.';
@@ -323,8 +323,8 @@ std::string FormatNumbers(const std::string& raw, uint16_t format, std::string_v
         return "0";
     const std::string_view bytes(raw);
     std::size_t count = bytes.size() / static_cast<std::size_t>(size);
-    if (!allItems && count > MaxShownItems)
-        count = MaxShownItems;
+    if (!allItems && count > kMaxShownItems)
+        count = kMaxShownItems;
 
     std::string result;
     for (std::size_t k = 0; k < count; ++k) {
@@ -332,23 +332,23 @@ std::string FormatNumbers(const std::string& raw, uint16_t format, std::string_v
         if (!result.empty())
             result += ListSeparator;
         switch (format) {
-        case FieldByte:
-        case FieldShort:
-        case FieldLong:
-        case FieldSByte:
-        case FieldSShort:
-        case FieldSLong: {
+        case kFieldByte:
+        case kFieldShort:
+        case kFieldLong:
+        case kFieldSByte:
+        case kFieldSShort:
+        case kFieldSLong: {
             const std::string number = std::to_string(BytesToInteger(item, bigEndian));
             result += codeList.empty() ? number : DecodeCodeList(codeList, number);
             break;
         }
-        case FieldRational:
-        case FieldSRational:
+        case kFieldRational:
+        case kFieldSRational:
             result += FormatRational(BytesToInteger(item.substr(0, 4), bigEndian),
                                      BytesToInteger(item.substr(4, 4), bigEndian));
             break;
-        case FieldFloat:
-        case FieldDouble: result += FloatItemText; break;
+        case kFieldFloat:
+        case kFieldDouble: result += kFloatItemText; break;
         default: result += '?'; break;
         }
     }
@@ -364,10 +364,10 @@ std::string ExifValueText(const TTagRow& row, uint16_t tag, uint16_t format, con
 {
     const bool useFormatter = row.Tag != 0 && row.Formatter != nullptr;
     std::string text;
-    if (format == FieldAscii) {
+    if (format == kFieldAscii) {
         // Without the terminating zero; zeros inside become dots below.
         text = raw.empty() ? std::string() : raw.substr(0, raw.size() - 1);
-    } else if (format == FieldUndefined) {
+    } else if (format == kFieldUndefined) {
         text = '"' + raw.substr(0, raw.find('\0')) + '"';
     } else {
         text = FormatNumbers(raw, format, row.CodeList, row.FormatString, useFormatter, bigEndian);
@@ -390,9 +390,9 @@ std::string ExifValueText(const TTagRow& row, uint16_t tag, uint16_t format, con
     if (tag == 0x9286) {
         // UserComment: an 8-byte character-code prefix, then the text; the
         // last byte is left out (a terminating zero where there is one).
-        constexpr std::size_t PrefixLength = 8;
-        text = raw.size() > PrefixLength + 1
-                   ? TrimBlanks(std::string_view(raw).substr(PrefixLength, raw.size() - PrefixLength - 1))
+        constexpr std::size_t kPrefixLength = 8;
+        text = raw.size() > kPrefixLength + 1
+                   ? TrimBlanks(std::string_view(raw).substr(kPrefixLength, raw.size() - kPrefixLength - 1))
                    : std::string();
     }
     return text;
@@ -400,13 +400,13 @@ std::string ExifValueText(const TTagRow& row, uint16_t tag, uint16_t format, con
 
 std::string FormatComponents(const std::string& text)
 {
-    constexpr const char* Channels[] = {"", "Y", "Cb", "Cr", "R", "G", "B"};
+    constexpr const char* kChannels[] = {"", "Y", "Cb", "Cr", "R", "G", "B"};
     std::string result;
     // Characters 2 to 5: the first four value bytes after the opening quote.
     for (std::size_t k = 1; k < 5 && k < text.size(); ++k) {
         const unsigned char code = static_cast<unsigned char>(text[k]);
         if (code >= 1 && code <= 6)
-            result += Channels[code];
+            result += kChannels[code];
     }
     return result;
 }

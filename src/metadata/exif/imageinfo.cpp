@@ -15,27 +15,27 @@
 namespace {
 
 // Tag ids that the walk treats specially.
-constexpr uint16_t TagImageWidth = 0x0100;
-constexpr uint16_t TagImageLength = 0x0101;
-constexpr uint16_t TagMake = 0x010F;
-constexpr uint16_t TagModel = 0x0110;
-constexpr uint16_t TagDateTime = 0x0132;
-constexpr uint16_t TagSubIfds = 0x014A;
-constexpr uint16_t TagExifOffset = 0x8769;
-constexpr uint16_t TagGpsInfo = 0x8825;
-constexpr uint16_t TagExifVersion = 0x9000;
-constexpr uint16_t TagDateTimeOriginal = 0x9003;
-constexpr uint16_t TagFlash = 0x9209;
-constexpr uint16_t TagMakerNote = 0x927C;
-constexpr uint16_t TagExifImageWidth = 0xA002;
-constexpr uint16_t TagExifImageLength = 0xA003;
-constexpr uint16_t TagInteropOffset = 0xA005;
+constexpr uint16_t kTagImageWidth = 0x0100;
+constexpr uint16_t kTagImageLength = 0x0101;
+constexpr uint16_t kTagMake = 0x010F;
+constexpr uint16_t kTagModel = 0x0110;
+constexpr uint16_t kTagDateTime = 0x0132;
+constexpr uint16_t kTagSubIfds = 0x014A;
+constexpr uint16_t kTagExifOffset = 0x8769;
+constexpr uint16_t kTagGpsInfo = 0x8825;
+constexpr uint16_t kTagExifVersion = 0x9000;
+constexpr uint16_t kTagDateTimeOriginal = 0x9003;
+constexpr uint16_t kTagFlash = 0x9209;
+constexpr uint16_t kTagMakerNote = 0x927C;
+constexpr uint16_t kTagExifImageWidth = 0xA002;
+constexpr uint16_t kTagExifImageLength = 0xA003;
+constexpr uint16_t kTagInteropOffset = 0xA005;
 
 // The row of an entry whose tag is not looked up (no id: never stored).
-constexpr TTagRow NoRow{};
+constexpr TTagRow kNoRow{};
 
 // The diagonal of a 36 x 24 mm frame.
-constexpr double FilmDiagonal35mm = 43.26661531;
+constexpr double kFilmDiagonal35mm = 43.26661531;
 
 bool Formats(int32_t mode)
 {
@@ -65,7 +65,7 @@ void TImageInfo::DecodeDirectory(int32_t pos, int32_t base, int32_t limit, int32
     walked_.clear();
     entriesSpent_ = 0;
     decodedSpent_ = 0;
-    valueBytesLeft_ = MaxValueBytesPerDataByte * static_cast<int64_t>(ExifData().size());
+    valueBytesLeft_ = kMaxValueBytesPerDataByte * static_cast<int64_t>(ExifData().size());
     tagsBeforeWalk_ = TagCount + ThumbTagCount;
     stopped_ = false;
     walkKind_ = kind;
@@ -79,7 +79,7 @@ void TImageInfo::StopWalk(const std::string& budget)
     WalkStopLine = "Walk stopped: " + budget + " reached";
     // The line stands where the walk stopped, among the report lines of the
     // walks that write them.
-    if (walkKind_ != DirThumbnail && DecodesText(DecodeMode)) {
+    if (walkKind_ != kDirThumbnail && DecodesText(DecodeMode)) {
         ReportText += "\r\n";
         ReportText += WalkStopLine;
     }
@@ -89,8 +89,8 @@ bool TImageInfo::SpendEntry()
 {
     if (stopped_)
         return false;
-    if (entriesSpent_ >= MaxEntriesPerWalk) {
-        StopWalk("budget of " + std::to_string(MaxEntriesPerWalk) + " entries looked at");
+    if (entriesSpent_ >= kMaxEntriesPerWalk) {
+        StopWalk("budget of " + std::to_string(kMaxEntriesPerWalk) + " entries looked at");
         return false;
     }
     ++entriesSpent_;
@@ -101,13 +101,13 @@ bool TImageInfo::SpendDecoding(std::size_t valueBytes)
 {
     if (stopped_)
         return false;
-    if (decodedSpent_ >= MaxDecodedPerWalk || TagCount + ThumbTagCount - tagsBeforeWalk_ >= MaxDecodedPerWalk) {
-        StopWalk("budget of " + std::to_string(MaxDecodedPerWalk) + " decoded entries");
+    if (decodedSpent_ >= kMaxDecodedPerWalk || TagCount + ThumbTagCount - tagsBeforeWalk_ >= kMaxDecodedPerWalk) {
+        StopWalk("budget of " + std::to_string(kMaxDecodedPerWalk) + " decoded entries");
         return false;
     }
     // valueBytes is at most the size of the EXIF data, far below 2^63.
     if (static_cast<int64_t>(valueBytes) > valueBytesLeft_) {
-        StopWalk("budget of value bytes (" + std::to_string(MaxValueBytesPerDataByte) + " times the data)");
+        StopWalk("budget of value bytes (" + std::to_string(kMaxValueBytesPerDataByte) + " times the data)");
         return false;
     }
     ++decodedSpent_;
@@ -117,7 +117,7 @@ bool TImageInfo::SpendDecoding(std::size_t valueBytes)
 
 void TImageInfo::DecodeThumbnailDirectory()
 {
-    DecodeDirectory(AddWrap(ThumbStart, JpegTiffBase), JpegTiffBase, AddWrap(ThumbLength, -3), DirThumbnail);
+    DecodeDirectory(AddWrap(ThumbStart, kJpegTiffBase), kJpegTiffBase, AddWrap(ThumbLength, -3), kDirThumbnail);
 }
 
 // A directory: a 16-bit count N, N entries of 12 bytes (tag, type, item
@@ -133,7 +133,7 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
             Parent->ErrorText = "Illegally sized directory";
         return;
     }
-    if (kind == DirImage && ThumbStart == 0 && !FromTiff) {
+    if (kind == kDirImage && ThumbStart == 0 && !FromTiff) {
         const int32_t link = Get32(pos + 2 + 12 * count);
         ThumbStart = link;
         ThumbLength = SubWrap(limit, link);
@@ -156,12 +156,12 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
             return;
         std::string raw = BytesAt(data, valuePos, size, Extent);
 
-        const TTagRow* row = &NoRow;
+        const TTagRow* row = &kNoRow;
         std::string text;
         if (Formats(DecodeMode)) {
             row = &LookupTagEntry(tag, kind);
             text = ExifValueText(*row, tag, format, raw, BigEndian);
-            if (kind != DirThumbnail && DecodesText(DecodeMode)) {
+            if (kind != kDirThumbnail && DecodesText(DecodeMode)) {
                 ReportText += "\r\n";
                 ReportText += row->Description;
                 ReportText += NameValueSeparator;
@@ -170,21 +170,21 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
         }
 
         switch (tag) {
-        case TagImageWidth:
-        case TagExifImageWidth: Width = RoundToInt32(NumericValue(raw, format, BigEndian)); break;
-        case TagImageLength:
-        case TagExifImageLength: Height = RoundToInt32(NumericValue(raw, format, BigEndian)); break;
-        case TagMake: CameraMake = text.substr(0, 32); break;
-        case TagModel: CameraModel = text.substr(0, 40); break;
-        case TagDateTime:
-        case TagDateTimeOriginal: PhotoDate = text.substr(0, 20); break;
-        case TagExifVersion: ExifVersion = raw.substr(0, 6); break;
-        case TagFlash: FlashValue = RoundToInt32(NumericValue(raw, format, BigEndian)); break;
-        case TagSubIfds:
-        case TagExifOffset:
-        case TagInteropOffset: FollowLink(valuePos, base, limit, DirImage, depth); break;
-        case TagGpsInfo: FollowLink(valuePos, base, limit, DirGps, depth); break;
-        case TagMakerNote: {
+        case kTagImageWidth:
+        case kTagExifImageWidth: Width = RoundToInt32(NumericValue(raw, format, BigEndian)); break;
+        case kTagImageLength:
+        case kTagExifImageLength: Height = RoundToInt32(NumericValue(raw, format, BigEndian)); break;
+        case kTagMake: CameraMake = text.substr(0, 32); break;
+        case kTagModel: CameraModel = text.substr(0, 40); break;
+        case kTagDateTime:
+        case kTagDateTimeOriginal: PhotoDate = text.substr(0, 20); break;
+        case kTagExifVersion: ExifVersion = raw.substr(0, 6); break;
+        case kTagFlash: FlashValue = RoundToInt32(NumericValue(raw, format, BigEndian)); break;
+        case kTagSubIfds:
+        case kTagExifOffset:
+        case kTagInteropOffset: FollowLink(valuePos, base, limit, kDirImage, depth); break;
+        case kTagGpsInfo: FollowLink(valuePos, base, limit, kDirGps, depth); break;
+        case kTagMakerNote: {
             MakerNoteBytes = raw;
             MakerNotePosition = valuePos;
             TmsInfo reader(FromTiff, this);
@@ -203,7 +203,7 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
                 entry.RawValue = std::move(raw);
                 entry.Position = static_cast<uint32_t>(valuePos);
                 entry.Format = format;
-                if (kind == DirThumbnail)
+                if (kind == kDirThumbnail)
                     AddThumbTag(std::move(entry));
                 else
                     AddTag(std::move(entry));
@@ -216,13 +216,13 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
 
 // A link entry: the offset of another directory, read at valuePos. A failure
 // anywhere below it ends only the linked walk. Directories already walked in
-// this walk and links deeper than MaxDirectoryDepth are not followed, so a
+// this walk and links deeper than kMaxDirectoryDepth are not followed, so a
 // link back up the chain cannot loop.
 void TImageInfo::FollowLink(int32_t valuePos, int32_t base, int32_t limit, int32_t kind, int depth)
 {
     try {
         const int32_t target = AddWrap(base, Get32(valuePos));
-        if (depth + 1 > MaxDirectoryDepth || std::binary_search(walked_.begin(), walked_.end(), target))
+        if (depth + 1 > kMaxDirectoryDepth || std::binary_search(walked_.begin(), walked_.end(), target))
             return;
         Walk(target, base, limit, kind, depth + 1);
     } catch (const std::exception&) {
@@ -247,7 +247,7 @@ void TImageInfo::Derive35mmFocalLength()
     const double h = yr > 0 ? Height * mmPerUnit / yr : 0;
     if (!(w * h > 0))
         return;
-    const double f35 = focal * FilmDiagonal35mm / std::sqrt(w * w + h * h);
+    const double f35 = focal * kFilmDiagonal35mm / std::sqrt(w * w + h * h);
 
     const int row = FindTableRowByName("FocalLengthIn35mmFilm");
     if (row < 0)
@@ -258,7 +258,7 @@ void TImageInfo::Derive35mmFocalLength()
     entry.Value.assign(text, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof text) - 1)));
     entry.RawValue.clear();
     entry.FormatString = "%s mm";
-    entry.Format = FieldSRational;
+    entry.Format = kFieldSRational;
     ReportText += "\r\n";
     ReportText += entry.Description;
     ReportText += NameValueSeparator;

@@ -19,13 +19,13 @@ struct TMakerLayout;
 // A JPEG file's APP1 data holds the two length bytes and "Exif\0\0" first,
 // so the header starts at position 9; a TIFF-structured file's data starts
 // after its 8-byte header, which would lie at position -7.
-inline constexpr int32_t TiffHeaderSize = 8;
-inline constexpr int32_t JpegTiffBase = 9;
-inline constexpr int32_t TiffFileBase = 1 - TiffHeaderSize;
+inline constexpr int32_t kTiffHeaderSize = 8;
+inline constexpr int32_t kJpegTiffBase = 9;
+inline constexpr int32_t kTiffFileBase = 1 - kTiffHeaderSize;
 
 constexpr int32_t ExifDataBase(bool fromTiff)
 {
-    return fromTiff ? TiffFileBase : JpegTiffBase;
+    return fromTiff ? kTiffFileBase : kJpegTiffBase;
 }
 
 // What a walk of the EXIF directories builds: a mode is a set of these bits.
@@ -44,11 +44,11 @@ constexpr bool DecodesTags(int32_t mode)
 }
 
 // The Tag of a maker-note text item made by AddTextTag (no dictionary row).
-inline constexpr uint16_t TextItemTag = 0xFFFF;
+inline constexpr uint16_t kTextItemTag = 0xFFFF;
 
 // Deepest level of directory links that the walk follows (the first
 // directory is level 0).
-inline constexpr int MaxDirectoryDepth = 16;
+inline constexpr int kMaxDirectoryDepth = 16;
 
 // What one walk may spend, EXIF and maker-note directories together: entries
 // looked at, entries decoded (formatted or stored, text items of the maker
@@ -60,9 +60,9 @@ inline constexpr int MaxDirectoryDepth = 16;
 // same bytes decoded and copied again and again, into gigabytes. A walk that
 // stops so says which budget it reached, in a line "Walk stopped: ...
 // reached" (TImageInfo::WalkStopLine).
-inline constexpr int32_t MaxEntriesPerWalk = 16384;
-inline constexpr int32_t MaxDecodedPerWalk = 2048;
-inline constexpr int64_t MaxValueBytesPerDataByte = 2;
+inline constexpr int32_t kMaxEntriesPerWalk = 16384;
+inline constexpr int32_t kMaxDecodedPerWalk = 2048;
+inline constexpr int64_t kMaxValueBytesPerDataByte = 2;
 
 // The decoded EXIF block of one file: a TIFF structure of linked directories.
 // Positions are 1-based into Buffer; an offset stored in the structure becomes
@@ -111,7 +111,7 @@ public:
     std::string WalkStopLine;
 
     // Decodes the directory at position pos and, through its links, the
-    // directories below it. kind is DirImage, DirGps or DirThumbnail.
+    // directories below it. kind is kDirImage, kDirGps or kDirThumbnail.
     // Throws DecodeFailure when a read of this directory (not of a linked
     // one) lies outside Buffer or a formatter cannot convert a value; what was
     // stored before stays.

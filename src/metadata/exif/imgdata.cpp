@@ -20,11 +20,11 @@ namespace {
 // passed over but not required, every code is read with a length (start of
 // scan and end of image too), and a segment cut short by the end of the file
 // is kept with its declared size, the missing bytes zero.
-constexpr JpegWalkRules MetadataRules{MarkerPrefix::Lenient, MarkerLengths::EveryMarker, CutShortSegments::Deliver};
+constexpr JpegWalkRules kMetadataRules{MarkerPrefix::Lenient, MarkerLengths::EveryMarker, CutShortSegments::Deliver};
 
 // Only segments 1 to 4 decide whether the walk goes on past the fifth, and
 // an APP1 segment is taken as the EXIF block only up to the fifth place.
-constexpr int32_t MetadataWindow = 5;
+constexpr int32_t kMetadataWindow = 5;
 
 // The EXIF block's APP1 payload starts with "Exif" and two zero bytes;
 // data holds the two length bytes first.
@@ -155,9 +155,9 @@ bool TimgData::ReadFrom(ByteStream& source, FileKind kind)
 
 bool TimgData::ReadJpegSections(ByteStream& source)
 {
-    JpegSegmentWalker walker(source, MetadataRules);
+    JpegSegmentWalker walker(source, kMetadataRules);
     SectionCount = 0;
-    while (SectionCount < MaxSections) {
+    while (SectionCount < kMaxSections) {
         // The end of the file ends the walk as an end-of-image marker would;
         // no start of image, or a length that cannot count itself, fails it.
         const std::optional<JpegSegment> segment = walker.Next();
@@ -182,17 +182,17 @@ bool TimgData::ReadJpegSections(ByteStream& source)
             continue;  // an unreadable segment is kept but not classified
         }
 
-        if (SectionCount == MetadataWindow && !ContainsMetadata())
+        if (SectionCount == kMetadataWindow && !ContainsMetadata())
             return false;
 
         switch (marker) {
-        case MarkerEndOfImage:
-        case MarkerStartOfScan: return ContainsMetadata();
-        case MarkerApp1:
+        case kMarkerEndOfImage:
+        case kMarkerStartOfScan: return ContainsMetadata();
+        case kMarkerApp1:
             // Only an APP1 segment with the EXIF header is the EXIF block;
             // others (an XMP packet, for one) are passed over like a second
             // EXIF segment, and a later EXIF segment can still be taken.
-            if (SectionCount <= MetadataWindow && !ExifSection && HasExifHeader(section.Data)) {
+            if (SectionCount <= kMetadataWindow && !ExifSection && HasExifHeader(section.Data)) {
                 ExifSection = &section;
                 ExifInfo = std::make_unique<TImageInfo>(this, DecodeMode);
                 Buffer = section.Data;
@@ -201,13 +201,13 @@ bool TimgData::ReadJpegSections(ByteStream& source)
                 --SectionCount;  // dropped; the next segment reuses the entry
             }
             break;
-        case MarkerApp13:
+        case kMarkerApp13:
             if (!IptcSection) {
                 IptcSection = &section;
                 IptcInfo = std::make_unique<TIPTCdata>(this);
             }
             break;
-        case MarkerComment: CommentSection = &section; break;
+        case kMarkerComment: CommentSection = &section; break;
         default: break;
         }
     }
@@ -232,15 +232,15 @@ void TimgData::DecodeExifSection()
     ExifInfo->BigEndian = BigEndian;
     // The header's bytes 4 to 7: the first directory's offset, 0 read as
     // the offset right after the header.
-    const int32_t offset = Get32(JpegTiffBase + 4);
-    const int32_t first = AddWrap(offset == 0 ? TiffHeaderSize : offset, JpegTiffBase);
-    ExifInfo->DecodeDirectory(first, JpegTiffBase, ExifSection->Size + 3, DirImage);
+    const int32_t offset = Get32(kJpegTiffBase + 4);
+    const int32_t first = AddWrap(offset == 0 ? kTiffHeaderSize : offset, kJpegTiffBase);
+    ExifInfo->DecodeDirectory(first, kJpegTiffBase, ExifSection->Size + 3, kDirImage);
     ExifInfo->Derive35mmFocalLength();
 }
 
 bool TimgData::ReadTiffData(ByteStream& source)
 {
-    char header[TiffHeaderSize] = {};
+    char header[kTiffHeaderSize] = {};
     const auto read = [&source](char* out, std::size_t count) {
         return source.ReadUpTo(reinterpret_cast<uint8_t*>(out), count);
     };
@@ -256,12 +256,12 @@ bool TimgData::ReadTiffData(ByteStream& source)
     const int32_t firstOffset = BytesToInteger(std::string_view(header + 4, 4), BigEndian);
 
     tSection& section = Sections[1];
-    // The block is TiffDataSize bytes, zero past the end of a smaller file:
+    // The block is kTiffDataSize bytes, zero past the end of a smaller file:
     // Data keeps what the file has and Extent makes up the rest.
     section.Data.clear();
     char chunk[16384];
     for (;;) {
-        const std::size_t want = std::min(sizeof chunk, static_cast<std::size_t>(TiffDataSize) - section.Data.size());
+        const std::size_t want = std::min(sizeof chunk, static_cast<std::size_t>(kTiffDataSize) - section.Data.size());
         const std::size_t got = want == 0 ? 0 : read(chunk, want);
         section.Data.append(chunk, got);
         if (got < want || got == 0)
@@ -274,17 +274,17 @@ bool TimgData::ReadTiffData(ByteStream& source)
     ExifInfo = std::make_unique<TImageInfo>(this, DecodeMode);
     ExifInfo->FromTiff = FromTiff;
     ExifInfo->Buffer = section.Data;
-    ExifInfo->Extent = TiffDataSize;
+    ExifInfo->Extent = kTiffDataSize;
     Buffer = section.Data;
-    Extent = TiffDataSize;
+    Extent = kTiffDataSize;
     ExifInfo->BigEndian = BigEndian;
     // Position 1 is file offset 8, so a TIFF offset x lies at x - 7. An offset
     // of 0 is read as 8, as in a JPEG file's EXIF block. The directory's
     // count must lie in what the file gave: one past it fails the reading.
-    const int32_t first = AddWrap(firstOffset == 0 ? TiffHeaderSize : firstOffset, TiffFileBase);
+    const int32_t first = AddWrap(firstOffset == 0 ? kTiffHeaderSize : firstOffset, kTiffFileBase);
     if (first < 1 || static_cast<std::size_t>(first) + 1 > section.Data.size())
         return false;
-    ExifInfo->DecodeDirectory(first, TiffFileBase, TiffFileBase + TiffDataSize, DirImage);
+    ExifInfo->DecodeDirectory(first, kTiffFileBase, kTiffFileBase + kTiffDataSize, kDirImage);
     ExifInfo->Derive35mmFocalLength();
     return true;
 }

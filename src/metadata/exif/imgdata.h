@@ -15,7 +15,7 @@ class ByteStream;
 // One JPEG segment as read: Data holds the two length bytes first, then the
 // payload, Size bytes in all (zero-filled where the file ended early). The
 // block of a TIFF-structured file is a section too: Data and Size are the
-// bytes the file has of it; positions past them up to TiffDataSize read as
+// bytes the file has of it; positions past them up to kTiffDataSize read as
 // zero (tEndInd::Extent).
 struct tSection {
     std::string Data;
@@ -24,9 +24,9 @@ struct tSection {
 };
 
 // Most segments one reading keeps.
-inline constexpr int32_t MaxSections = 20;
+inline constexpr int32_t kMaxSections = 20;
 // Bytes of a TIFF-structured file read after its 8-byte header.
-inline constexpr int32_t TiffDataSize = 256000;
+inline constexpr int32_t kTiffDataSize = 256000;
 
 // One file's metadata reader. ReadFile never throws: it answers true when
 // metadata was found and leaves the outcome in ErrorText ("<none>" after
@@ -40,7 +40,7 @@ public:
 
     // Sections[1] .. Sections[SectionCount] are the segments read, in file
     // order (index 0 is unused, index 21 is never filled).
-    std::array<tSection, MaxSections + 2> Sections;
+    std::array<tSection, kMaxSections + 2> Sections;
     bool FromTiff = false;
     int32_t DecodeMode = DecodeAll;
     int32_t SectionCount = 0;

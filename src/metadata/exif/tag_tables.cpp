@@ -11,7 +11,7 @@
 // Most descriptions are the name with a blank before each capital that
 // follows a character other than a capital. The degree sign of
 // the Orientation codes is the single byte 0xB0, as all texts are 8-bit.
-constexpr TTagRow ExifTagTable[ExifTagTableSize] = {
+constexpr TTagRow ExifTagTable[kExifTagTableSize] = {
     {0x0001, "InteroperabilityIndex", "Interoperability Index"},
     {0x0002, "InteroperabilityVersion", "Interoperability Version"},
     {0x000B, "ACDComment", "ACDComment"},
@@ -270,7 +270,7 @@ constexpr TTagRow ExifTagTable[ExifTagTableSize] = {
 };
 
 // GPS directory: row n holds tag id n.
-constexpr TTagRow GpsTagTable[GpsTagTableSize] = {
+constexpr TTagRow GpsTagTable[kGpsTagTableSize] = {
     {0x0000, "GPSVersionID", "GPSVersion ID"},
     {0x0001, "GPSLatitudeRef", "GPSLatitude Ref"},
     {0x0002, "GPSLatitude", "GPSLatitude", {}, FormatGpsCoordinate},
@@ -304,8 +304,8 @@ constexpr TTagRow GpsTagTable[GpsTagTableSize] = {
     {0x001E, "GPSDifferential", "GPSDifferential"},
 };
 
-static_assert(AscendingIds(std::span(ExifTagTable, ExifTagTableSize - 1)), "ids ascend, each once");
-static_assert(ExifTagTable[ExifTagTableSize - 1].Tag == 0, "the last row is the Unknown row");
+static_assert(AscendingIds(std::span(ExifTagTable, kExifTagTableSize - 1)), "ids ascend, each once");
+static_assert(ExifTagTable[kExifTagTableSize - 1].Tag == 0, "the last row is the Unknown row");
 static_assert(AscendingIds(std::span(GpsTagTable)));
-static_assert(GpsTagTable[0].Tag == 0 && GpsTagTable[GpsTagTableSize - 1].Tag == GpsTagTableSize - 1,
+static_assert(GpsTagTable[0].Tag == 0 && GpsTagTable[kGpsTagTableSize - 1].Tag == kGpsTagTableSize - 1,
               "row n holds GPS tag id n");

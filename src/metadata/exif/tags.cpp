@@ -21,18 +21,18 @@ const TTagRow* FindTagRow(std::span<const TTagRow> rows, uint16_t tag)
 
 const TTagRow& LookupTagEntry(uint16_t tag, int kind)
 {
-    const TTagRow& unknown = ExifTagTable[ExifTagTableSize - 1];
+    const TTagRow& unknown = ExifTagTable[kExifTagTableSize - 1];
     const TTagRow* row = nullptr;
-    if (kind == DirImage || kind == DirThumbnail)
-        row = FindTagRow(std::span(ExifTagTable, ExifTagTableSize - 1), tag);
-    else if (kind == DirGps)
+    if (kind == kDirImage || kind == kDirThumbnail)
+        row = FindTagRow(std::span(ExifTagTable, kExifTagTableSize - 1), tag);
+    else if (kind == kDirGps)
         row = FindTagRow(GpsTagTable, tag);
     return row != nullptr ? *row : unknown;
 }
 
 int FindTableRowByName(const std::string& name)
 {
-    for (int i = 0; i < ExifTagTableSize - 1; ++i)
+    for (int i = 0; i < kExifTagTableSize - 1; ++i)
         if (EqualIgnoringAsciiCase(ExifTagTable[i].Name, name))
             return i;
     return -1;

@@ -47,23 +47,23 @@ struct TTagEntry {
 extern const TTagEntry EmptyTagEntry;
 
 // TIFF field types: the Format of an entry.
-inline constexpr uint16_t FieldByte = 1;
-inline constexpr uint16_t FieldAscii = 2;
-inline constexpr uint16_t FieldShort = 3;
-inline constexpr uint16_t FieldLong = 4;
-inline constexpr uint16_t FieldRational = 5;
-inline constexpr uint16_t FieldSByte = 6;
-inline constexpr uint16_t FieldUndefined = 7;
-inline constexpr uint16_t FieldSShort = 8;
-inline constexpr uint16_t FieldSLong = 9;
-inline constexpr uint16_t FieldSRational = 10;
-inline constexpr uint16_t FieldFloat = 11;
-inline constexpr uint16_t FieldDouble = 12;
+inline constexpr uint16_t kFieldByte = 1;
+inline constexpr uint16_t kFieldAscii = 2;
+inline constexpr uint16_t kFieldShort = 3;
+inline constexpr uint16_t kFieldLong = 4;
+inline constexpr uint16_t kFieldRational = 5;
+inline constexpr uint16_t kFieldSByte = 6;
+inline constexpr uint16_t kFieldUndefined = 7;
+inline constexpr uint16_t kFieldSShort = 8;
+inline constexpr uint16_t kFieldSLong = 9;
+inline constexpr uint16_t kFieldSRational = 10;
+inline constexpr uint16_t kFieldFloat = 11;
+inline constexpr uint16_t kFieldDouble = 12;
 
 // Tag groups: the tags of the EXIF block's own directories and those of the
 // maker note.
-inline constexpr uint32_t GroupExif = 0;
-inline constexpr uint32_t GroupMakerNote = 1;
+inline constexpr uint32_t kGroupExif = 0;
+inline constexpr uint32_t kGroupMakerNote = 1;
 
 // Size in bytes of one item of each TIFF field type 0..12.
 inline constexpr int BytesPerFormat[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
@@ -75,9 +75,9 @@ constexpr int ItemSize(int format)
 }
 
 // Directory kinds of the EXIF walk.
-inline constexpr int DirImage = 1;  // image, EXIF, interoperability, sub-image
-inline constexpr int DirGps = 2;
-inline constexpr int DirThumbnail = 4;
+inline constexpr int kDirImage = 1;  // image, EXIF, interoperability, sub-image
+inline constexpr int kDirGps = 2;
+inline constexpr int kDirThumbnail = 4;
 
 // True when the ids of rows ascend strictly: the invariant of every table
 // that FindTagRow searches, checked at compile time beside each table.
@@ -92,11 +92,11 @@ constexpr bool AscendingIds(std::span<const TTagRow> rows)
 // The row with id tag in rows (ids ascending), or nullptr.
 const TTagRow* FindTagRow(std::span<const TTagRow> rows, uint16_t tag);
 
-inline constexpr int ExifTagTableSize = 251;  // rows 0..249 known, 250 "Unknown"
-inline constexpr int GpsTagTableSize = 31;    // row n holds GPS tag id n
+inline constexpr int kExifTagTableSize = 251;  // rows 0..249 known, 250 "Unknown"
+inline constexpr int kGpsTagTableSize = 31;    // row n holds GPS tag id n
 
-extern const TTagRow ExifTagTable[ExifTagTableSize];
-extern const TTagRow GpsTagTable[GpsTagTableSize];
+extern const TTagRow ExifTagTable[kExifTagTableSize];
+extern const TTagRow GpsTagTable[kGpsTagTableSize];
 
 // The row describing tag id in a directory of the given kind, or the
 // "Unknown" row (Tag 0) when none does.

@@ -16,10 +16,10 @@
 namespace {
 
 // The lists grow by this many entries whenever at most one slot is free.
-constexpr int32_t GrowthStep = 25;
+constexpr int32_t kGrowthStep = 25;
 
 // Room for the tags of a typical picture at the first store.
-constexpr std::size_t InitialStorage = 64;
+constexpr std::size_t kInitialStorage = 64;
 
 // capacity follows the growth rule; the vector beneath grows by doubling, so
 // that storing n tags moves O(n) entries rather than O(n^2 / 25).
@@ -27,9 +27,9 @@ template <typename Entry>
 void Store(std::vector<TTagEntry>& list, int32_t& count, int32_t& capacity, Entry&& entry)
 {
     if (count >= capacity - 1)
-        capacity += GrowthStep;
+        capacity += kGrowthStep;
     if (list.capacity() == 0)
-        list.reserve(InitialStorage);
+        list.reserve(kInitialStorage);
     list.push_back(std::forward<Entry>(entry));
     ++count;
 }
@@ -63,8 +63,8 @@ bool Next(const std::vector<TTagEntry>& list, int32_t count, int32_t& cursor, ui
     return true;
 }
 
-const std::string NoError = "<none>";
-const std::string CrLf = "\r\n";
+const std::string kNoError = "<none>";
+const std::string kCrLf = "\r\n";
 
 }  // namespace
 
@@ -106,9 +106,9 @@ void TImageInfo::AddTextTag(const std::string& name, const std::string& value, u
         return;
     try {
         TTagEntry item;
-        item.Group = GroupMakerNote;
+        item.Group = kGroupMakerNote;
         item.Format = type;
-        item.Tag = TextItemTag;
+        item.Tag = kTextItemTag;
         item.Name = name;
         item.Description = name;
         item.Value = value;
@@ -180,7 +180,7 @@ std::string TImageInfo::ShortSummary() const
     if (!Parent || !Parent->ExifSection)
         return {};
     const std::string name = BareName(Parent->FileName);
-    if (Parent->ErrorText != NoError)
+    if (Parent->ErrorText != kNoError)
         return name + " Exif Error: " + Parent->ErrorText;
     std::string s = name;
     s += " " + std::to_string(Parent->FileSize / 1024) + "k ";
@@ -196,18 +196,18 @@ std::string TImageInfo::LongSummary() const
     if (!Parent || !Parent->ExifSection)
         return {};
     const std::string name = BareName(Parent->FileName);
-    if (Parent->ErrorText != NoError)
-        return "File Name: " + name + CrLf + "Exif Error: " + Parent->ErrorText;
+    if (Parent->ErrorText != kNoError)
+        return "File Name: " + name + kCrLf + "Exif Error: " + Parent->ErrorText;
     std::string s = "File Name: " + name;
-    s += CrLf + "File Size: " + std::to_string(Parent->FileSize / 1024) + "k";
-    s += CrLf + "File Date: " + ShortDateText(Parent->FileDateTime);
-    s += CrLf + "Photo Date: " + PhotoDate;
-    s += CrLf + "Make (Model): " + CameraMake + " (" + CameraModel + ")";
-    s += CrLf + "Dimensions: " + std::to_string(Width) + " x " + std::to_string(Height);
+    s += kCrLf + "File Size: " + std::to_string(Parent->FileSize / 1024) + "k";
+    s += kCrLf + "File Date: " + ShortDateText(Parent->FileDateTime);
+    s += kCrLf + "Photo Date: " + PhotoDate;
+    s += kCrLf + "Make (Model): " + CameraMake + " (" + CameraModel + ")";
+    s += kCrLf + "Dimensions: " + std::to_string(Width) + " x " + std::to_string(Height);
     if (DecodesText(DecodeMode)) {
         const auto line = [&s](const char* label, const std::string& value) {
             if (!value.empty())
-                s += CrLf + label + value;
+                s += kCrLf + label + value;
         };
         const std::string exposure = TagValue("ExposureTime");
         line("Exposure Time: ", exposure.empty() ? TagValue("ShutterSpeedValue") : exposure);
@@ -216,6 +216,6 @@ std::string TImageInfo::LongSummary() const
         line("FNumber: ", TagValue("FNumber"));
         line("ISO: ", TagValue("ISOSpeedRatings"));
     }
-    s += CrLf + "Flash: " + ((FlashValue & 1) ? "Yes" : "No");
+    s += kCrLf + "Flash: " + ((FlashValue & 1) ? "Yes" : "No");
     return s;
 }

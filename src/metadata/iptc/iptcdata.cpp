@@ -9,10 +9,10 @@
 namespace {
 
 // The header in front of the image resources of a Photoshop APP13 segment.
-constexpr std::string_view PhotoshopHeader = "Photoshop 3.0";
+constexpr std::string_view kPhotoshopHeader = "Photoshop 3.0";
 // Where the search for the first dataset starts without that header.
-constexpr std::size_t DefaultScanStart = 12;
-constexpr unsigned char DatasetMarker = 0x1C;
+constexpr std::size_t kDefaultScanStart = 12;
+constexpr unsigned char kDatasetMarker = 0x1C;
 
 bool NamedRecord(unsigned char record)
 {
@@ -24,7 +24,7 @@ bool NamedRecord(unsigned char record)
 // The named datasets of record 2 (application) and record 8 (subfile) by
 // dataset number. A dataset whose row is named "SKIP" is shown like one
 // without a row.
-constexpr TTagRow IptcRecord2Table[IptcRecord2TableSize] = {
+constexpr TTagRow kIptcRecord2Table[kIptcRecord2TableSize] = {
     {0, "SKIP", "Record Version"},
     {3, "ObjectType", "Object Type Ref"},
     {4, "ObjectAttr", "Object Attribute Ref"},
@@ -74,17 +74,17 @@ constexpr TTagRow IptcRecord2Table[IptcRecord2TableSize] = {
     {131, "Orientation", "Image Orientation"},
     {135, "LangID", "Language ID"},
 };
-constexpr TTagRow IptcRecord8Table[IptcRecord8TableSize] = {
+constexpr TTagRow kIptcRecord8Table[kIptcRecord8TableSize] = {
     {10, "Subfile", "Subfile"},
 };
-static_assert(AscendingIds(IptcRecord2Table) && AscendingIds(IptcRecord8Table));
+static_assert(AscendingIds(kIptcRecord2Table) && AscendingIds(kIptcRecord8Table));
 
 std::span<const TTagRow> IptcRecordTable(uint16_t record)
 {
     if (record == 2)
-        return IptcRecord2Table;
+        return kIptcRecord2Table;
     if (record == 8)
-        return IptcRecord8Table;
+        return kIptcRecord8Table;
     return {};
 }
 
@@ -97,11 +97,11 @@ std::vector<std::string> TIPTCdata::DecodeToLines(const std::string& segmentByte
     const std::string_view s(segmentBytes);
     const std::size_t size = s.size();
 
-    const std::size_t header = s.find(PhotoshopHeader);
-    std::size_t at = header == std::string_view::npos ? DefaultScanStart : header + PhotoshopHeader.size();
+    const std::size_t header = s.find(kPhotoshopHeader);
+    std::size_t at = header == std::string_view::npos ? kDefaultScanStart : header + kPhotoshopHeader.size();
     std::size_t p = std::string_view::npos;
     for (; at + 1 < size; ++at) {
-        if (static_cast<unsigned char>(s[at]) == DatasetMarker && NamedRecord(static_cast<unsigned char>(s[at + 1]))) {
+        if (static_cast<unsigned char>(s[at]) == kDatasetMarker && NamedRecord(static_cast<unsigned char>(s[at + 1]))) {
             p = at + 1;
             break;
         }

@@ -11,10 +11,10 @@ class TimgData;
 
 // Rows naming the IPTC-IIM datasets of records 2 and 8: Tag (the dataset
 // number), Name and Description are set; dataset numbers ascend.
-inline constexpr int IptcRecord2TableSize = 48;
-inline constexpr int IptcRecord8TableSize = 1;
-extern const TTagRow IptcRecord2Table[IptcRecord2TableSize];
-extern const TTagRow IptcRecord8Table[IptcRecord8TableSize];
+inline constexpr int kIptcRecord2TableSize = 48;
+inline constexpr int kIptcRecord8TableSize = 1;
+extern const TTagRow kIptcRecord2Table[kIptcRecord2TableSize];
+extern const TTagRow kIptcRecord8Table[kIptcRecord8TableSize];
 
 // The rows of record 2 or 8; none for any other record.
 std::span<const TTagRow> IptcRecordTable(uint16_t record);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr TTagRow CanonRows[] = {
+constexpr TTagRow kCanonRows[] = {
     {0x0000, "Skip", "Skip", ""},
     {0x0001, "ExposureInfo1", "ExposureInfo1", "", ExposureInfo1Formatter},
     {0x0002, "Skip", "Skip", ""},
@@ -31,7 +31,7 @@ constexpr TTagRow CanonRows[] = {
     {0x000F, "CustomFunctions", "CustomFunctions", "", CustomFunctionsFormatter},
     {0x0010, "Skip", "Skip", ""},
 };
-static_assert(std::size(CanonRows) == 16 && AscendingIds(CanonRows));
+static_assert(std::size(kCanonRows) == 16 && AscendingIds(kCanonRows));
 
 // One setting inside a Canon array: the item number (from 0), its name and,
 // for a coded item, the list that decodes it.
@@ -44,11 +44,11 @@ struct TCanonItem {
 
 // The code lists are kept as the camera vendor's tables give them, odd ones
 // included (Metering Mode, AF Point and Exposure Mode reuse Low/Normal/High).
-constexpr std::string_view LowNormalHigh = "65535:Low,0:Normal,1:High";
+constexpr std::string_view kLowNormalHigh = "65535:Low,0:Normal,1:High";
 
 // ExposureInfo1 (0x0001) in output order; item 1 is read twice and "Focus
 // Mode" named twice, for items 7 and 32.
-constexpr TCanonItem ExposureInfo1Items[] = {
+constexpr TCanonItem kExposureInfo1Items[] = {
     {1, "Macro mode", true, "1:Macro,2:Normal"},
     {1, "Self Timer", false, ""},
     {3, "Compression Rate", true, "0:SuperFine,1:Fine,2:Normal,3:Basic,5:SuperFine"},
@@ -60,22 +60,22 @@ constexpr TCanonItem ExposureInfo1Items[] = {
     {11, "Easy Shoot", true,
      "0:Full Auto,1:Manual,2:Landscape,3:Fast Shutter,4:Slow Shutter,5:Night,6:B&W,7:Sepia,"
      "8:Portrait,9:Sports,10:Macro/Close-Up,11:Pan Focus"},
-    {13, "Contrast", true, LowNormalHigh},
-    {14, "Saturation", true, LowNormalHigh},
-    {15, "Sharpness", true, LowNormalHigh},
+    {13, "Contrast", true, kLowNormalHigh},
+    {14, "Saturation", true, kLowNormalHigh},
+    {15, "Sharpness", true, kLowNormalHigh},
     {16, "CCD ISO", true, "0:Not used,15:auto,16:50,17:100,18:200,19:400"},
-    {17, "Metering Mode", true, LowNormalHigh},
-    {19, "AF Point", true, LowNormalHigh},
-    {20, "Exposure Mode", true, LowNormalHigh},
+    {17, "Metering Mode", true, kLowNormalHigh},
+    {19, "AF Point", true, kLowNormalHigh},
+    {20, "Exposure Mode", true, kLowNormalHigh},
     {23, "Long focal", false, ""},
     {24, "Short focal", false, ""},
     {25, "Focal Units", false, ""},
     {28, "Flash Details", false, ""},
-    {32, "Focus Mode", true, LowNormalHigh},
+    {32, "Focus Mode", true, kLowNormalHigh},
 };
 
 // ExposureInfo2 (0x0004) in output order.
-constexpr TCanonItem ExposureInfo2Items[] = {
+constexpr TCanonItem kExposureInfo2Items[] = {
     {7, "White balance", true, "0:Auto,1:Sunny,2:Cloudy,3:Tungsten,4:Flourescent,5:Flash,6:Custom"},
     {8, "Sequence Number", false, ""},
     {10, "OpticalZoom Step", false, ""},
@@ -93,7 +93,7 @@ struct TCustomFunction {
     std::string_view Name;
     std::string_view CodeList;
 };
-constexpr TCustomFunction CustomFunctions[] = {
+constexpr TCustomFunction kCustomFunctions[] = {
     {"Noise Reduction", "0: Off,1: On"},
     {"Shutter AE Lock Button", "0:AF/AE lock,1:AE lock/AF,2:AF/AF lock,3:AE+release/AE+AF"},
     {"Mirror Lockup", "0:Disable,1:Enable"},
@@ -110,7 +110,7 @@ constexpr TCustomFunction CustomFunctions[] = {
     {"Superimposed Display", "0: On,1: Off"},
     {"Shutter Release w/o CF Card", "0:Enable,1:Disable"},
 };
-static_assert(std::size(CustomFunctions) == 15);
+static_assert(std::size(kCustomFunctions) == 15);
 
 // True when text holds nothing but blanks and control characters.
 bool IsBlank(const std::string& text)
@@ -127,7 +127,7 @@ void AddSetting(const std::string& name, const std::string& setting)
 {
     if (IsBlank(setting) || CurrentImageInfo == nullptr)
         return;
-    CurrentImageInfo->AddTextTag(name, setting, FieldAscii);
+    CurrentImageInfo->AddTextTag(name, setting, kFieldAscii);
 }
 
 // A decimal integer with optional leading blanks and sign, as the items of
@@ -156,7 +156,7 @@ void AddItemLines(const std::string& text, const TCanonItem (&items)[N])
 
 }  // namespace
 
-const TMakerTable CanonTable{CanonRows, static_cast<int>(std::size(CanonRows))};
+const TMakerTable CanonTable{kCanonRows, static_cast<int>(std::size(kCanonRows))};
 
 std::string CodedItemText(const std::string& text, int item, const std::string& codeList)
 {
@@ -184,13 +184,13 @@ void CustomFunctionLine(const std::string& name, int setting, const std::string&
 
 std::string ExposureInfo1Formatter(const std::string& text)
 {
-    AddItemLines(text, ExposureInfo1Items);
+    AddItemLines(text, kExposureInfo1Items);
     return text;
 }
 
 std::string ExposureInfo2Formatter(const std::string& text)
 {
-    AddItemLines(text, ExposureInfo2Items);
+    AddItemLines(text, kExposureInfo2Items);
     return text;
 }
 
@@ -208,7 +208,7 @@ std::string CustomFunctionsFormatter(const std::string& text)
             const int32_t function = number / 256;
             const int32_t setting = number % 256;
             if (function >= 1 && function <= 15) {
-                const TCustomFunction& f = CustomFunctions[function - 1];
+                const TCustomFunction& f = kCustomFunctions[function - 1];
                 CustomFunctionLine(std::string(f.Name), setting, std::string(f.CodeList));
             }
         }

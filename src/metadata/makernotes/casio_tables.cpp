@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr TTagRow CasioRows[] = {
+constexpr TTagRow kCasioRows[] = {
     {0x0001, "RecordingMode", "RecordingMode", "1:Single Shutter,2:Panorama,3:Night Scene,4:Portrait,5:Landscape"},
     {0x0002, "Quality", "Quality", "1:Economy,2:Normal,3:Fine"},
     {0x0003, "FocusingMode", "FocusingMode", "2:Macro,3:Auto Focus,4:Manual Focus,5:Infinity"},
@@ -32,8 +32,8 @@ constexpr TTagRow CasioRows[] = {
     {0x0019, "Skip", "Skip", ""},
     {0x001A, "Skip", "Skip", ""},
 };
-static_assert(std::size(CasioRows) == 26 && AscendingIds(CasioRows));
+static_assert(std::size(kCasioRows) == 26 && AscendingIds(kCasioRows));
 
 }  // namespace
 
-const TMakerTable CasioTable{CasioRows, static_cast<int>(std::size(CasioRows))};
+const TMakerTable CasioTable{kCasioRows, static_cast<int>(std::size(kCasioRows))};

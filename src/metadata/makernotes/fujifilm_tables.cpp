@@ -5,7 +5,7 @@
 namespace {
 
 // Row 0x0000 has the id that AddTag drops, so "Version" is never stored.
-constexpr TTagRow FujifilmRows[] = {
+constexpr TTagRow kFujifilmRows[] = {
     {0x0000, "Version", "Version", ""},
     {0x1000, "Quality", "Quality", ""},
     {0x1001, "Sharpness", "Sharpness", "1:Soft,2:Soft,3:Normal,4:Hard,5:Hard"},
@@ -29,8 +29,8 @@ constexpr TTagRow FujifilmRows[] = {
     {0x1301, "FocusWarning", "FocusWarning", "0:Auto Focus good,1:Out of focus"},
     {0x1302, "AEWarning", "AEWarning", "0:AE good,1:Over exposure"},
 };
-static_assert(std::size(FujifilmRows) == 18 && AscendingIds(FujifilmRows));
+static_assert(std::size(kFujifilmRows) == 18 && AscendingIds(kFujifilmRows));
 
 }  // namespace
 
-const TMakerTable FujifilmTable{FujifilmRows, static_cast<int>(std::size(FujifilmRows))};
+const TMakerTable FujifilmTable{kFujifilmRows, static_cast<int>(std::size(kFujifilmRows))};

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t EntrySize = 12;
+constexpr int32_t kEntrySize = 12;
 
 std::string Quoted(const std::string& bytes)
 {
@@ -59,7 +59,7 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
             // The maker note spends from the budget of the walk it is part of.
             if (!SpendEntry())
                 break;
-            const int32_t entry = dir + 2 + EntrySize * i;
+            const int32_t entry = dir + 2 + kEntrySize * i;
             const uint16_t tag = note.Get16(entry);
             const uint16_t format = note.Get16(entry + 2);
             const auto items = static_cast<uint32_t>(note.Get32(entry + 4));
@@ -97,10 +97,10 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
             std::string raw = BytesAt(from, pos, size, extent);
 
             std::string value;
-            const bool numbers = format != FieldAscii && format != FieldUndefined;
-            if (format == FieldAscii)
+            const bool numbers = format != kFieldAscii && format != kFieldUndefined;
+            if (format == kFieldAscii)
                 value = Quoted(raw.substr(0, raw.find('\0')));
-            else if (format == FieldUndefined)
+            else if (format == kFieldUndefined)
                 value = Quoted(raw);
             else
                 value = NumberText(raw, format, *row, false, note.BigEndian);
@@ -111,7 +111,7 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
                 row->Formatter(numbers ? NumberText(raw, format, *row, true, note.BigEndian) : value);
 
             TTagEntry tagEntry(*row);
-            tagEntry.Group = GroupMakerNote;
+            tagEntry.Group = kGroupMakerNote;
             tagEntry.Format = format;
             tagEntry.Value = std::move(value);
             tagEntry.RawValue = std::move(raw);

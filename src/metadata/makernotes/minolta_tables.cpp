@@ -5,12 +5,12 @@
 namespace {
 
 // Row 0x0000 has the id that AddTag drops, so "ModelID" is never stored.
-constexpr TTagRow MinoltaRows[] = {
+constexpr TTagRow kMinoltaRows[] = {
     {0x0000, "ModelID", "ModelID", ""},
     {0x0E00, "PIMdata", "PIMdata", ""},
 };
-static_assert(std::size(MinoltaRows) == 2 && AscendingIds(MinoltaRows));
+static_assert(std::size(kMinoltaRows) == 2 && AscendingIds(kMinoltaRows));
 
 }  // namespace
 
-const TMakerTable MinoltaTable{MinoltaRows, static_cast<int>(std::size(MinoltaRows))};
+const TMakerTable MinoltaTable{kMinoltaRows, static_cast<int>(std::size(kMinoltaRows))};

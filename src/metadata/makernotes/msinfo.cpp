@@ -30,7 +30,7 @@ struct TLayoutRow {
 // The maker layouts; the first matching row decides. The bytes in front of
 // each directory (Nikon's own TIFF header, Fujifilm's offset word) are not
 // read: the directory is taken to be at the fixed byte.
-constexpr TLayoutRow MakerLayouts[] = {
+constexpr TLayoutRow kMakerLayouts[] = {
     {"NIKON", TLayoutCondition::NikonNewer, &Nikon2Table, {18, TOffsetBase::NoteByte10, false}},
     {"NIKON", TLayoutCondition::NikonSignature, &Nikon1Table, {8, TOffsetBase::TiffHeader, false}},
     {"NIKON", TLayoutCondition::None, &Nikon2Table, {0, TOffsetBase::TiffHeader, false}},
@@ -89,7 +89,7 @@ bool TmsInfo::ReadMakerNote(TImageInfo* info)
 
     const TLayoutRow* chosen = nullptr;
     if (key.size() == 5) {
-        for (const TLayoutRow& row : MakerLayouts) {
+        for (const TLayoutRow& row : kMakerLayouts) {
             if (EqualIgnoringAsciiCase(row.MakePrefix, key) && ConditionHolds(row.Condition, *ImageInfo, FromTiff)) {
                 chosen = &row;
                 break;

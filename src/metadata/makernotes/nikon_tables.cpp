@@ -8,7 +8,7 @@ namespace {
 // The Quality list lacks the comma before 10 in the camera vendor's own
 // table; it is kept as written, so code 6 decodes to "SXGA Fine10:2 Mpixel
 // Basic" and 10 to nothing.
-constexpr TTagRow Nikon1Rows[] = {
+constexpr TTagRow kNikon1Rows[] = {
     {0x0002, "FamilyID", "FamilyID", ""},
     {0x0003, "Quality", "Quality",
      "1:Vga Basic,2:Vga Normal,3:Vga Fine,4:SXGA Basic,5:SXGA Normal,6:SXGA Fine10:2 Mpixel Basic,"
@@ -24,9 +24,9 @@ constexpr TTagRow Nikon1Rows[] = {
     {0x000B, "Converter", "Converter", "0:Not used,1:Used"},
     {0x0F00, "Skip", "Skip", ""},
 };
-static_assert(std::size(Nikon1Rows) == 11 && AscendingIds(Nikon1Rows));
+static_assert(std::size(kNikon1Rows) == 11 && AscendingIds(kNikon1Rows));
 
-constexpr TTagRow Nikon2Rows[] = {
+constexpr TTagRow kNikon2Rows[] = {
     {0x0001, "FamilyID", "Family ID", ""},
     {0x0002, "ISOSpeed", "ISO Speed", ""},
     {0x0003, "ColorMode", "Color Mode", ""},
@@ -56,9 +56,9 @@ constexpr TTagRow Nikon2Rows[] = {
     {0x0095, "NoiseReduction", "Noise Reduction", ""},
     {0x0F00, "Skip", "Skip", ""},
 };
-static_assert(std::size(Nikon2Rows) == 28 && AscendingIds(Nikon2Rows));
+static_assert(std::size(kNikon2Rows) == 28 && AscendingIds(kNikon2Rows));
 
 }  // namespace
 
-const TMakerTable Nikon1Table{Nikon1Rows, static_cast<int>(std::size(Nikon1Rows))};
-const TMakerTable Nikon2Table{Nikon2Rows, static_cast<int>(std::size(Nikon2Rows))};
+const TMakerTable Nikon1Table{kNikon1Rows, static_cast<int>(std::size(kNikon1Rows))};
+const TMakerTable Nikon2Table{kNikon2Rows, static_cast<int>(std::size(kNikon2Rows))};

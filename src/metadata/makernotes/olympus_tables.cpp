@@ -7,7 +7,7 @@ namespace {
 
 // The Macro list is kept as written: "0=Normal" is no entry, so only code 1
 // decodes, and to "Macro;".
-constexpr TTagRow OlympusRows[] = {
+constexpr TTagRow kOlympusRows[] = {
     {0x0200, "SpecialMode", "SpecialMode", ""},
     {0x0201, "JpegQual", "JpegQual", "1:SQ,2:HQ,3:SHQ,4:Raw"},
     {0x0202, "Macro", "Macro", "0=Normal,1:Macro;"},
@@ -42,9 +42,9 @@ constexpr TTagRow OlympusRows[] = {
     {0x102F, "FinalHeight", "Final Height", ""},
     {0x1034, "CompressionRatio", "Compression Ratio", ""},
 };
-static_assert(std::size(OlympusRows) == 33 && AscendingIds(OlympusRows));
+static_assert(std::size(kOlympusRows) == 33 && AscendingIds(kOlympusRows));
 
-constexpr TTagRow SeikoRows[] = {
+constexpr TTagRow kSeikoRows[] = {
     {0x0200, "Special Mode", "Special Mode", ""},
     {0x0201, "JpegQuality", "JpegQuality", ""},
     {0x0202, "Macro", "Macro", ""},
@@ -58,9 +58,9 @@ constexpr TTagRow SeikoRows[] = {
     {0x0300, "??", "??", ""},
     {0x0F00, "skip", "skip", ""},
 };
-static_assert(std::size(SeikoRows) == 12 && AscendingIds(SeikoRows));
+static_assert(std::size(kSeikoRows) == 12 && AscendingIds(kSeikoRows));
 
-constexpr TTagRow SanyoRows[] = {
+constexpr TTagRow kSanyoRows[] = {
     {0x0200, "Special Mode", "Special Mode", ""},
     {0x0201, "JpegQuality", "JpegQuality", ""},
     {0x0202, "Macro", "Macro", ""},
@@ -68,10 +68,10 @@ constexpr TTagRow SanyoRows[] = {
     {0x0204, "DigiZoom", "DigiZoom", ""},
     {0x0F00, "DataDump", "DataDump", ""},
 };
-static_assert(std::size(SanyoRows) == 6 && AscendingIds(SanyoRows));
+static_assert(std::size(kSanyoRows) == 6 && AscendingIds(kSanyoRows));
 
 }  // namespace
 
-const TMakerTable OlympusTable{OlympusRows, static_cast<int>(std::size(OlympusRows))};
-const TMakerTable SeikoTable{SeikoRows, static_cast<int>(std::size(SeikoRows))};
-const TMakerTable SanyoTable{SanyoRows, static_cast<int>(std::size(SanyoRows))};
+const TMakerTable OlympusTable{kOlympusRows, static_cast<int>(std::size(kOlympusRows))};
+const TMakerTable SeikoTable{kSeikoRows, static_cast<int>(std::size(kSeikoRows))};
+const TMakerTable SanyoTable{kSanyoRows, static_cast<int>(std::size(kSanyoRows))};
