@@ -7,13 +7,10 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
 
-#include "../common/test_paths.h"
 #include "app_info.h"
 #include "start_arguments.h"
 #include "window_fixture.h"
@@ -166,20 +163,11 @@ private slots:
 
     void helpAndVersionAnswerWithoutADisplay()
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-            env.remove(QString::fromLatin1(name));
-        }
-        const auto run = [&env](const QStringList& args, QByteArray* out, QByteArray* err) {
-            QProcess app;
-            app.setProcessEnvironment(env);
-            app.start(QFile::decodeName(AppProgram().c_str()), args);
-            if (!app.waitForFinished(60000)) {
-                return -1;
-            }
-            *out = app.readAllStandardOutput();
-            *err = app.readAllStandardError();
-            return app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
+        const auto run = [](const QStringList& args, QByteArray* out, QByteArray* err) {
+            const AppRun app = RunAppWithoutDisplay(args);
+            *out = app.Out;
+            *err = app.Err;
+            return app.ExitCode;
         };
         QByteArray out;
         QByteArray err;

@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -207,21 +205,11 @@ private slots:
     void helpAndCommandLineErrorsAreInTheUsersLanguage()
     {
         // As a German user starts it without a display.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-            env.remove(QString::fromLatin1(name));
-        }
-        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
-        const auto run = [&env](const QStringList& args, QString* out, QString* err) {
-            QProcess app;
-            app.setProcessEnvironment(env);
-            app.start(QFile::decodeName(AppProgram().c_str()), args);
-            if (!app.waitForFinished(60000)) {
-                return -1;
-            }
-            *out = QString::fromUtf8(app.readAllStandardOutput());
-            *err = QString::fromUtf8(app.readAllStandardError());
-            return app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
+        const auto run = [](const QStringList& args, QString* out, QString* err) {
+            const AppRun app = RunAppWithoutDisplay(args, QStringLiteral("de"));
+            *out = QString::fromUtf8(app.Out);
+            *err = QString::fromUtf8(app.Err);
+            return app.ExitCode;
         };
         QString out;
         QString err;

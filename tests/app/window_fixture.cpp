@@ -31,6 +31,28 @@ QString CliOutput(const QStringList& args)
     return DisplayText(out.toStdString());
 }
 
+AppRun RunAppWithoutDisplay(const QStringList& args, const QString& language)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        env.remove(QString::fromLatin1(name));
+    }
+    if (!language.isEmpty()) {
+        env.insert(QStringLiteral("LANGUAGE"), language);
+    }
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QFile::decodeName(AppProgram().c_str()), args);
+    AppRun run;
+    if (!app.waitForFinished(60000)) {
+        return run;
+    }
+    run.Out = app.readAllStandardOutput();
+    run.Err = app.readAllStandardError();
+    run.ExitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
+    return run;
+}
+
 void WriteTestFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());

@@ -24,6 +24,17 @@ QString CorpusPath(const QString& name);
 // as DisplayText makes them, no line end after the last line.
 QString CliOutput(const QStringList& args);
 
+// What the program sortiva does when started as from a terminal without a
+// display (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM), LANGUAGE set
+// to language unless it is empty: its exit code, or -1 when it did not end
+// normally within a minute, with what it wrote to out and err.
+struct AppRun {
+    int ExitCode = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+AppRun RunAppWithoutDisplay(const QStringList& args, const QString& language = {});
+
 // Writes bytes to path, folders made as needed; a file that cannot be
 // written ends the test program (the test would check nothing).
 void WriteTestFile(const QString& path, const QByteArray& bytes);
