@@ -144,6 +144,15 @@ public:
           Bytes(std::move(bytes)), Key(std::move(key))
     {}
 
+    // Sets the badge's number where it differs: a change of data costs a
+    // repaint of the row.
+    void ShowNumber(const QString& number)
+    {
+        if (data(NumberRole).toString() != number) {
+            setData(NumberRole, number);
+        }
+    }
+
     QVariant data(int role) const override
     {
         switch (role) {
@@ -286,11 +295,7 @@ void TThumbView::ListChanged(const PictureListChange& change)
         {
             const QSignalBlocker quiet(model());
             for (std::size_t row = 0; row < strip.size(); ++row) {
-                TThumbItem* thumb = ItemAt(static_cast<int>(row));
-                const QString number = NumberOf(strip[row]);
-                if (thumb->data(NumberRole).toString() != number) {
-                    thumb->setData(NumberRole, number);
-                }
+                ItemAt(static_cast<int>(row))->ShowNumber(NumberOf(strip[row]));
             }
         }
         viewport()->update();
@@ -503,9 +508,8 @@ void TThumbView::WaitForLoaderIdle()
 
 void TThumbView::SetNumber(const QByteArray& path, const QString& number)
 {
-    TThumbItem* thumb = byPath_.value(path);
-    if (thumb != nullptr && thumb->data(NumberRole).toString() != number) {
-        thumb->setData(NumberRole, number);
+    if (TThumbItem* thumb = byPath_.value(path)) {
+        thumb->ShowNumber(number);
     }
 }
 
@@ -584,9 +588,7 @@ void TThumbView::ShowPaths(const std::vector<TStripPath>& paths)
             Insert(thumb, row);
         }
         ++row;
-        if (thumb->data(NumberRole).toString() != path.Number) {
-            thumb->setData(NumberRole, path.Number);
-        }
+        thumb->ShowNumber(path.Number);
         if (thumb->data(RawRole).toBool() != path.Raw) {
             thumb->setData(RawRole, path.Raw);
         }
