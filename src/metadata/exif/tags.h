@@ -5,10 +5,24 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A value formatter of a tag row: takes the value text, returns the display text.
 // May throw DecodeFailure when the text is not what it expects.
 using TTagFormatter = std::string (*)(const std::string&);
+
+// One setting that a maker formatter finds in an array value: the walk
+// stores it as a text item (Group 1) of the picture being read.
+struct TTextItem {
+    std::string Name;
+    std::string Value;
+    bool operator==(const TTextItem&) const = default;
+};
+using TTextItems = std::vector<TTextItem>;
+
+// A maker formatter: takes the value text (every item of an array), returns
+// the settings it finds, in order. It keeps no state and writes nowhere else.
+using TItemsFormatter = TTextItems (*)(const std::string&);
 
 // One row of a constant tag table: the EXIF and GPS dictionary, the IPTC
 // datasets and the maker tables. Texts left out are empty.
@@ -19,6 +33,7 @@ struct TTagRow {
     std::string_view CodeList{};  // "6:Jpeg,3:Uncompressed,1:TIFF"
     TTagFormatter Formatter = nullptr;
     std::string_view FormatString{};  // "%s sec", "F%0.1f", "%5.2f mm"
+    TItemsFormatter ItemsFormatter = nullptr;  // maker rows whose value is an array of settings
 };
 
 // One tag: a decoded tag (made from its row, with the value filled in) or,
@@ -37,6 +52,7 @@ struct TTagEntry {
     std::string FormatString;
     uint32_t ByteCount = 0;  // bytes in RawValue
     TTagFormatter Formatter = nullptr;
+    TItemsFormatter ItemsFormatter = nullptr;
 
     TTagEntry() = default;
     // The row's id, texts and formatter; everything else empty.

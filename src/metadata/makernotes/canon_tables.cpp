@@ -15,10 +15,10 @@ namespace {
 
 constexpr TTagRow kCanonRows[] = {
     {0x0000, "Skip", "Skip", ""},
-    {0x0001, "ExposureInfo1", "ExposureInfo1", "", ExposureInfo1Formatter},
+    {0x0001, "ExposureInfo1", "ExposureInfo1", "", nullptr, "", ExposureInfo1Formatter},
     {0x0002, "Skip", "Skip", ""},
     {0x0003, "Skip", "Skip", ""},
-    {0x0004, "ExposureInfo2", "ExposureInfo2", "", ExposureInfo2Formatter},
+    {0x0004, "ExposureInfo2", "ExposureInfo2", "", nullptr, "", ExposureInfo2Formatter},
     {0x0006, "ImageType", "ImageType", ""},
     {0x0007, "FirmwareVersion", "FirmwareVersion", ""},
     {0x0008, "ImageNumber", "ImageNumber", ""},
@@ -28,7 +28,7 @@ constexpr TTagRow kCanonRows[] = {
     {0x000C, "CameraSerialNumber", "CameraSerialNumber", ""},
     {0x000D, "Skip", "Skip", ""},
     {0x000E, "Skip", "Skip", ""},
-    {0x000F, "CustomFunctions", "CustomFunctions", "", CustomFunctionsFormatter},
+    {0x000F, "CustomFunctions", "CustomFunctions", "", nullptr, "", CustomFunctionsFormatter},
     {0x0010, "Skip", "Skip", ""},
 };
 static_assert(std::size(kCanonRows) == 16 && AscendingIds(kCanonRows));
@@ -121,13 +121,11 @@ bool IsBlank(const std::string& text)
     return true;
 }
 
-// The setting as a text item of the picture being walked; a blank setting
-// adds nothing.
-void AddSetting(const std::string& name, const std::string& setting)
+// The setting as a text item; a blank setting adds nothing.
+void AddSetting(TTextItems& items, const std::string& name, const std::string& setting)
 {
-    if (IsBlank(setting) || CurrentImageInfo == nullptr)
-        return;
-    CurrentImageInfo->AddTextTag(name, setting, kFieldAscii);
+    if (!IsBlank(setting))
+        items.push_back({name, setting});
 }
 
 // A decimal integer with optional leading blanks and sign, as the items of
@@ -143,15 +141,17 @@ bool ParseInteger(const std::string& text, int32_t& number)
 }
 
 template <std::size_t N>
-void AddItemLines(const std::string& text, const TCanonItem (&items)[N])
+TTextItems ItemLines(const std::string& text, const TCanonItem (&items)[N])
 {
+    TTextItems lines;
     for (const TCanonItem& item : items) {
         const std::string name(item.Name);
         if (item.Coded)
-            CodedItemLine(text, name, item.Item, std::string(item.CodeList));
+            CodedItemLine(lines, text, name, item.Item, std::string(item.CodeList));
         else
-            PlainItemLine(text, name, item.Item);
+            PlainItemLine(lines, text, name, item.Item);
     }
+    return lines;
 }
 
 }  // namespace
@@ -167,35 +167,35 @@ std::string CodedItemText(const std::string& text, int item, const std::string& 
     }
 }
 
-void CodedItemLine(const std::string& text, const std::string& name, int item, const std::string& codeList)
+void CodedItemLine(TTextItems& items, const std::string& text, const std::string& name, int item,
+                   const std::string& codeList)
 {
-    AddSetting(name, CodedItemText(text, item, codeList));
+    AddSetting(items, name, CodedItemText(text, item, codeList));
 }
 
-void PlainItemLine(const std::string& text, const std::string& name, int item)
+void PlainItemLine(TTextItems& items, const std::string& text, const std::string& name, int item)
 {
-    AddSetting(name, ListItem(text, CodeSeparator, item + 1));
+    AddSetting(items, name, ListItem(text, CodeSeparator, item + 1));
 }
 
-void CustomFunctionLine(const std::string& name, int setting, const std::string& codeList)
+void CustomFunctionLine(TTextItems& items, const std::string& name, int setting, const std::string& codeList)
 {
-    AddSetting(name, DecodeCodeList(codeList, std::to_string(setting)));
+    AddSetting(items, name, DecodeCodeList(codeList, std::to_string(setting)));
 }
 
-std::string ExposureInfo1Formatter(const std::string& text)
+TTextItems ExposureInfo1Formatter(const std::string& text)
 {
-    AddItemLines(text, kExposureInfo1Items);
-    return text;
+    return ItemLines(text, kExposureInfo1Items);
 }
 
-std::string ExposureInfo2Formatter(const std::string& text)
+TTextItems ExposureInfo2Formatter(const std::string& text)
 {
-    AddItemLines(text, kExposureInfo2Items);
-    return text;
+    return ItemLines(text, kExposureInfo2Items);
 }
 
-std::string CustomFunctionsFormatter(const std::string& text)
+TTextItems CustomFunctionsFormatter(const std::string& text)
 {
+    TTextItems lines;
     // The items are those of ListItem(text, ",", k) for k = 1 to the number
     // of separators + 1, taken in one pass: the array can be long.
     std::size_t start = 0;
@@ -209,12 +209,12 @@ std::string CustomFunctionsFormatter(const std::string& text)
             const int32_t setting = number % 256;
             if (function >= 1 && function <= 15) {
                 const TCustomFunction& f = kCustomFunctions[function - 1];
-                CustomFunctionLine(std::string(f.Name), setting, std::string(f.CodeList));
+                CustomFunctionLine(lines, std::string(f.Name), setting, std::string(f.CodeList));
             }
         }
         if (end == std::string::npos)
             break;
         start = end + CodeSeparator.size();
     }
-    return text;
+    return lines;
 }

@@ -105,10 +105,18 @@ void TImageInfo::DecodeMakerDirectory(const std::string& noteBytes, const TMaker
             else
                 value = NumberText(raw, format, *row, false, note.BigEndian);
 
-            // Formatters act by adding text items, so they come before the
-            // entry's own tag; what they return is not used.
-            if (row->Formatter != nullptr)
-                row->Formatter(numbers ? NumberText(raw, format, *row, true, note.BigEndian) : value);
+            // The settings a formatter finds come before the entry's own
+            // tag. A formatter that fails loses its settings only.
+            if (row->ItemsFormatter != nullptr) {
+                try {
+                    const TTextItems items =
+                        row->ItemsFormatter(numbers ? NumberText(raw, format, *row, true, note.BigEndian) : value);
+                    for (const TTextItem& item : items)
+                        AddTextTag(item.Name, item.Value, kFieldAscii);
+                } catch (const std::exception&) {
+                    // The entry itself is still stored below.
+                }
+            }
 
             TTagEntry tagEntry(*row);
             tagEntry.Group = kGroupMakerNote;
