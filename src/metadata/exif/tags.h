@@ -24,15 +24,25 @@ using TTextItems = std::vector<TTextItem>;
 // the settings it finds, in order. It keeps no state and writes nowhere else.
 using TItemsFormatter = TTextItems (*)(const std::string&);
 
+// One label of a code list: a value's code and the text shown for it.
+struct TCodeLabel {
+    int32_t Code = 0;
+    std::string_view Text{};
+};
+
+// The labels of a tag's codes, a constant array built at compile time; the
+// first label with the code counts. Empty for a tag without labels.
+using TCodeList = std::span<const TCodeLabel>;
+
 // One row of a constant tag table: the EXIF and GPS dictionary, the IPTC
 // datasets and the maker tables. Texts left out are empty.
 struct TTagRow {
     uint16_t Tag = 0;  // tag id (dataset number for IPTC); 0 for "no row found"
     std::string_view Name{};
     std::string_view Description{};
-    std::string_view CodeList{};  // "6:Jpeg,3:Uncompressed,1:TIFF"
+    TCodeList CodeList{};  // {{6, "Jpeg"}, {3, "Uncompressed"}, {1, "TIFF"}}
     TTagFormatter Formatter = nullptr;
-    std::string_view FormatString{};  // "%s sec", "F%0.1f", "%5.2f mm"
+    std::string_view FormatString{};           // "%s sec", "F%0.1f", "%5.2f mm"
     TItemsFormatter ItemsFormatter = nullptr;  // maker rows whose value is an array of settings
 };
 
@@ -45,7 +55,7 @@ struct TTagEntry {
     uint16_t Tag = 0;           // tag id; 0 for "no row found"
     std::string Name;
     std::string Description;
-    std::string CodeList;
+    TCodeList CodeList;     // the row's labels (constant tables outlive every entry)
     std::string Value;      // display text
     std::string RawValue;   // the value's bytes as stored, in file byte order
     uint32_t Position = 0;  // 1-based position of the value in the EXIF data
