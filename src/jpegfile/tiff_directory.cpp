@@ -5,9 +5,9 @@ bool TiffBlock::ReadHeader(TiffMagic magic)
 {
     if (size_ < 8)
         return false;
-    if (data_[0] == 'I' && data_[1] == 'I')
+    if (Byte(0) == 'I' && Byte(1) == 'I')
         bigEndian_ = false;
-    else if (data_[0] == 'M' && data_[1] == 'M')
+    else if (Byte(0) == 'M' && Byte(1) == 'M')
         bigEndian_ = true;
     else
         return false;
@@ -18,8 +18,8 @@ uint16_t TiffBlock::Get16(uint64_t offset) const
 {
     if (!Fits(offset, 2))
         return 0;
-    const uint8_t* p = data_ + offset;
-    return static_cast<uint16_t>(bigEndian_ ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0]));
+    const uint32_t first = Byte(offset), second = Byte(offset + 1);
+    return static_cast<uint16_t>(bigEndian_ ? (first << 8 | second) : (second << 8 | first));
 }
 
 uint32_t TiffBlock::Get32(uint64_t offset) const
@@ -58,4 +58,27 @@ std::optional<uint32_t> TiffBlock::Link(uint64_t directory, uint16_t count) cons
     if (directory > size_ || !Fits(at, 4))
         return std::nullopt;
     return Get32(at);
+}
+
+TiffEntriesWalk TiffBlock::VisitEntries(uint64_t directory, uint16_t count, TiffEntryVisitor& visitor) const
+{
+    // The fields of an entry and their sizes, in the order they are read.
+    constexpr struct {
+        uint64_t At, Size;
+    } kFields[] = {{0, 2}, {2, 2}, {4, 4}, {8, 4}};
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!visitor.Go())
+            return {TiffEntriesEnd::Stopped};
+        const std::optional<TiffEntry> entry = Entry(directory, i);
+        if (!entry) {
+            const uint64_t at = directory + 2 + uint64_t{i} * kTiffEntrySize;
+            for (const auto& field : kFields)
+                if (!Fits(at + field.At, field.Size))
+                    return {TiffEntriesEnd::Outside, at + field.At};
+            return {TiffEntriesEnd::Outside, at};
+        }
+        if (!visitor.VisitEntry(*entry))
+            return {TiffEntriesEnd::Stopped};
+    }
+    return {};
 }

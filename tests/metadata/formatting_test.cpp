@@ -214,19 +214,20 @@ TEST(ExifValueText, ShowsAValueItsFormatterCannotConvertAsAPlainRowWould)
 
 TEST(FormatNumbers, GivesEveryItemWhenAskedAndAppliesPatterns)
 {
+    constexpr TCodeLabel kJpeg[] = {{6, "Jpeg"}};
     const std::string ten = Repeat(Bytes({0, 0, 0, 7}), 10);
-    EXPECT_EQ(FormatNumbers(ten, 4, "", "", true, true), "7, 7, 7, 7, 7, 7, 7, 7, 7, 7");
-    EXPECT_EQ(FormatNumbers(ten, 4, "", "", false, true), "7, 7, 7, 7, 7, 7, 7, 7");
+    EXPECT_EQ(FormatNumbers(ten, 4, {}, "", true, true), "7, 7, 7, 7, 7, 7, 7, 7, 7, 7");
+    EXPECT_EQ(FormatNumbers(ten, 4, {}, "", false, true), "7, 7, 7, 7, 7, 7, 7, 7");
     // A number pattern reads the whole raw value as one integer.
-    EXPECT_EQ(FormatNumbers(Bytes({0, 1, 0, 2}), 3, "", "%5.2f", false, true), "65538.00");
-    EXPECT_EQ(FormatNumbers(Bytes({0, 1, 0, 2}), 3, "", "%s px", false, true), "1, 2 px");
-    EXPECT_EQ(FormatNumbers(Bytes({0, 6}), 3, "6:Jpeg", "[%s]", false, true), "[Jpeg]");
+    EXPECT_EQ(FormatNumbers(Bytes({0, 1, 0, 2}), 3, {}, "%5.2f", false, true), "65538.00");
+    EXPECT_EQ(FormatNumbers(Bytes({0, 1, 0, 2}), 3, {}, "%s px", false, true), "1, 2 px");
+    EXPECT_EQ(FormatNumbers(Bytes({0, 6}), 3, kJpeg, "[%s]", false, true), "[Jpeg]");
     // A rational ignores the code list; ASCII items inside are "?".
-    EXPECT_EQ(FormatNumbers(Rational(6, 1), 5, "6:Jpeg", "", false, true), "6/1");
-    EXPECT_EQ(FormatNumbers("ab", 2, "", "", false, true), "?, ?");
-    EXPECT_EQ(FormatNumbers("ab", 7, "", "", false, true), "?, ?");
+    EXPECT_EQ(FormatNumbers(Rational(6, 1), 5, kJpeg, "", false, true), "6/1");
+    EXPECT_EQ(FormatNumbers("ab", 2, {}, "", false, true), "?, ?");
+    EXPECT_EQ(FormatNumbers("ab", 7, {}, "", false, true), "?, ?");
     // A pattern that does not fit the value is a decoding failure.
-    EXPECT_THROW(FormatNumbers(Bytes({0, 6}), 3, "", "%d", false, true), DecodeFailure);
+    EXPECT_THROW(FormatNumbers(Bytes({0, 6}), 3, {}, "%d", false, true), DecodeFailure);
 }
 
 TEST(NumericValue, ReadsIntegersRationalsAndFloats)
@@ -292,18 +293,20 @@ TEST(FormatRational, KeepsSignsAndDoesNotReduce)
 
 TEST(DecodeCodeList, MatchesTheCodeAsText)
 {
-    const std::string list = "6:Jpeg,3:Uncompressed,1:TIFF";
-    EXPECT_EQ(DecodeCodeList(list, "6"), "Jpeg");
-    EXPECT_EQ(DecodeCodeList(list, "1"), "TIFF");  // the last entry
-    EXPECT_EQ(DecodeCodeList(list, " 3\t\r\n"), "Uncompressed");
-    EXPECT_EQ(DecodeCodeList(list, "06"), "");
-    EXPECT_EQ(DecodeCodeList(list, "7"), "");
-    EXPECT_EQ(DecodeCodeList(list, ""), "");
-    EXPECT_EQ(DecodeCodeList("", "6"), "");
-    EXPECT_EQ(DecodeCodeList("11:Eleven,1:One", "1"), "One");
-    EXPECT_EQ(DecodeCodeList("0: Off,1: On", "1"), " On");
-    EXPECT_EQ(DecodeCodeList("1:,2:Two", "1"), "");
-    EXPECT_EQ(DecodeCodeList("1:a:b,2:c", "1"), "a:b");
+    constexpr TCodeLabel kList[] = {{6, "Jpeg"}, {3, "Uncompressed"}, {1, "TIFF"}, {-2, "Minus two"}, {65535, "Low"}};
+    EXPECT_EQ(DecodeCodeList(kList, "6"), "Jpeg");
+    EXPECT_EQ(DecodeCodeList(kList, "1"), "TIFF");  // the last entry
+    EXPECT_EQ(DecodeCodeList(kList, " 3\t\r\n"), "Uncompressed");
+    EXPECT_EQ(DecodeCodeList(kList, "-2"), "Minus two");
+    EXPECT_EQ(DecodeCodeList(kList, "65535"), "Low");
+    // Only the code's own decimal text names it.
+    for (const char* other : {"06", "+6", "6.0", "6 6", "-0", "7", "", "Jpeg", "99999999999"})
+        EXPECT_EQ(DecodeCodeList(kList, other), "") << other;
+    EXPECT_EQ(DecodeCodeList({}, "6"), "");
+    // The first label of a code counts; labels keep their blanks.
+    constexpr TCodeLabel kTwice[] = {{1, " On"}, {1, "Off"}, {2, ""}};
+    EXPECT_EQ(DecodeCodeList(kTwice, "1"), " On");
+    EXPECT_EQ(DecodeCodeList(kTwice, "2"), "");
 }
 
 TEST(MakePrintable, CutsTo50AndDotsControlCharacters)

@@ -52,42 +52,25 @@ TEST(ListHelpers, CountSeparatorsWithoutOverlap)
     EXPECT_EQ(CountSeparators("abc", ""), 0);
 }
 
-// A picture to collect text items; CurrentImageInfo points at it.
-class CanonFormatters : public ::testing::Test {
-protected:
-    void SetUp() override { CurrentImageInfo = &info_; }
-    void TearDown() override { CurrentImageInfo = nullptr; }
-
-    // The text items as "Name = Value", checking their shape on the way.
-    std::vector<std::string> Items()
-    {
-        std::vector<std::string> lines;
-        for (int i = 0; i < info_.TagCount; ++i) {
-            const TTagEntry& t = info_.TagList[static_cast<std::size_t>(i)];
-            EXPECT_EQ(t.Group, 1u);
-            EXPECT_EQ(t.Format, 2);
-            EXPECT_EQ(t.Name, t.Description);
-            EXPECT_EQ(t.Value, t.RawValue);
-            lines.push_back(t.Name + " = " + t.Value);
-        }
-        return lines;
-    }
-
-    TimgData parent_;
-    TImageInfo info_{&parent_, DecodeAll};
-};
+// The settings a formatter returns, as "Name = Value".
+std::vector<std::string> Items(const TTextItems& items)
+{
+    std::vector<std::string> lines;
+    for (const TTextItem& item : items)
+        lines.push_back(item.Name + " = " + item.Value);
+    return lines;
+}
 
 using Lines = std::vector<std::string>;
 
-TEST_F(CanonFormatters, ExposureInfo1GivesTheSettingsInTableOrder)
+TEST(CanonFormatters, ExposureInfo1GivesTheSettingsInTableOrder)
 {
-    const std::string text = "68, 2, 0, 1, 2, 0, 0, 1";
-    EXPECT_EQ(ExposureInfo1Formatter(text), text);
-    EXPECT_EQ(Items(), (Lines{"Macro mode = Normal", "Self Timer =  2", "Compression Rate = Fine", "Flash Mode = On",
-                              "Drive Mode = Single", "Focus Mode = AI Servo"}));
+    EXPECT_EQ(Items(ExposureInfo1Formatter("68, 2, 0, 1, 2, 0, 0, 1")),
+              (Lines{"Macro mode = Normal", "Self Timer =  2", "Compression Rate = Fine", "Flash Mode = On",
+                     "Drive Mode = Single", "Focus Mode = AI Servo"}));
 }
 
-TEST_F(CanonFormatters, ExposureInfo1ReadsEveryItemOfALongArray)
+TEST(CanonFormatters, ExposureInfo1ReadsEveryItemOfALongArray)
 {
     // 33 items: index 32 is the second "Focus Mode".
     std::string text = "66";
@@ -95,89 +78,84 @@ TEST_F(CanonFormatters, ExposureInfo1ReadsEveryItemOfALongArray)
                          0, 0, 1, 0,  0, 0, 300, 100, 10, 0, 0,  7, 0,     0, 0, 65535};
     for (const int v : items)
         text += ", " + std::to_string(v);
-    ExposureInfo1Formatter(text);
-    EXPECT_EQ(Items(), (Lines{"Macro mode = Macro",          "Self Timer =  1",         "Compression Rate = SuperFine",
-                              "Flash Mode = External flash", "Drive Mode = Continuous", "Focus Mode = AI Focus",
-                              "Image Size = Medium",         "Easy Shoot = Pan Focus",  "Contrast = Low",
-                              "Saturation = High",           "Sharpness = Normal",      "CCD ISO = 400",
-                              "Metering Mode = Normal",      "AF Point = High",         "Exposure Mode = Normal",
-                              "Long focal =  300",           "Short focal =  100",      "Focal Units =  10",
-                              "Flash Details =  7",          "Focus Mode = Low"}));
+    EXPECT_EQ(Items(ExposureInfo1Formatter(text)),
+              (Lines{"Macro mode = Macro",          "Self Timer =  1",         "Compression Rate = SuperFine",
+                     "Flash Mode = External flash", "Drive Mode = Continuous", "Focus Mode = AI Focus",
+                     "Image Size = Medium",         "Easy Shoot = Pan Focus",  "Contrast = Low",
+                     "Saturation = High",           "Sharpness = Normal",      "CCD ISO = 400",
+                     "Metering Mode = Normal",      "AF Point = High",         "Exposure Mode = Normal",
+                     "Long focal =  300",           "Short focal =  100",      "Focal Units =  10",
+                     "Flash Details =  7",          "Focus Mode = Low"}));
 }
 
-TEST_F(CanonFormatters, CodesMissingFromTheirListAndMissingItemsAddNothing)
+TEST(CanonFormatters, CodesMissingFromTheirListAndMissingItemsAddNothing)
 {
     // Compression Rate 4 has no entry; the array stops before Image Size.
-    ExposureInfo1Formatter("10, 3, 0, 4, 99");
-    EXPECT_EQ(Items(), (Lines{"Self Timer =  3"}));
+    EXPECT_EQ(Items(ExposureInfo1Formatter("10, 3, 0, 4, 99")), (Lines{"Self Timer =  3"}));
 }
 
-TEST_F(CanonFormatters, ExposureInfo2GivesWhiteBalanceFlashBiasAndThePlainItems)
+TEST(CanonFormatters, ExposureInfo2GivesWhiteBalanceFlashBiasAndThePlainItems)
 {
     std::string text = "0";
     const int items[] = {0, 0, 0, 0, 0, 0, 4, 12, 0, 7, 0, 0, 3, 0, 65524, 0, 0, 250};
     for (const int v : items)
         text += ", " + std::to_string(v);
-    ExposureInfo2Formatter(text);
-    EXPECT_EQ(Items(), (Lines{"White balance = Flourescent", "Sequence Number =  12", "OpticalZoom Step =  7",
-                              "AF point =  3", "Flash bias = -0.33 EV", "Distance =  250"}));
+    EXPECT_EQ(Items(ExposureInfo2Formatter(text)),
+              (Lines{"White balance = Flourescent", "Sequence Number =  12", "OpticalZoom Step =  7", "AF point =  3",
+                     "Flash bias = -0.33 EV", "Distance =  250"}));
 }
 
-TEST_F(CanonFormatters, CustomFunctionsSplitEachNumberIntoFunctionAndSetting)
+TEST(CanonFormatters, CustomFunctionsSplitEachNumberIntoFunctionAndSetting)
 {
-    CustomFunctionsFormatter("30, 257, 769, 1024");
-    EXPECT_EQ(Items(), (Lines{"Noise Reduction =  On", "Mirror Lockup = Enable", "Exposure Level = 1/2 stop"}));
+    EXPECT_EQ(Items(CustomFunctionsFormatter("30, 257, 769, 1024")),
+              (Lines{"Noise Reduction =  On", "Mirror Lockup = Enable", "Exposure Level = 1/2 stop"}));
 }
 
-TEST_F(CanonFormatters, CustomFunctionsSkipWhatIsNoNumberOrNoFunction)
+TEST(CanonFormatters, CustomFunctionsSkipWhatIsNoNumberOrNoFunction)
 {
     // 4096 is function 16; "x" and the quoted text are not numbers; -300
     // truncates to function -1; 3585 is function 14 setting 1.
-    CustomFunctionsFormatter("4096, x, -300, 3585, 2305,, \"1\"");
-    EXPECT_EQ(Items(), (Lines{"Superimposed Display =  Off", "Lens AF Button = Operate AF"}));
+    EXPECT_EQ(Items(CustomFunctionsFormatter("4096, x, -300, 3585, 2305,, \"1\"")),
+              (Lines{"Superimposed Display =  Off", "Lens AF Button = Operate AF"}));
 }
 
-TEST_F(CanonFormatters, CustomFunctionsUseTheListsAsWritten)
+TEST(CanonFormatters, CustomFunctionsUseTheListsAsWritten)
 {
-    // AEB Sequence: the entry "1:" follows "Enabled" without a comma.
-    CustomFunctionsFormatter("1792, 1793, 1794");
-    // ",1:" never occurs, and "0:" and "2:" reach only to the next comma.
-    EXPECT_EQ(Items(), (Lines{"AEB Sequence = 0", "AEB Sequence =  -"}));
+    // AEB Sequence as the vendor's list reads: setting 1 has no label, 0
+    // and 2 only the text up to the list's next comma.
+    EXPECT_EQ(Items(CustomFunctionsFormatter("1792, 1793, 1794")), (Lines{"AEB Sequence = 0", "AEB Sequence =  -"}));
 }
 
-TEST_F(CanonFormatters, ItemHelpersAddOnlySettingsThatAreNotBlank)
+TEST(CanonFormatters, ItemHelpersAddOnlySettingsThatAreNotBlank)
 {
-    EXPECT_EQ(CodedItemText("5, 1", 1, "1:A,2:B"), "A");
-    EXPECT_EQ(CodedItemText("5, 1", 2, "1:A,2:B"), "");
-    CodedItemLine("5, 2", "Coded", 1, "1:A,2: ");  // decodes to a blank: nothing
-    CodedItemLine("5, 1", "Coded", 1, "1:A,2: ");
-    PlainItemLine("5, \t", "Plain", 1);  // only a blank and a tab
-    PlainItemLine("5, 6", "Plain", 1);
-    CustomFunctionLine("Custom", 3, "3:Three");
-    CustomFunctionLine("Custom", 4, "3:Three");
-    EXPECT_EQ(Items(), (Lines{"Coded = A", "Plain =  6", "Custom = Three"}));
-}
-
-TEST_F(CanonFormatters, NothingIsAddedWhenTheModeStoresNoTags)
-{
-    TImageInfo textOnly(&parent_, DecodeText);
-    CurrentImageInfo = &textOnly;
-    ExposureInfo1Formatter("68, 2, 0, 1");
-    EXPECT_EQ(textOnly.TagCount, 0);
+    constexpr TCodeLabel kAB[] = {{1, "A"}, {2, "B"}};
+    constexpr TCodeLabel kABlank[] = {{1, "A"}, {2, " "}};
+    constexpr TCodeLabel kThree[] = {{3, "Three"}};
+    EXPECT_EQ(CodedItemText("5, 1", 1, kAB), "A");
+    EXPECT_EQ(CodedItemText("5, 1", 2, kAB), "");
+    TTextItems items;
+    CodedItemLine(items, "5, 2", "Coded", 1, kABlank);  // decodes to a blank: nothing
+    CodedItemLine(items, "5, 1", "Coded", 1, kABlank);
+    PlainItemLine(items, "5, \t", "Plain", 1);  // only a blank and a tab
+    PlainItemLine(items, "5, 6", "Plain", 1);
+    CustomFunctionLine(items, "Custom", 3, kThree);
+    CustomFunctionLine(items, "Custom", 4, kThree);
+    EXPECT_EQ(Items(items), (Lines{"Coded = A", "Plain =  6", "Custom = Three"}));
 }
 
 // (The row counts and their order are held by static_asserts beside the tables.)
 TEST(MakerTables, RowsAreAsListedAndFoundById)
 {
     ASSERT_NE(CanonTable.Find(0x000F), nullptr);
-    EXPECT_EQ(CanonTable.Find(0x000F)->Formatter, &CustomFunctionsFormatter);
+    EXPECT_EQ(CanonTable.Find(0x000F)->ItemsFormatter, &CustomFunctionsFormatter);
     EXPECT_EQ(CanonTable.Find(0x0005), nullptr);
     EXPECT_EQ(OlympusTable.Find(0x0204)->Description, "Digital Zoom Ratio");
     EXPECT_EQ(SeikoTable.Find(0x0F00)->Description, "skip");
-    // The lists are kept as written, missing commas included.
-    EXPECT_EQ(DecodeCodeList(std::string(Nikon1Table.Find(0x0003)->CodeList), "6"), "SXGA Fine10:2 Mpixel Basic");
-    EXPECT_EQ(DecodeCodeList(std::string(OlympusTable.Find(0x0202)->CodeList), "0"), "");
-    EXPECT_EQ(DecodeCodeList(std::string(OlympusTable.Find(0x0202)->CodeList), "1"), "Macro;");
+    // The labels read as the vendors' lists do, missing commas included.
+    EXPECT_EQ(DecodeCodeList(Nikon1Table.Find(0x0003)->CodeList, "6"), "SXGA Fine10:2 Mpixel Basic");
+    EXPECT_EQ(DecodeCodeList(Nikon1Table.Find(0x0003)->CodeList, "10"), "");
+    EXPECT_EQ(DecodeCodeList(OlympusTable.Find(0x0202)->CodeList, "0"), "");
+    EXPECT_EQ(DecodeCodeList(OlympusTable.Find(0x0202)->CodeList, "1"), "Macro;");
 }
 
 }  // namespace

@@ -110,8 +110,9 @@ TEST(MakerNoteCorpus, TextsAndNumbersAgreeWithExiftool)
         ++compared;
 
         if (e.Tag == "Compression Rate") {
-            EXPECT_EQ(CompressionRate(info),
-                      DecodeCodeList("0:SuperFine,1:Fine,2:Normal,3:Basic,5:SuperFine", e.Value));
+            constexpr TCodeLabel kCompressionRate[] = {
+                {0, "SuperFine"}, {1, "Fine"}, {2, "Normal"}, {3, "Basic"}, {5, "SuperFine"}};
+            EXPECT_EQ(CompressionRate(info), DecodeCodeList(kCompressionRate, e.Value));
             continue;
         }
         const TTagEntry* tag = MakerTag(info, e.Tag);

@@ -348,8 +348,9 @@ TEST(MakerNote, ACountBeyondTheNoteKeepsTheEntriesThatFitAndReportsTheFailure)
     const TResult r = ReadNote(p, note);
     EXPECT_TRUE(r.Recognised);
     EXPECT_EQ(r.Lines, (Lines{"Sharpness = Hard", "FlashMode = On"}));
-    EXPECT_EQ(r.ErrorText.rfind("Error Detected = ", 0), 0u) << r.ErrorText;
-    EXPECT_GT(r.ErrorText.size(), std::string("Error Detected = ").size());
+    // The third entry starts at note byte 38 over the zero link: its tag and
+    // type fit, its count (position 43, byte 42) does not.
+    EXPECT_EQ(r.ErrorText, "Error Detected = Read outside the data at position 43");
     EXPECT_TRUE(r.BufferRestored);
     EXPECT_TRUE(r.ByteOrderRestored);
 }
@@ -387,6 +388,38 @@ TEST(MakerNote, EntriesAreNamedFormattedAndFilteredByTheirRows)
                               "ImageNumber = 7, 8", "OwnerName = \"Owner\"", "CameraSerialNumber = ",
                               "CameraSerialNumber = 0", "ImageNumber = -1/3", "ImageNumber = 0, 0, 0, 0, 0, 0, 0, 0"}));
     EXPECT_EQ(r.ErrorText, "before");
+}
+
+TTextItems FailingFormatter(const std::string&)
+{
+    throw DecodeFailure("not an array of settings");
+}
+
+TTextItems OneSetting(const std::string& text)
+{
+    return {{"Setting", "from " + text}};
+}
+
+TEST(MakerNote, AFormatterThatFailsLosesOnlyItsOwnSettings)
+{
+    static constexpr TTagRow kRows[] = {
+        {0x0001, "Failing", "Failing", {}, nullptr, "", FailingFormatter},
+        {0x0002, "Working", "Working", {}, nullptr, "", OneSetting},
+    };
+    const TMakerTable table{kRows, 2};
+    const std::string note = Note(true, "", 0, TOffsetBase::TiffHeader, kNoteAt,
+                                  {{0x0001, 3, 1, Short(true, 5)}, {0x0002, 3, 1, Short(true, 6)}});
+    TimgData parent;
+    parent.ErrorText = "before";
+    TImageInfo info(&parent, DecodeAll);
+    info.Buffer = note;
+    info.BigEndian = true;
+    info.DecodeMakerDirectory(note, table, TMakerLayout{0, TOffsetBase::TiffHeader, false});
+    Lines lines;
+    for (const TTagEntry& t : info.TagList)
+        lines.push_back(t.Description + " = " + t.Value);
+    EXPECT_EQ(lines, (Lines{"Failing = 5", "Setting = from 6", "Working = 6"}));
+    EXPECT_EQ(parent.ErrorText, "before");
 }
 
 TEST(MakerNote, AnEmptyDirectoryAddsNothing)

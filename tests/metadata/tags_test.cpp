@@ -151,6 +151,19 @@ const StoredRow kRowsWithMore[] = {
     {0xA40C, "SubjectDistanceRange", "", "0:Unknown,1:Macro,2:Close view,3:Distant view", "", nullptr},
 };
 
+// The labels written as "code:text,code:text", the form in which the
+// vendors' tables give them.
+std::string ListText(TCodeList labels)
+{
+    std::string text;
+    for (const TCodeLabel& label : labels) {
+        if (!text.empty())
+            text += ',';
+        text += std::to_string(label.Code) + ':' + std::string(label.Text);
+    }
+    return text;
+}
+
 std::string Hex4(uint16_t v)
 {
     std::ostringstream s;
@@ -187,7 +200,7 @@ TEST(TagTables, RowsCarryExactlyTheirStoredTextsAndFormatters)
         if (*expected.Description) {
             EXPECT_EQ(row.Description, expected.Description);
         }
-        EXPECT_EQ(row.CodeList, expected.CodeList);
+        EXPECT_EQ(ListText(row.CodeList), expected.CodeList);
         EXPECT_EQ(row.FormatString, expected.FormatString);
         EXPECT_EQ(row.Formatter, expected.Formatter);
     }
@@ -205,7 +218,7 @@ TEST(TagTables, RowsCarryExactlyTheirStoredTextsAndFormatters)
 TEST(TagTables, OrientationDegreeSignIsTheSingleByteB0)
 {
     const TTagRow& row = LookupTagEntry(0x0112, kDirImage);
-    EXPECT_EQ(row.CodeList, "1:Normal,3:Rotated 180\xB0,6:CounterClockwise 90\xB0,8:Clockwise 90\xB0");
+    EXPECT_EQ(ListText(row.CodeList), "1:Normal,3:Rotated 180\xB0,6:CounterClockwise 90\xB0,8:Clockwise 90\xB0");
     EXPECT_EQ(DecodeCodeList(row.CodeList, "6"), "CounterClockwise 90\xB0");
 }
 
@@ -234,7 +247,7 @@ TEST(TagTables, GpsRowNumberIsTheTagId)
         EXPECT_TRUE(row.FormatString.empty());
         const bool coordinate = i == 2 || i == 4 || i == 0x14 || i == 0x16;
         EXPECT_EQ(row.Formatter, coordinate ? &FormatGpsCoordinate : i == 7 ? &FormatGpsTime : nullptr) << row.Name;
-        EXPECT_EQ(row.CodeList, i == 5 ? "0:Sealevel" : "") << row.Name;
+        EXPECT_EQ(ListText(row.CodeList), i == 5 ? "0:Sealevel" : "") << row.Name;
     }
 }
 

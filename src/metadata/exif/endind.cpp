@@ -13,11 +13,6 @@ bool InRange(int32_t pos, int count, std::size_t size)
     return first >= 1 && first - 1 + count <= static_cast<int64_t>(size);
 }
 
-[[noreturn]] void ThrowOutside(int32_t pos)
-{
-    throw DecodeFailure("Read outside the data at position " + std::to_string(pos));
-}
-
 // The byte at pos, zero past the end of b.
 uint32_t Byte(std::string_view b, int32_t pos)
 {
@@ -27,10 +22,15 @@ uint32_t Byte(std::string_view b, int32_t pos)
 
 }  // namespace
 
+void ThrowReadOutside(int64_t pos)
+{
+    throw DecodeFailure("Read outside the data at position " + std::to_string(pos));
+}
+
 uint16_t tEndInd::Get16(int32_t pos) const
 {
     if (!InRange(pos, 2, std::max(Extent, Buffer.size())))
-        ThrowOutside(pos);
+        ThrowReadOutside(pos);
     const uint32_t a = Byte(Buffer, pos), b = Byte(Buffer, pos + 1);
     return static_cast<uint16_t>(BigEndian ? (a << 8) | b : (b << 8) | a);
 }
@@ -38,7 +38,7 @@ uint16_t tEndInd::Get16(int32_t pos) const
 int32_t tEndInd::Get32(int32_t pos) const
 {
     if (!InRange(pos, 4, std::max(Extent, Buffer.size())))
-        ThrowOutside(pos);
+        ThrowReadOutside(pos);
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) {
         const int32_t at = BigEndian ? pos + i : pos + 3 - i;

@@ -16,6 +16,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The failure of a read at 1-based position pos that lies outside the data:
+// "Read outside the data at position pos".
+[[noreturn]] void ThrowReadOutside(int64_t pos);
+
 // A view of bytes held elsewhere (the EXIF section owns them), with their
 // byte order, read at 1-based positions; the bytes must outlive the reader.
 // "MM" data is big-endian (BigEndian true), "II" data little-endian.

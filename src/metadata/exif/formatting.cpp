@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "exif/ascii.h"
 #include "exif/endind.h"
@@ -273,16 +275,17 @@ double NumericValue(const std::string& raw, uint16_t format, bool bigEndian)
     }
 }
 
-std::string DecodeCodeList(std::string_view codeList, const std::string& value)
+std::string DecodeCodeList(TCodeList codeList, const std::string& value)
 {
-    const std::string key = CodeSeparator + TrimBlanks(value) + ":";
-    const std::string list = CodeSeparator + std::string(codeList) + CodeSeparator;
-    const std::size_t at = list.find(key);
-    if (at == std::string::npos)
+    const std::string text = TrimBlanks(value);
+    const std::optional<int32_t> code = SignedDecimal(text);
+    // Only the decimal text as std::to_string writes it names a code.
+    if (!code || std::to_string(*code) != text)
         return {};
-    const std::size_t start = at + key.size();
-    const std::size_t end = list.find(',', start);  // exists: the list ends with one
-    return list.substr(start, end - start);
+    for (const TCodeLabel& label : codeList)
+        if (label.Code == *code)
+            return std::string(label.Text);
+    return {};
 }
 
 std::string MakePrintable(const std::string& text)
@@ -315,8 +318,8 @@ double RationalTextToNumber(const std::string& text)
     return static_cast<double>(total) / *denominator;
 }
 
-std::string FormatNumbers(const std::string& raw, uint16_t format, std::string_view codeList,
-                          std::string_view formatString, bool allItems, bool bigEndian)
+std::string FormatNumbers(const std::string& raw, uint16_t format, TCodeList codeList, std::string_view formatString,
+                          bool allItems, bool bigEndian)
 {
     const int size = ItemSize(format);
     if (size == 0)

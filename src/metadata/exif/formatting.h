@@ -22,8 +22,8 @@ std::string ExifValueText(const TTagRow& row, uint16_t tag, uint16_t format, con
 // The items of raw as text, separated by ListSeparator: at most 8 items unless
 // allItems, code list and format string applied. Throws DecodeFailure when
 // the format string does not fit the value (see FormatPattern).
-std::string FormatNumbers(const std::string& raw, uint16_t format, std::string_view codeList,
-                          std::string_view formatString, bool allItems, bool bigEndian);
+std::string FormatNumbers(const std::string& raw, uint16_t format, TCodeList codeList, std::string_view formatString,
+                          bool allItems, bool bigEndian);
 
 // The value of raw as a number: integer types read as one number over all
 // bytes, rationals as the first item's quotient (0 for a zero denominator),
@@ -37,8 +37,10 @@ int32_t BytesToInteger(std::string_view bytes, bool bigEndian);
 // "%d/%d"
 std::string FormatRational(int32_t numerator, int32_t denominator);
 
-// The text that codeList ("6:Jpeg,3:Uncompressed") gives for value, or "".
-std::string DecodeCodeList(std::string_view codeList, const std::string& value);
+// The label that codeList gives for value, or "": value, trimmed of blanks
+// and control characters, must be a code's decimal text as written ("6", "-1"
+// or "65535"; not "06" or "+6").
+std::string DecodeCodeList(TCodeList codeList, const std::string& value);
 
 // The first 50 characters, codes 0..31 replaced by '.'.
 std::string MakePrintable(const std::string& text);

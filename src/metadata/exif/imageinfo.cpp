@@ -11,6 +11,7 @@
 #include "exif/imgdata.h"
 #include "exif/numbers.h"
 #include "makernotes/msinfo.h"
+#include "tiff_directory.h"
 
 namespace {
 
@@ -70,7 +71,9 @@ void TImageInfo::DecodeDirectory(int32_t pos, int32_t base, int32_t limit, int32
     stopped_ = false;
     walkKind_ = kind;
     WalkStopLine.clear();
-    Walk(pos, base, limit, kind, 0);
+    TiffBlock block(reinterpret_cast<const uint8_t*>(Buffer.data()), Buffer.size(), Extent);
+    block.SetBigEndian(BigEndian);
+    Walk(block, pos, base, limit, kind, 0);
 }
 
 void TImageInfo::StopWalk(const std::string& budget)
@@ -120,82 +123,77 @@ void TImageInfo::DecodeThumbnailDirectory()
     DecodeDirectory(AddWrap(ThumbStart, kJpegTiffBase), kJpegTiffBase, AddWrap(ThumbLength, -3), kDirThumbnail);
 }
 
-// A directory: a 16-bit count N, N entries of 12 bytes (tag, type, item
-// count, value or value offset), then the 32-bit offset of the next one.
-void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, int depth)
-{
-    walked_.insert(std::upper_bound(walked_.begin(), walked_.end(), pos), pos);
-    const int32_t count = Get16(pos);
-    // Get16 succeeded, so pos lies inside Buffer and pos + 2 + 12 * count
-    // (at most 786422 past it) cannot overflow.
-    if (2 + 12 * count > limit) {
-        if (Parent)
-            Parent->ErrorText = "Illegally sized directory";
-        return;
-    }
-    if (kind == kDirImage && ThumbStart == 0 && !FromTiff) {
-        const int32_t link = Get32(pos + 2 + 12 * count);
-        ThumbStart = link;
-        ThumbLength = SubWrap(limit, link);
-    }
-    const std::string_view data = ExifData();
-    for (int32_t i = 0; i < count; ++i) {
-        // Once the budget is spent every walk up the chain ends here too.
-        if (!SpendEntry())
-            return;
-        const int32_t entry = pos + 2 + 12 * i;
-        const uint16_t tag = Get16(entry);
-        const uint16_t format = Get16(entry + 2);
-        const int32_t items = Get32(entry + 4);
+// The entries of one directory of the walk, as the TIFF reader hands them
+// over: each is looked at against the budget, formatted, written to the
+// report, stored, and a link entry followed.
+class TImageInfo::TDirectoryVisitor final : public TiffEntryVisitor {
+public:
+    TDirectoryVisitor(TImageInfo& info, const TiffBlock& block, int32_t base, int32_t limit, int32_t kind, int depth)
+        : info_(info), block_(block), base_(base), limit_(limit), kind_(kind), depth_(depth)
+    {}
+
+    // Once the budget is spent every walk up the chain ends here too.
+    bool Go() override { return info_.SpendEntry(); }
+
+    bool VisitEntry(const TiffEntry& e) override
+    {
+        TImageInfo& info = info_;
+        const uint16_t tag = e.Tag;
+        const uint16_t format = e.Type;
+        const auto items = static_cast<int32_t>(e.Count);
         const int32_t size = MulWrap(items, ItemSize(format));
         if (size == 0)
-            continue;
-        const int32_t valuePos = size <= 4 ? entry + 8 : AddWrap(base, Get32(entry + 8));
+            return true;
+        // Block offset x is position x + 1; the block lies inside Buffer, so
+        // the value field's position fits in 32 bits.
+        const auto fieldPos = static_cast<int32_t>(e.ValueAt + 1);
+        const int32_t valuePos = size <= 4 ? fieldPos : AddWrap(base_, static_cast<int32_t>(e.Value));
+        const std::string_view data = info.ExifData();
         // The budget is asked before the bytes are copied.
-        if (!SpendDecoding(LengthAt(data, valuePos, size, Extent)))
-            return;
-        std::string raw = BytesAt(data, valuePos, size, Extent);
+        if (!info.SpendDecoding(LengthAt(data, valuePos, size, info.Extent)))
+            return false;
+        std::string raw = BytesAt(data, valuePos, size, info.Extent);
 
         const TTagRow* row = &kNoRow;
         std::string text;
-        if (Formats(DecodeMode)) {
-            row = &LookupTagEntry(tag, kind);
-            text = ExifValueText(*row, tag, format, raw, BigEndian);
-            if (kind != kDirThumbnail && DecodesText(DecodeMode)) {
-                ReportText += "\r\n";
-                ReportText += row->Description;
-                ReportText += NameValueSeparator;
-                ReportText += text;
+        if (Formats(info.DecodeMode)) {
+            row = &LookupTagEntry(tag, kind_);
+            text = ExifValueText(*row, tag, format, raw, info.BigEndian);
+            if (kind_ != kDirThumbnail && DecodesText(info.DecodeMode)) {
+                info.ReportText += "\r\n";
+                info.ReportText += row->Description;
+                info.ReportText += NameValueSeparator;
+                info.ReportText += text;
             }
         }
 
         switch (tag) {
         case kTagImageWidth:
-        case kTagExifImageWidth: Width = RoundToInt32(NumericValue(raw, format, BigEndian)); break;
+        case kTagExifImageWidth: info.Width = RoundToInt32(NumericValue(raw, format, info.BigEndian)); break;
         case kTagImageLength:
-        case kTagExifImageLength: Height = RoundToInt32(NumericValue(raw, format, BigEndian)); break;
-        case kTagMake: CameraMake = text.substr(0, 32); break;
-        case kTagModel: CameraModel = text.substr(0, 40); break;
+        case kTagExifImageLength: info.Height = RoundToInt32(NumericValue(raw, format, info.BigEndian)); break;
+        case kTagMake: info.CameraMake = text.substr(0, 32); break;
+        case kTagModel: info.CameraModel = text.substr(0, 40); break;
         case kTagDateTime:
-        case kTagDateTimeOriginal: PhotoDate = text.substr(0, 20); break;
-        case kTagExifVersion: ExifVersion = raw.substr(0, 6); break;
-        case kTagFlash: FlashValue = RoundToInt32(NumericValue(raw, format, BigEndian)); break;
+        case kTagDateTimeOriginal: info.PhotoDate = text.substr(0, 20); break;
+        case kTagExifVersion: info.ExifVersion = raw.substr(0, 6); break;
+        case kTagFlash: info.FlashValue = RoundToInt32(NumericValue(raw, format, info.BigEndian)); break;
         case kTagSubIfds:
         case kTagExifOffset:
-        case kTagInteropOffset: FollowLink(valuePos, base, limit, kDirImage, depth); break;
-        case kTagGpsInfo: FollowLink(valuePos, base, limit, kDirGps, depth); break;
+        case kTagInteropOffset: info.FollowLink(block_, valuePos, base_, limit_, kDirImage, depth_); break;
+        case kTagGpsInfo: info.FollowLink(block_, valuePos, base_, limit_, kDirGps, depth_); break;
         case kTagMakerNote: {
-            MakerNoteBytes = raw;
-            MakerNotePosition = valuePos;
-            TmsInfo reader(FromTiff, this);
-            MakerNoteDecoded = reader.ReadMakerNote(this);
+            info.MakerNoteBytes = raw;
+            info.MakerNotePosition = valuePos;
+            TmsInfo reader(info.FromTiff, &info);
+            info.MakerNoteDecoded = reader.ReadMakerNote(&info);
             break;
         }
         default: break;
         }
 
         // AddTag drops rows without an id, so only those are copied.
-        if (DecodesTags(DecodeMode) && row->Tag != 0) {
+        if (DecodesTags(info.DecodeMode) && row->Tag != 0) {
             try {
                 TTagEntry entry(*row);
                 entry.Value = std::move(text);
@@ -203,28 +201,71 @@ void TImageInfo::Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, in
                 entry.RawValue = std::move(raw);
                 entry.Position = static_cast<uint32_t>(valuePos);
                 entry.Format = format;
-                if (kind == kDirThumbnail)
-                    AddThumbTag(std::move(entry));
+                if (kind_ == kDirThumbnail)
+                    info.AddThumbTag(std::move(entry));
                 else
-                    AddTag(std::move(entry));
+                    info.AddTag(std::move(entry));
             } catch (const std::exception&) {
                 // The entry is lost; the walk goes on.
             }
         }
+        return true;
     }
+
+private:
+    TImageInfo& info_;
+    const TiffBlock& block_;
+    int32_t base_;
+    int32_t limit_;
+    int32_t kind_;
+    int depth_;
+};
+
+// A directory: a 16-bit count N, N entries of 12 bytes (tag, type, item
+// count, value or value offset), then the 32-bit offset of the next one.
+// A read outside the block throws DecodeFailure.
+void TImageInfo::Walk(const TiffBlock& block, int32_t pos, int32_t base, int32_t limit, int32_t kind, int depth)
+{
+    walked_.insert(std::upper_bound(walked_.begin(), walked_.end(), pos), pos);
+    const uint64_t directory = static_cast<uint64_t>(pos) - 1;  // used only for pos >= 1
+    const std::optional<uint16_t> counted = pos >= 1 ? block.EntryCount(directory) : std::nullopt;
+    if (!counted)
+        ThrowReadOutside(pos);
+    const int32_t count = *counted;
+    // The count lies inside the block, which lies inside Buffer, so pos and
+    // pos + 2 + 12 * count (at most 786422 past it) cannot overflow.
+    if (2 + 12 * count > limit) {
+        if (Parent)
+            Parent->ErrorText = "Illegally sized directory";
+        return;
+    }
+    if (kind == kDirImage && ThumbStart == 0 && !FromTiff) {
+        const std::optional<uint32_t> link = block.Link(directory, *counted);
+        if (!link)
+            ThrowReadOutside(pos + 2 + 12 * count);
+        ThumbStart = static_cast<int32_t>(*link);
+        ThumbLength = SubWrap(limit, ThumbStart);
+    }
+    TDirectoryVisitor visitor(*this, block, base, limit, kind, depth);
+    const TiffEntriesWalk walk = block.VisitEntries(directory, *counted, visitor);
+    if (walk.End == TiffEntriesEnd::Outside)
+        ThrowReadOutside(static_cast<int64_t>(walk.OutsideAt) + 1);
 }
 
 // A link entry: the offset of another directory, read at valuePos. A failure
 // anywhere below it ends only the linked walk. Directories already walked in
 // this walk and links deeper than kMaxDirectoryDepth are not followed, so a
 // link back up the chain cannot loop.
-void TImageInfo::FollowLink(int32_t valuePos, int32_t base, int32_t limit, int32_t kind, int depth)
+void TImageInfo::FollowLink(const TiffBlock& block, int32_t valuePos, int32_t base, int32_t limit, int32_t kind,
+                            int depth)
 {
     try {
-        const int32_t target = AddWrap(base, Get32(valuePos));
+        if (valuePos < 1 || !block.Fits(static_cast<uint64_t>(valuePos) - 1, 4))
+            return;
+        const int32_t target = AddWrap(base, static_cast<int32_t>(block.Get32(static_cast<uint64_t>(valuePos) - 1)));
         if (depth + 1 > kMaxDirectoryDepth || std::binary_search(walked_.begin(), walked_.end(), target))
             return;
-        Walk(target, base, limit, kind, depth + 1);
+        Walk(block, target, base, limit, kind, depth + 1);
     } catch (const std::exception&) {
         // What the linked walk stored so far stays.
     }

@@ -10,6 +10,7 @@
 #include "exif/tags.h"
 
 class TimgData;
+class TiffBlock;
 
 struct TMakerTable;
 struct TMakerLayout;
@@ -163,8 +164,12 @@ public:
 private:
     // The bytes that values are taken from: the parent's EXIF segment.
     std::string_view ExifData() const;
-    void Walk(int32_t pos, int32_t base, int32_t limit, int32_t kind, int depth);
-    void FollowLink(int32_t valuePos, int32_t base, int32_t limit, int32_t kind, int depth);
+    // The directories are read through a TiffBlock over Buffer (and Extent)
+    // whose offset 0 is position 1; the visitors take their entries.
+    class TDirectoryVisitor;
+    class TMakerVisitor;
+    void Walk(const TiffBlock& block, int32_t pos, int32_t base, int32_t limit, int32_t kind, int depth);
+    void FollowLink(const TiffBlock& block, int32_t valuePos, int32_t base, int32_t limit, int32_t kind, int depth);
 
     // Directory positions walked in the current walk; a link to one of them
     // is not followed again.

@@ -5,6 +5,64 @@
 #include "exif/formatting.h"
 #include "exif/tags.h"
 
+namespace {
+
+// The labels of the coded values, in the order the vendors' lists give
+// them; rows with the same labels share one array.
+constexpr TCodeLabel kCompressionLabels[] = {{6, "Jpeg"}, {3, "Uncompressed"}, {1, "TIFF"}};
+constexpr TCodeLabel kPhotometricInterpretationLabels[] = {{1, "Monochrome"}, {2, "RGB"}, {6, "YCbCr"}};
+constexpr TCodeLabel kOrientationLabels[] = {
+    {1, "Normal"},
+    {3, "Rotated 180\xB0"},
+    {6, "CounterClockwise 90\xB0"},
+    {8, "Clockwise 90\xB0"},
+};
+constexpr TCodeLabel kResolutionUnitLabels[] = {{1, "None Specified"}, {2, "Inch"}, {3, "Centimeter"}};
+constexpr TCodeLabel kYCbCrPositioningLabels[] = {{1, "Centered"}, {2, "Co-sited"}};
+constexpr TCodeLabel kExposureProgramLabels[] = {
+    {0, "Unidentified"},       {1, "Manual"},           {2, "Normal"},
+    {3, "Aperture priority"},  {4, "Shutter priority"}, {5, "Creative(slow)"},
+    {6, "Action(high-speed)"}, {7, "Portrait mode"},    {8, "Landscape mode"},
+};
+constexpr TCodeLabel kMeteringModeLabels[] = {
+    {0, "Unknown"}, {1, "Average"}, {2, "Center"}, {3, "Spot"}, {4, "MultiSpot"}, {5, "MultiSegment"}, {6, "Partial"},
+};
+constexpr TCodeLabel kLightSourceLabels[] = {
+    {0, "Unidentified"}, {1, "Daylight"}, {2, "Fluorescent"}, {3, "Tungsten"},
+    {10, "Flash"},       {17, "Std A"},   {18, "Std B"},      {19, "Std C"},
+};
+constexpr TCodeLabel kColorSpaceLabels[] = {{0, "sBW"}, {1, "sRGB"}};
+constexpr TCodeLabel kSensingMethodLabels[] = {
+    {0, "Unknown"},          {1, "MonochromeArea"},     {2, "OneChipColorArea"},
+    {3, "TwoChipColorArea"}, {4, "ThreeChipColorArea"}, {5, "ColorSequentialArea"},
+    {6, "MonochromeLinear"}, {7, "TriLinear"},          {8, "ColorSequentialLinear"},
+};
+constexpr TCodeLabel kFileSourceLabels[] = {{1, "Unknown"}, {3, "Digital Still Camera"}};
+constexpr TCodeLabel kSceneTypeLabels[] = {{0, "Unknown"}, {1, "Directly Photographed"}};
+constexpr TCodeLabel kCustomRenderedLabels[] = {{0, "Normal process"}, {1, "Custom process"}};
+constexpr TCodeLabel kExposureModeLabels[] = {{0, "Auto"}, {1, "Manual"}, {2, "Auto bracket"}};
+constexpr TCodeLabel kWhiteBalanceLabels[] = {{0, "Auto"}, {1, "Manual"}};
+constexpr TCodeLabel kSceneCaptureTypeLabels[] = {
+    {0, "Standard"},
+    {1, "Landscape"},
+    {2, "Portrait"},
+    {3, "Night scene"},
+};
+constexpr TCodeLabel kGainControlLabels[] = {
+    {0, "None"}, {1, "Low gain up"}, {2, "High gain up"}, {3, "Low gain down"}, {4, "High gain down"},
+};
+constexpr TCodeLabel kContrastLabels[] = {{0, "Normal"}, {1, "Soft"}, {2, "Hard"}};
+constexpr TCodeLabel kSaturationLabels[] = {{0, "Normal"}, {1, "Low"}, {2, "High"}};
+constexpr TCodeLabel kSubjectDistanceRangeLabels[] = {
+    {0, "Unknown"},
+    {1, "Macro"},
+    {2, "Close view"},
+    {3, "Distant view"},
+};
+constexpr TCodeLabel kGPSAltitudeRefLabels[] = {{0, "Sealevel"}};
+
+}  // namespace
+
 // Image, EXIF, interoperability and thumbnail directories, by ascending id,
 // and the "Unknown" row last. Some names occur twice (an EXIF id and the
 // older TIFF/EP id of the same quantity); lookups by name find the first.
@@ -20,15 +78,15 @@ constexpr TTagRow ExifTagTable[kExifTagTableSize] = {
     {0x0100, "ImageWidth", "Image Width"},
     {0x0101, "ImageLength", "Image Length"},
     {0x0102, "BitsPerSample", "Bits Per Sample"},
-    {0x0103, "Compression", "Compression", "6:Jpeg,3:Uncompressed,1:TIFF"},
-    {0x0106, "PhotometricInterpretation", "Photometric Interpretation", "1:Monochrome,2:RGB,6:YCbCr"},
+    {0x0103, "Compression", "Compression", kCompressionLabels},
+    {0x0106, "PhotometricInterpretation", "Photometric Interpretation", kPhotometricInterpretationLabels},
     {0x010A, "FillOrder", "Fill Order"},
     {0x010D, "DocumentName", "Document Name"},
     {0x010E, "ImageDescription", "Image Description"},
     {0x010F, "Make", "Make"},
     {0x0110, "Model", "Model"},
     {0x0111, "StripOffsets", "Strip Offsets"},
-    {0x0112, "Orientation", "Orientation", "1:Normal,3:Rotated 180\xB0,6:CounterClockwise 90\xB0,8:Clockwise 90\xB0"},
+    {0x0112, "Orientation", "Orientation", kOrientationLabels},
     {0x0115, "SamplesPerPixel", "Samples Per Pixel"},
     {0x0116, "RowsPerStrip", "Rows Per Strip"},
     {0x0117, "StripByteCounts", "Strip Byte Counts"},
@@ -46,7 +104,7 @@ constexpr TTagRow ExifTagTable[kExifTagTableSize] = {
     {0x0123, "GrayReponseCurve", "Gray Reponse Curve"},
     {0x0124, "T4Options", "T4 Options"},
     {0x0125, "T6Options", "T6 Options"},
-    {0x0128, "ResolutionUnit", "Resolution Unit", "1:None Specified,2:Inch,3:Centimeter"},
+    {0x0128, "ResolutionUnit", "Resolution Unit", kResolutionUnitLabels},
     {0x0129, "PageNumber", "Page Number"},
     {0x012D, "TransferFunction", "Transfer Function"},
     {0x0131, "Software", "Software"},
@@ -90,7 +148,7 @@ constexpr TTagRow ExifTagTable[kExifTagTableSize] = {
     {0x0209, "JPEGACTables", "JPEGACTables"},
     {0x0211, "YCbCrCoefficients", "YCb Cr Coefficients"},
     {0x0212, "YCbCrSubSampling", "YCb Cr Sub Sampling"},
-    {0x0213, "YCbCrPositioning", "YCb Cr Positioning", "1:Centered,2:Co-sited"},
+    {0x0213, "YCbCrPositioning", "YCb Cr Positioning", kYCbCrPositioningLabels},
     {0x0214, "ReferenceBlackWhite", "Reference Black White"},
     {0x02BC, "ExtensibleMetadataPlatform", "Extensible Metadata Platform"},
     {0x0301, "Gamma", "Gamma"},
@@ -180,8 +238,7 @@ constexpr TTagRow ExifTagTable[kExifTagTableSize] = {
     {0x8649, "ImageResourceInformation", "Image Resource Information"},
     {0x8769, "ExifOffset", "Exif Offset"},
     {0x8773, "InterColorProfile", "Inter Color Profile"},
-    {0x8822, "ExposureProgram", "Exposure Program",
-     "0:Unidentified,1:Manual,2:Normal,3:Aperture priority,4:Shutter priority,5:Creative(slow),6:Action(high-speed),7:Portrait mode,8:Landscape mode"},
+    {0x8822, "ExposureProgram", "Exposure Program", kExposureProgramLabels},
     {0x8824, "SpectralSensitivity", "Spectral Sensitivity"},
     {0x8825, "GPSInfo", "GPSInfo"},
     {0x8827, "ISOSpeedRatings", "ISOSpeed Ratings"},
@@ -200,10 +257,8 @@ constexpr TTagRow ExifTagTable[kExifTagTableSize] = {
     {0x9204, "ExposureBiasValue", "Exposure Bias Value"},
     {0x9205, "MaxApertureValue", "Max Aperture Value", {}, nullptr, "F%0.1f"},
     {0x9206, "SubjectDistance", "Subject Distance"},
-    {0x9207, "MeteringMode", "Metering Mode",
-     "0:Unknown,1:Average,2:Center,3:Spot,4:MultiSpot,5:MultiSegment,6:Partial"},
-    {0x9208, "LightSource", "Light Source",
-     "0:Unidentified,1:Daylight,2:Fluorescent,3:Tungsten,10:Flash,17:Std A,18:Std B,19:Std C"},
+    {0x9207, "MeteringMode", "Metering Mode", kMeteringModeLabels},
+    {0x9208, "LightSource", "Light Source", kLightSourceLabels},
     {0x9209, "Flash", "Flash", {}, FormatFlash},
     {0x920A, "FocalLength", "Focal Length", {}, nullptr, "%5.2f mm"},
     {0x920B, "FlashEnergy", "Flash Energy"},
@@ -211,7 +266,7 @@ constexpr TTagRow ExifTagTable[kExifTagTableSize] = {
     {0x920D, "Noise", "Noise"},
     {0x920E, "FocalPlaneXResolution", "Focal Plane XResolution"},
     {0x920F, "FocalPlaneYResolution", "Focal Plane YResolution"},
-    {0x9210, "FocalPlaneResolutionUnit", "Focal Plane Resolution Unit", "1:None Specified,2:Inch,3:Centimeter"},
+    {0x9210, "FocalPlaneResolutionUnit", "Focal Plane Resolution Unit", kResolutionUnitLabels},
     {0x9211, "ImageNumber", "Image Number"},
     {0x9212, "SecurityClassification", "Security Classification"},
     {0x9213, "ImageHistory", "Image History"},
@@ -232,7 +287,7 @@ constexpr TTagRow ExifTagTable[kExifTagTableSize] = {
     {0x9C9E, "Keywords", "Keywords", {}, FormatXpText},
     {0x9C9F, "Subject", "Subject", {}, FormatXpText},
     {0xA000, "FlashPixVersion", "Flash Pix Version"},
-    {0xA001, "ColorSpace", "Color Space", "0:sBW,1:sRGB"},
+    {0xA001, "ColorSpace", "Color Space", kColorSpaceLabels},
     {0xA002, "ExifImageWidth", "Exif Image Width"},
     {0xA003, "ExifImageLength", "Exif Image Length"},
     {0xA004, "RelatedSoundFile", "Related Sound File"},
@@ -241,30 +296,29 @@ constexpr TTagRow ExifTagTable[kExifTagTableSize] = {
     {0xA20C, "SpatialFrequencyResponse", "Spatial Frequency Response"},
     {0xA20E, "FocalPlaneXResolution", "Focal Plane XResolution"},
     {0xA20F, "FocalPlaneYResolution", "Focal Plane YResolution"},
-    {0xA210, "FocalPlaneResolutionUnit", "Focal Plane Resolution Unit", "1:None Specified,2:Inch,3:Centimeter"},
+    {0xA210, "FocalPlaneResolutionUnit", "Focal Plane Resolution Unit", kResolutionUnitLabels},
     {0xA211, "ImageNumber", "Image Number"},
     {0xA212, "SecurityClassification", "Security Classification"},
     {0xA213, "ImageHistory", "Image History"},
     {0xA214, "SubjectLocation", "Subject Location"},
     {0xA215, "ExposureIndex", "Exposure Index"},
     {0xA216, "TIFF/EPStandardID", "TIFF/EPStandardID"},
-    {0xA217, "SensingMethod", "Sensing Method",
-     "0:Unknown,1:MonochromeArea,2:OneChipColorArea,3:TwoChipColorArea,4:ThreeChipColorArea,5:ColorSequentialArea,6:MonochromeLinear,7:TriLinear,8:ColorSequentialLinear"},
-    {0xA300, "FileSource", "File Source", "1:Unknown,3:Digital Still Camera"},
-    {0xA301, "SceneType", "Scene Type", "0:Unknown,1:Directly Photographed"},
+    {0xA217, "SensingMethod", "Sensing Method", kSensingMethodLabels},
+    {0xA300, "FileSource", "File Source", kFileSourceLabels},
+    {0xA301, "SceneType", "Scene Type", kSceneTypeLabels},
     {0xA302, "CFAPattern", "CFAPattern"},
-    {0xA401, "CustomRendered", "Custom Rendered", "0:Normal process,1:Custom process"},
-    {0xA402, "ExposureMode", "Exposure Mode", "0:Auto,1:Manual,2:Auto bracket"},
-    {0xA403, "WhiteBalance", "White Balance", "0:Auto,1:Manual"},
+    {0xA401, "CustomRendered", "Custom Rendered", kCustomRenderedLabels},
+    {0xA402, "ExposureMode", "Exposure Mode", kExposureModeLabels},
+    {0xA403, "WhiteBalance", "White Balance", kWhiteBalanceLabels},
     {0xA404, "DigitalZoomRatio", "Digital Zoom Ratio"},
     {0xA405, "FocalLengthin35mmFilm", "Focal Length in 35mm Film", {}, nullptr, "%5.2f mm"},
-    {0xA406, "SceneCaptureType", "Scene Capture Type", "0:Standard,1:Landscape,2:Portrait,3:Night scene"},
-    {0xA407, "GainControl", "Gain Control", "0:None,1:Low gain up,2:High gain up,3:Low gain down,4:High gain down"},
-    {0xA408, "Contrast", "Contrast", "0:Normal,1:Soft,2:Hard"},
-    {0xA409, "Saturation", "Saturation", "0:Normal,1:Low,2:High"},
-    {0xA40A, "Sharpness", "Sharpness", "0:Normal,1:Soft,2:Hard"},
+    {0xA406, "SceneCaptureType", "Scene Capture Type", kSceneCaptureTypeLabels},
+    {0xA407, "GainControl", "Gain Control", kGainControlLabels},
+    {0xA408, "Contrast", "Contrast", kContrastLabels},
+    {0xA409, "Saturation", "Saturation", kSaturationLabels},
+    {0xA40A, "Sharpness", "Sharpness", kContrastLabels},
     {0xA40B, "DeviceSettingDescription", "Device Setting Description"},
-    {0xA40C, "SubjectDistanceRange", "Subject Distance Range", "0:Unknown,1:Macro,2:Close view,3:Distant view"},
+    {0xA40C, "SubjectDistanceRange", "Subject Distance Range", kSubjectDistanceRangeLabels},
     {0xA420, "ImageUniqueID", "Image Unique ID"},
     {0x0000, "Unknown", "Unknown"},
 };
@@ -276,7 +330,7 @@ constexpr TTagRow GpsTagTable[kGpsTagTableSize] = {
     {0x0002, "GPSLatitude", "GPSLatitude", {}, FormatGpsCoordinate},
     {0x0003, "GPSLongitudeRef", "GPSLongitude Ref"},
     {0x0004, "GPSLongitude", "GPSLongitude", {}, FormatGpsCoordinate},
-    {0x0005, "GPSAltitudeRef", "GPSAltitude Ref", "0:Sealevel"},
+    {0x0005, "GPSAltitudeRef", "GPSAltitude Ref", kGPSAltitudeRefLabels},
     {0x0006, "GPSAltitude", "GPSAltitude"},
     {0x0007, "GPSTimeStamp", "GPSTime Stamp", {}, FormatGpsTime},
     {0x0008, "GPSSatellites", "GPSSatellites"},

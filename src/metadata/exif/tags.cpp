@@ -9,7 +9,8 @@ const TTagEntry EmptyTagEntry{};
 
 TTagEntry::TTagEntry(const TTagRow& row)
     : Tag(row.Tag), Name(row.Name), Description(row.Description), CodeList(row.CodeList),
-      FormatString(row.FormatString), Formatter(row.Formatter)
+      FormatString(row.FormatString), Formatter(row.Formatter),
+      ItemsFormatter(row.ItemsFormatter)
 {}
 
 const TTagRow* FindTagRow(std::span<const TTagRow> rows, uint16_t tag)

@@ -5,10 +5,34 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A value formatter of a tag row: takes the value text, returns the display text.
 // May throw DecodeFailure when the text is not what it expects.
 using TTagFormatter = std::string (*)(const std::string&);
+
+// One setting that a maker formatter finds in an array value: the walk
+// stores it as a text item (Group 1) of the picture being read.
+struct TTextItem {
+    std::string Name;
+    std::string Value;
+    bool operator==(const TTextItem&) const = default;
+};
+using TTextItems = std::vector<TTextItem>;
+
+// A maker formatter: takes the value text (every item of an array), returns
+// the settings it finds, in order. It keeps no state and writes nowhere else.
+using TItemsFormatter = TTextItems (*)(const std::string&);
+
+// One label of a code list: a value's code and the text shown for it.
+struct TCodeLabel {
+    int32_t Code = 0;
+    std::string_view Text{};
+};
+
+// The labels of a tag's codes, a constant array built at compile time; the
+// first label with the code counts. Empty for a tag without labels.
+using TCodeList = std::span<const TCodeLabel>;
 
 // One row of a constant tag table: the EXIF and GPS dictionary, the IPTC
 // datasets and the maker tables. Texts left out are empty.
@@ -16,9 +40,10 @@ struct TTagRow {
     uint16_t Tag = 0;  // tag id (dataset number for IPTC); 0 for "no row found"
     std::string_view Name{};
     std::string_view Description{};
-    std::string_view CodeList{};  // "6:Jpeg,3:Uncompressed,1:TIFF"
+    TCodeList CodeList{};  // {{6, "Jpeg"}, {3, "Uncompressed"}, {1, "TIFF"}}
     TTagFormatter Formatter = nullptr;
-    std::string_view FormatString{};  // "%s sec", "F%0.1f", "%5.2f mm"
+    std::string_view FormatString{};           // "%s sec", "F%0.1f", "%5.2f mm"
+    TItemsFormatter ItemsFormatter = nullptr;  // maker rows whose value is an array of settings
 };
 
 // One tag: a decoded tag (made from its row, with the value filled in) or,
@@ -30,13 +55,14 @@ struct TTagEntry {
     uint16_t Tag = 0;           // tag id; 0 for "no row found"
     std::string Name;
     std::string Description;
-    std::string CodeList;
+    TCodeList CodeList;     // the row's labels (constant tables outlive every entry)
     std::string Value;      // display text
     std::string RawValue;   // the value's bytes as stored, in file byte order
     uint32_t Position = 0;  // 1-based position of the value in the EXIF data
     std::string FormatString;
     uint32_t ByteCount = 0;  // bytes in RawValue
     TTagFormatter Formatter = nullptr;
+    TItemsFormatter ItemsFormatter = nullptr;
 
     TTagEntry() = default;
     // The row's id, texts and formatter; everything else empty.

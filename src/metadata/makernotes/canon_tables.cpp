@@ -14,22 +14,22 @@
 namespace {
 
 constexpr TTagRow kCanonRows[] = {
-    {0x0000, "Skip", "Skip", ""},
-    {0x0001, "ExposureInfo1", "ExposureInfo1", "", ExposureInfo1Formatter},
-    {0x0002, "Skip", "Skip", ""},
-    {0x0003, "Skip", "Skip", ""},
-    {0x0004, "ExposureInfo2", "ExposureInfo2", "", ExposureInfo2Formatter},
-    {0x0006, "ImageType", "ImageType", ""},
-    {0x0007, "FirmwareVersion", "FirmwareVersion", ""},
-    {0x0008, "ImageNumber", "ImageNumber", ""},
-    {0x0009, "OwnerName", "OwnerName", ""},
-    {0x000A, "Skip", "Skip", ""},
-    {0x000B, "Skip", "Skip", ""},
-    {0x000C, "CameraSerialNumber", "CameraSerialNumber", ""},
-    {0x000D, "Skip", "Skip", ""},
-    {0x000E, "Skip", "Skip", ""},
-    {0x000F, "CustomFunctions", "CustomFunctions", "", CustomFunctionsFormatter},
-    {0x0010, "Skip", "Skip", ""},
+    {0x0000, "Skip", "Skip", {}},
+    {0x0001, "ExposureInfo1", "ExposureInfo1", {}, nullptr, "", ExposureInfo1Formatter},
+    {0x0002, "Skip", "Skip", {}},
+    {0x0003, "Skip", "Skip", {}},
+    {0x0004, "ExposureInfo2", "ExposureInfo2", {}, nullptr, "", ExposureInfo2Formatter},
+    {0x0006, "ImageType", "ImageType", {}},
+    {0x0007, "FirmwareVersion", "FirmwareVersion", {}},
+    {0x0008, "ImageNumber", "ImageNumber", {}},
+    {0x0009, "OwnerName", "OwnerName", {}},
+    {0x000A, "Skip", "Skip", {}},
+    {0x000B, "Skip", "Skip", {}},
+    {0x000C, "CameraSerialNumber", "CameraSerialNumber", {}},
+    {0x000D, "Skip", "Skip", {}},
+    {0x000E, "Skip", "Skip", {}},
+    {0x000F, "CustomFunctions", "CustomFunctions", {}, nullptr, "", CustomFunctionsFormatter},
+    {0x0010, "Skip", "Skip", {}},
 };
 static_assert(std::size(kCanonRows) == 16 && AscendingIds(kCanonRows));
 
@@ -39,76 +39,126 @@ struct TCanonItem {
     int Item;
     std::string_view Name;
     bool Coded;
-    std::string_view CodeList;
+    TCodeList CodeList;
 };
 
 // The code lists are kept as the camera vendor's tables give them, odd ones
 // included (Metering Mode, AF Point and Exposure Mode reuse Low/Normal/High).
-constexpr std::string_view kLowNormalHigh = "65535:Low,0:Normal,1:High";
+constexpr TCodeLabel kLowNormalHigh[] = {{65535, "Low"}, {0, "Normal"}, {1, "High"}};
+
+constexpr TCodeLabel kMacroModeLabels[] = {{1, "Macro"}, {2, "Normal"}};
+constexpr TCodeLabel kCompressionRateLabels[] = {
+    {0, "SuperFine"}, {1, "Fine"}, {2, "Normal"}, {3, "Basic"}, {5, "SuperFine"},
+};
+constexpr TCodeLabel kFlashModeLabels[] = {
+    {0, "Not fired"}, {1, "Auto"},         {2, "On"},         {3, "Red-eye"},
+    {4, "Slow sync"}, {5, "Auto+red-eye"}, {6, "On+red eye"}, {16, "External flash"},
+};
+constexpr TCodeLabel kDriveModeLabels[] = {{0, "Single"}, {1, "Continuous"}};
+constexpr TCodeLabel kFocusModeLabels[] = {
+    {0, "One-Shot"}, {1, "AI Servo"}, {2, "AI Focus"}, {3, "MF"}, {4, "Single"}, {5, "Continuous"}, {6, "MF"},
+};
+constexpr TCodeLabel kImageSizeLabels[] = {
+    {0, "Large"}, {1, "Medium"}, {2, "Small"}, {4, "5MPixel"}, {5, "2 MPixel"}, {6, "1.5 MPixel"},
+};
+constexpr TCodeLabel kEasyShootLabels[] = {
+    {0, "Full Auto"}, {1, "Manual"}, {2, "Landscape"}, {3, "Fast Shutter"}, {4, "Slow Shutter"},    {5, "Night"},
+    {6, "B&W"},       {7, "Sepia"},  {8, "Portrait"},  {9, "Sports"},       {10, "Macro/Close-Up"}, {11, "Pan Focus"},
+};
+constexpr TCodeLabel kCCDISOLabels[] = {
+    {0, "Not used"}, {15, "auto"}, {16, "50"}, {17, "100"}, {18, "200"}, {19, "400"},
+};
+constexpr TCodeLabel kWhiteBalanceLabels[] = {
+    {0, "Auto"}, {1, "Sunny"}, {2, "Cloudy"}, {3, "Tungsten"}, {4, "Flourescent"}, {5, "Flash"}, {6, "Custom"},
+};
+constexpr TCodeLabel kFlashBiasLabels[] = {
+    {65472, "-2 EV"},    {65484, "-1.67 EV"}, {65488, "-1.50 EV"}, {65492, "-1.33 EV"}, {65504, "-1 EV"},
+    {65516, "-0.67 EV"}, {65520, "-0.50 EV"}, {65524, "-0.33 EV"}, {0, "0 EV"},         {12, "0.33 EV"},
+    {16, "0.50 EV"},     {20, "0.67 EV"},     {32, "1 EV"},        {44, "1.33 EV"},     {48, "1.50 EV"},
+    {52, "1.67 EV"},     {64, "2 EV"},
+};
+constexpr TCodeLabel kNoiseReductionLabels[] = {{0, " Off"}, {1, " On"}};
+constexpr TCodeLabel kShutterAELockButtonLabels[] = {
+    {0, "AF/AE lock"},
+    {1, "AE lock/AF"},
+    {2, "AF/AF lock"},
+    {3, "AE+release/AE+AF"},
+};
+constexpr TCodeLabel kMirrorLockupLabels[] = {{0, "Disable"}, {1, "Enable"}};
+constexpr TCodeLabel kExposureLevelLabels[] = {{0, "1/2 stop"}, {1, "1/3 stop"}};
+constexpr TCodeLabel kAFAssistLabels[] = {{0, "On (auto)"}, {1, "Off"}};
+constexpr TCodeLabel kAVShutterSpeedLabels[] = {{0, "Automatic"}, {1, " 1/200 (fixed)"}};
+constexpr TCodeLabel kAEBSequenceLabels[] = {{0, "0"}, {2, " -"}, {3, " -"}};
+constexpr TCodeLabel kShutterSyncLabels[] = {{0, "1st-curtain sync"}, {1, " 2nd-curtain sync"}};
+constexpr TCodeLabel kLensAFButtonLabels[] = {{0, "AF stop"}, {1, "Operate AF"}, {2, "Lock AE and start timer"}};
+constexpr TCodeLabel kFillFlashReductionLabels[] = {{0, "Enable"}, {1, "Disable"}};
+constexpr TCodeLabel kMenuReturnLabels[] = {{0, "Top"}, {1, "Previous (volatile)"}, {2, "Previous"}};
+constexpr TCodeLabel kSetButtonLabels[] = {
+    {0, "Not assigned"},
+    {1, "Change quality"},
+    {2, "Change ISO speed"},
+    {3, "Select parameters"},
+};
+constexpr TCodeLabel kSuperimposedDisplayLabels[] = {{0, " On"}, {1, " Off"}};
 
 // ExposureInfo1 (0x0001) in output order; item 1 is read twice and "Focus
 // Mode" named twice, for items 7 and 32.
 constexpr TCanonItem kExposureInfo1Items[] = {
-    {1, "Macro mode", true, "1:Macro,2:Normal"},
-    {1, "Self Timer", false, ""},
-    {3, "Compression Rate", true, "0:SuperFine,1:Fine,2:Normal,3:Basic,5:SuperFine"},
-    {4, "Flash Mode", true,
-     "0:Not fired,1:Auto,2:On,3:Red-eye,4:Slow sync,5:Auto+red-eye,6:On+red eye,16:External flash"},
-    {5, "Drive Mode", true, "0:Single,1:Continuous"},
-    {7, "Focus Mode", true, "0:One-Shot,1:AI Servo,2:AI Focus,3:MF,4:Single,5:Continuous,6:MF"},
-    {10, "Image Size", true, "0:Large,1:Medium,2:Small,4:5MPixel,5:2 MPixel,6:1.5 MPixel"},
-    {11, "Easy Shoot", true,
-     "0:Full Auto,1:Manual,2:Landscape,3:Fast Shutter,4:Slow Shutter,5:Night,6:B&W,7:Sepia,"
-     "8:Portrait,9:Sports,10:Macro/Close-Up,11:Pan Focus"},
+    {1, "Macro mode", true, kMacroModeLabels},
+    {1, "Self Timer", false, {}},
+    {3, "Compression Rate", true, kCompressionRateLabels},
+    {4, "Flash Mode", true, kFlashModeLabels},
+    {5, "Drive Mode", true, kDriveModeLabels},
+    {7, "Focus Mode", true, kFocusModeLabels},
+    {10, "Image Size", true, kImageSizeLabels},
+    {11, "Easy Shoot", true, kEasyShootLabels},
     {13, "Contrast", true, kLowNormalHigh},
     {14, "Saturation", true, kLowNormalHigh},
     {15, "Sharpness", true, kLowNormalHigh},
-    {16, "CCD ISO", true, "0:Not used,15:auto,16:50,17:100,18:200,19:400"},
+    {16, "CCD ISO", true, kCCDISOLabels},
     {17, "Metering Mode", true, kLowNormalHigh},
     {19, "AF Point", true, kLowNormalHigh},
     {20, "Exposure Mode", true, kLowNormalHigh},
-    {23, "Long focal", false, ""},
-    {24, "Short focal", false, ""},
-    {25, "Focal Units", false, ""},
-    {28, "Flash Details", false, ""},
+    {23, "Long focal", false, {}},
+    {24, "Short focal", false, {}},
+    {25, "Focal Units", false, {}},
+    {28, "Flash Details", false, {}},
     {32, "Focus Mode", true, kLowNormalHigh},
 };
 
 // ExposureInfo2 (0x0004) in output order.
 constexpr TCanonItem kExposureInfo2Items[] = {
-    {7, "White balance", true, "0:Auto,1:Sunny,2:Cloudy,3:Tungsten,4:Flourescent,5:Flash,6:Custom"},
-    {8, "Sequence Number", false, ""},
-    {10, "OpticalZoom Step", false, ""},
-    {13, "AF point", false, ""},
-    {15, "Flash bias", true,
-     "65472:-2 EV,65484:-1.67 EV,65488:-1.50 EV,65492:-1.33 EV,65504:-1 EV,65516:-0.67 EV,"
-     "65520:-0.50 EV,65524:-0.33 EV,0:0 EV,12:0.33 EV,16:0.50 EV,20:0.67 EV,32:1 EV,44:1.33 EV,"
-     "48:1.50 EV,52:1.67 EV,64:2 EV"},
-    {18, "Distance", false, ""},
+    {7, "White balance", true, kWhiteBalanceLabels},
+    {8, "Sequence Number", false, {}},
+    {10, "OpticalZoom Step", false, {}},
+    {13, "AF point", false, {}},
+    {15, "Flash bias", true, kFlashBiasLabels},
+    {18, "Distance", false, {}},
 };
 
-// Custom functions 1..15 (0x000F): name and the list of the setting. The
-// AEB Sequence list lacks a comma after "Enabled" and is kept so.
+// Custom functions 1..15 (0x000F): name and the labels of the setting. The
+// vendor's AEB Sequence list lacks a comma after "Enabled"; its labels are
+// kept as that list reads (setting 1 has none, 0 is "0", 2 and 3 " -").
 struct TCustomFunction {
     std::string_view Name;
-    std::string_view CodeList;
+    TCodeList CodeList;
 };
 constexpr TCustomFunction kCustomFunctions[] = {
-    {"Noise Reduction", "0: Off,1: On"},
-    {"Shutter AE Lock Button", "0:AF/AE lock,1:AE lock/AF,2:AF/AF lock,3:AE+release/AE+AF"},
-    {"Mirror Lockup", "0:Disable,1:Enable"},
-    {"Exposure Level", "0:1/2 stop,1:1/3 stop"},
-    {"AF Assist", "0:On (auto),1:Off"},
-    {"AV Shutter Speed", "0:Automatic,1: 1/200 (fixed)"},
-    {"AEB Sequence", "0:0, -, + / Enabled1: 0, -, + / Disabled,2: -, 0, + / Enabled,3: -, 0, + / Disabled"},
-    {"Shutter Sync", "0:1st-curtain sync,1: 2nd-curtain sync"},
-    {"Lens AF Button", "0:AF stop,1:Operate AF,2:Lock AE and start timer"},
-    {"Fill Flash Reduction", "0:Enable,1:Disable"},
-    {"Menu Return", "0:Top,1:Previous (volatile),2:Previous"},
-    {"Set Button", "0:Not assigned,1:Change quality,2:Change ISO speed,3:Select parameters"},
-    {"Sensor Cleaning", "0:Disable,1:Enable"},
-    {"Superimposed Display", "0: On,1: Off"},
-    {"Shutter Release w/o CF Card", "0:Enable,1:Disable"},
+    {"Noise Reduction", kNoiseReductionLabels},
+    {"Shutter AE Lock Button", kShutterAELockButtonLabels},
+    {"Mirror Lockup", kMirrorLockupLabels},
+    {"Exposure Level", kExposureLevelLabels},
+    {"AF Assist", kAFAssistLabels},
+    {"AV Shutter Speed", kAVShutterSpeedLabels},
+    {"AEB Sequence", kAEBSequenceLabels},
+    {"Shutter Sync", kShutterSyncLabels},
+    {"Lens AF Button", kLensAFButtonLabels},
+    {"Fill Flash Reduction", kFillFlashReductionLabels},
+    {"Menu Return", kMenuReturnLabels},
+    {"Set Button", kSetButtonLabels},
+    {"Sensor Cleaning", kMirrorLockupLabels},
+    {"Superimposed Display", kSuperimposedDisplayLabels},
+    {"Shutter Release w/o CF Card", kFillFlashReductionLabels},
 };
 static_assert(std::size(kCustomFunctions) == 15);
 
@@ -121,13 +171,11 @@ bool IsBlank(const std::string& text)
     return true;
 }
 
-// The setting as a text item of the picture being walked; a blank setting
-// adds nothing.
-void AddSetting(const std::string& name, const std::string& setting)
+// The setting as a text item; a blank setting adds nothing.
+void AddSetting(TTextItems& items, const std::string& name, const std::string& setting)
 {
-    if (IsBlank(setting) || CurrentImageInfo == nullptr)
-        return;
-    CurrentImageInfo->AddTextTag(name, setting, kFieldAscii);
+    if (!IsBlank(setting))
+        items.push_back({name, setting});
 }
 
 // A decimal integer with optional leading blanks and sign, as the items of
@@ -143,22 +191,24 @@ bool ParseInteger(const std::string& text, int32_t& number)
 }
 
 template <std::size_t N>
-void AddItemLines(const std::string& text, const TCanonItem (&items)[N])
+TTextItems ItemLines(const std::string& text, const TCanonItem (&items)[N])
 {
+    TTextItems lines;
     for (const TCanonItem& item : items) {
         const std::string name(item.Name);
         if (item.Coded)
-            CodedItemLine(text, name, item.Item, std::string(item.CodeList));
+            CodedItemLine(lines, text, name, item.Item, item.CodeList);
         else
-            PlainItemLine(text, name, item.Item);
+            PlainItemLine(lines, text, name, item.Item);
     }
+    return lines;
 }
 
 }  // namespace
 
 const TMakerTable CanonTable{kCanonRows, static_cast<int>(std::size(kCanonRows))};
 
-std::string CodedItemText(const std::string& text, int item, const std::string& codeList)
+std::string CodedItemText(const std::string& text, int item, TCodeList codeList)
 {
     try {
         return DecodeCodeList(codeList, ListItem(text, CodeSeparator, item + 1));
@@ -167,35 +217,34 @@ std::string CodedItemText(const std::string& text, int item, const std::string& 
     }
 }
 
-void CodedItemLine(const std::string& text, const std::string& name, int item, const std::string& codeList)
+void CodedItemLine(TTextItems& items, const std::string& text, const std::string& name, int item, TCodeList codeList)
 {
-    AddSetting(name, CodedItemText(text, item, codeList));
+    AddSetting(items, name, CodedItemText(text, item, codeList));
 }
 
-void PlainItemLine(const std::string& text, const std::string& name, int item)
+void PlainItemLine(TTextItems& items, const std::string& text, const std::string& name, int item)
 {
-    AddSetting(name, ListItem(text, CodeSeparator, item + 1));
+    AddSetting(items, name, ListItem(text, CodeSeparator, item + 1));
 }
 
-void CustomFunctionLine(const std::string& name, int setting, const std::string& codeList)
+void CustomFunctionLine(TTextItems& items, const std::string& name, int setting, TCodeList codeList)
 {
-    AddSetting(name, DecodeCodeList(codeList, std::to_string(setting)));
+    AddSetting(items, name, DecodeCodeList(codeList, std::to_string(setting)));
 }
 
-std::string ExposureInfo1Formatter(const std::string& text)
+TTextItems ExposureInfo1Formatter(const std::string& text)
 {
-    AddItemLines(text, kExposureInfo1Items);
-    return text;
+    return ItemLines(text, kExposureInfo1Items);
 }
 
-std::string ExposureInfo2Formatter(const std::string& text)
+TTextItems ExposureInfo2Formatter(const std::string& text)
 {
-    AddItemLines(text, kExposureInfo2Items);
-    return text;
+    return ItemLines(text, kExposureInfo2Items);
 }
 
-std::string CustomFunctionsFormatter(const std::string& text)
+TTextItems CustomFunctionsFormatter(const std::string& text)
 {
+    TTextItems lines;
     // The items are those of ListItem(text, ",", k) for k = 1 to the number
     // of separators + 1, taken in one pass: the array can be long.
     std::size_t start = 0;
@@ -209,12 +258,12 @@ std::string CustomFunctionsFormatter(const std::string& text)
             const int32_t setting = number % 256;
             if (function >= 1 && function <= 15) {
                 const TCustomFunction& f = kCustomFunctions[function - 1];
-                CustomFunctionLine(std::string(f.Name), setting, std::string(f.CodeList));
+                CustomFunctionLine(lines, std::string(f.Name), setting, f.CodeList);
             }
         }
         if (end == std::string::npos)
             break;
         start = end + CodeSeparator.size();
     }
-    return text;
+    return lines;
 }

@@ -6,8 +6,8 @@ namespace {
 
 // Row 0x0000 has the id that AddTag drops, so "ModelID" is never stored.
 constexpr TTagRow kMinoltaRows[] = {
-    {0x0000, "ModelID", "ModelID", ""},
-    {0x0E00, "PIMdata", "PIMdata", ""},
+    {0x0000, "ModelID", "ModelID", {}},
+    {0x0E00, "PIMdata", "PIMdata", {}},
 };
 static_assert(std::size(kMinoltaRows) == 2 && AscendingIds(kMinoltaRows));
 

@@ -8,8 +8,6 @@
 #include "exif/imageinfo.h"
 #include "exif/numbers.h"
 
-TImageInfo* CurrentImageInfo = nullptr;
-
 namespace {
 
 // How a row of the layout table is chosen beyond its make prefix; only the
@@ -85,7 +83,6 @@ bool TmsInfo::ReadMakerNote(TImageInfo* info)
 {
     // The make's first five letters choose, in any letter case.
     const std::string_view key = std::string_view(ImageInfo->CameraMake).substr(0, 5);
-    CurrentImageInfo = ImageInfo;
 
     const TLayoutRow* chosen = nullptr;
     if (key.size() == 5) {

@@ -45,10 +45,6 @@ extern const TMakerTable SeikoTable;
 extern const TMakerTable SanyoTable;
 extern const TMakerTable MinoltaTable;
 
-// The picture whose maker note is being walked; formatters add their text
-// items to it. Set by ReadMakerNote, only meaningful during a walk.
-extern TImageInfo* CurrentImageInfo;
-
 // The maker-note reader for one MakerNote entry.
 class TmsInfo {
 public:
