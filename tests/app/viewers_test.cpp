@@ -208,7 +208,7 @@ private slots:
     void init() { QVERIFY(StartWindows()); }
     void cleanup() { StopWindows(); }
 
-    void previewShowsEachThumbnailAndStopsAtTheFirstFileWithout()
+    void previewShowsTheLastSelectedThumbnailAndStopsAtAFileWithout()
     {
         // In list order: with a thumbnail, without, with.
         const QString first = CopyOf("DSCN0010.jpg", QStringLiteral("a.jpg"));
@@ -232,23 +232,30 @@ private slots:
         QCOMPARE(Preview(), Rgb(ThumbnailOf(first)));
         QVERIFY(ui_->Boxes.isEmpty());
 
-        // All three: the first shown, the box, "Preview" off, the third never
-        // loaded.
+        // Only the last selected picture's thumbnail stays on screen, so
+        // only it is loaded: all three show the third, no box.
         ClickWithSelection({0, 1, 2});
+        QVERIFY(ui_->Boxes.isEmpty());
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(third)));
+        // The last one has none: the box, "Preview" off, the one before
+        // stays.
+        ClickWithSelection({0, 1});
         QCOMPARE(Errors(), QStringList({"ERROR: Can not preview picture. Is not a EXIF JPG"}));
         QVERIFY(!form1_->CheckBox1->isChecked());
-        QCOMPARE(Preview(), Rgb(ThumbnailOf(first)));
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(third)));
 
         // Unchecked again, a click loads nothing; checking it alone neither.
-        ClickWithSelection({2});
-        QCOMPARE(Preview(), Rgb(ThumbnailOf(first)));
-        form1_->CheckBox1->setChecked(true);
-        QCOMPARE(Preview(), Rgb(ThumbnailOf(first)));
-        ClickWithSelection({0, 2});
+        ClickWithSelection({0});
         QCOMPARE(Preview(), Rgb(ThumbnailOf(third)));
+        form1_->CheckBox1->setChecked(true);
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(third)));
+        ClickWithSelection({2, 0});
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(third)));
+        ClickWithSelection({0});
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(first)));
         // Nothing clears it: not "Clear all" either.
         form1_->Deleteall1->trigger();
-        QCOMPARE(Preview(), Rgb(ThumbnailOf(third)));
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(first)));
         QCOMPARE(ui_->Boxes.size(), 1);
     }
 
@@ -471,7 +478,7 @@ private slots:
 
         // Mirrored (codes 2 to 4): the stored picture mirrored as Qt mirrors it.
         const QString patterned = Write(QStringLiteral("patterned.jpg"), ExifJpeg(Pattern(64, 32), 1, {}));
-        const QImage stored = LoadViewPicture(patterned, QSize(64, 32)).convertToFormat(QImage::Format_RGB32);
+        const QImage stored = LoadScreenPicture(PathBytes(patterned), QSize(64, 32)).convertToFormat(QImage::Format_RGB32);
         const struct {
             int Code;
             bool Across;
@@ -480,7 +487,7 @@ private slots:
         for (const auto& mirror : mirrors) {
             const QString path =
                 Write(QStringLiteral("mirrored%1.jpg").arg(mirror.Code), ExifJpeg(Pattern(64, 32), mirror.Code, {}));
-            QCOMPARE(LoadViewPicture(path, QSize(64, 32)).convertToFormat(QImage::Format_RGB32),
+            QCOMPARE(LoadScreenPicture(PathBytes(path), QSize(64, 32)).convertToFormat(QImage::Format_RGB32),
                      stored.mirrored(mirror.Across, mirror.Down));
         }
 
