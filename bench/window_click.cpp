@@ -10,9 +10,10 @@
 // that the picture whose info text and preview show is always the same
 // photo (one with an EXIF thumbnail). Each figure is the median of kRounds
 // clicks of the click handler's call, in wall time on a nanosecond clock and
-// in the window thread's CPU time, and the ratio of 400 selected to 1.
+// in the window thread's CPU time, and what 400 selected cost more than 1.
 // Target: at most 5 ms of the window's thread a click with 400 selected and
-// the preview on; the same cost whatever the selection (ratio under 1.5).
+// the preview on; the same cost whatever the selection (less than 1 ms more
+// with 400 than with 1, where a picture read costs 0.1 to 0.3 ms).
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QLabel>
 
 #include "app_windows.h"
 #include "camera_pictures.h"
@@ -108,16 +110,22 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "the click showed a box: the last picture has no preview\n");
                 return 1;
             }
+            if (main.ListView1->SelectedIndices().size() != static_cast<std::size_t>(selected) ||
+                !main.ListView1->toolTip().contains(QStringLiteral("Camara Settings")) ||
+                (preview && main.Image1->pixmap().isNull())) {
+                std::fprintf(stderr, "the click made no info text or preview\n");
+                return 1;
+            }
             cpuAt[preview ? 1 : 0][s] = Median(cpus);
             std::printf("preview %-3s %3d selected: %.2f ms, %.2f ms CPU (medians of %d clicks)\n",
                         preview ? "on" : "off", selected, Median(walls), Median(cpus), kRounds);
         }
     }
-    const double ratioOff = cpuAt[0][2] / std::max(cpuAt[0][0], 0.001);
-    const double ratioOn = cpuAt[1][2] / std::max(cpuAt[1][0], 0.001);
-    const bool met = cpuAt[1][2] <= 5.0 && ratioOn < 1.5 && ratioOff < 1.5;
-    std::printf("400 selected / 1 selected (CPU): preview off %.2fx, on %.2fx; at most 5 ms with 400 and the "
-                "preview, the same whatever the selection: %s\n",
-                ratioOff, ratioOn, met ? "met" : "MISSED");
+    const double moreOff = cpuAt[0][2] - cpuAt[0][0];
+    const double moreOn = cpuAt[1][2] - cpuAt[1][0];
+    const bool met = cpuAt[1][2] <= 5.0 && moreOn < 1.0 && moreOff < 1.0;
+    std::printf("400 selected against 1 (CPU): preview off %+.2f ms, on %+.2f ms; at most 5 ms with 400 and the "
+                "preview, less than 1 ms more than with 1: %s\n",
+                moreOff, moreOn, met ? "met" : "MISSED");
     return 0;
 }

@@ -255,8 +255,17 @@ ScreenPicture PicturePipeline::LoadEmbeddedThumbnail(const std::string& path) co
     int orientation = 1;
     try {
         camera = ReadCameraSegments(stream);
-        stream.Seek(0);
-        if (!ReadExifThumbnail(stream, bytes, &orientation)) {
+        // The thumbnail lies inside the EXIF segment the walk kept: found
+        // there, in memory, so that the file is read once.
+        if (camera.Exif.empty() || camera.Exif.size() > 0xFFFD) {
+            return {};
+        }
+        const std::size_t length = camera.Exif.size() + 2;
+        std::vector<uint8_t> head{0xFF, 0xD8, 0xFF, 0xE1, static_cast<uint8_t>(length >> 8),
+                                  static_cast<uint8_t>(length & 0xFF)};
+        head.insert(head.end(), camera.Exif.begin(), camera.Exif.end());
+        MemoryByteStream segment(head.data(), head.size());
+        if (!ReadExifThumbnail(segment, bytes, &orientation)) {
             return {};
         }
     } catch (const std::exception&) {

@@ -149,7 +149,7 @@ public:
 
     // The thumbnail the camera stored in the EXIF block of the JPEG file at
     // path (the preview), upright by that block's orientation, in the
-    // file's screen colours; the file opened once and only its head read.
+    // file's screen colours; the file opened and its head read once.
     // Null when there is none or it is not a whole, clean JPEG of at most a
     // million pixels. Throws FileOpenError when the file cannot be opened.
     ScreenPicture LoadEmbeddedThumbnail(const std::string& path) const;

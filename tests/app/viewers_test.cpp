@@ -3,7 +3,9 @@
 // dialogs: the preview of the embedded thumbnail, the view window, the
 // strip's click tooltip and keys, and the desktop's viewer.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <QAction>
@@ -638,6 +640,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!View().Loading(), 20000);
         QCOMPARE(View().Picture().size(), QSize(100, 68));
         QVERIFY(View().Image1->text().isEmpty());
+    }
+
+    void aNameThatIsNotUtf8IsShownInTheViewWindowTheStripAndThePreview()
+    {
+        // "caf\xE9.jpg": the é as the single Latin-1 byte 0xE9, as old
+        // cameras and zip archives write it. Its shown text does not encode
+        // back to these bytes, so every window must reach the file by them.
+        const std::string path = PathBytes(dir_->path()) + "/caf\xE9.jpg";
+        // QTemporaryDir removes names by their text, which misses this one.
+        struct RemoveFile {
+            std::string Path;
+            ~RemoveFile() { std::remove(Path.c_str()); }
+        } removeFile{path};
+        QFile source(CorpusPath(QStringLiteral("DSCN0010.jpg")));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray jpeg = source.readAll();
+        {
+            std::FILE* out = std::fopen(path.c_str(), "wb");
+            QVERIFY(out != nullptr);
+            const bool written = std::fwrite(jpeg.constData(), 1, static_cast<std::size_t>(jpeg.size()), out) ==
+                                 static_cast<std::size_t>(jpeg.size());
+            QVERIFY(std::fclose(out) == 0 && written);
+        }
+        form1_->Pictures.Open({path}, true);
+        QCOMPARE(form1_->ListView1->Count(), 1);
+
+        // The preview.
+        form1_->CheckBox1->setChecked(true);
+        ClickWithSelection({0});
+        QVERIFY(ui_->Boxes.isEmpty());
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(CorpusPath(QStringLiteral("DSCN0010.jpg")))));
+
+        // The view window: the picture, and its name in the caption through
+        // the locale's decoding, as the list shows it.
+        DoubleClickWithSelection({0});
+        QVERIFY(ui_->Boxes.isEmpty());
+        QVERIFY(View().Image1->text().isEmpty());
+        QCOMPARE(View().Picture().size(), QSize(640, 480));
+        const QString name = QFile::decodeName(QByteArrayLiteral("caf\xE9.jpg"));
+        QVERIFY2(View().windowTitle().startsWith(QStringLiteral("View - ") + name + QStringLiteral(" - 1 of 1")),
+                 qPrintable(View().windowTitle()));
+
+        // The strip.
+        TThumbView* strip = windows_->Form4->JvThumbView1;
+        form1_->CheckBox3->click();
+        QTRY_COMPARE_WITH_TIMEOUT(strip->Pending(), 0, 20000);
+        QCOMPARE(strip->Count(), 1);
+        QCOMPARE(strip->StateAt(0), TThumbView::TThumbState::Shown);
+        QCOMPARE(strip->ImageAt(0).size(), QSize(200, 150));
     }
 
     void stripClickShowsTheInfoWhileThePointerStaysWithin100Pixels()

@@ -26,9 +26,11 @@
 
 namespace {
 
+// A file name as the list and the strip show it: through the locale's
+// decoding, bytes it cannot decode as the replacement character.
 QString FileName(const std::string& path)
 {
-    return DisplayText(path.substr(path.rfind('/') + 1));
+    return PathFromBytes(path.substr(path.rfind('/') + 1));
 }
 
 // Compare: the gap around each pane, wide enough for the focus frame.
