@@ -44,7 +44,7 @@
 #include "exif/imgdata.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
-#include "picture_file.h"
+#include "picture_pipeline.h"
 #include "thumbnail.h"
 
 namespace {
@@ -281,10 +281,10 @@ int main(int argc, char** argv)
         for (const bool strip : {false, true}) {
             const ChildCost cost = CostInChild([&] {
                 try {
-                    if (strip)
-                        LoadUprightThumbnail(path, 200);
-                    else
-                        LoadPictureFile(path, 1200, 900);
+                    PictureRequest request;
+                    request.CoverWidth = strip ? 200 : 1200;
+                    request.CoverHeight = strip ? 200 : 900;
+                    PicturePipeline().Load(path, request);
                     return std::string("shown");
                 } catch (const std::exception& e) {
                     return std::string("refused: ") + e.what();

@@ -229,7 +229,7 @@ FillFigures FillOnce(const QStringList& paths)
         pool.start([path] {
             setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);  // as the strip's workers
             try {
-                MakeStripThumbnail(path);
+                MakeStripThumbnail(PathBytes(path));
             } catch (const std::exception&) {
             }
         });

@@ -56,15 +56,19 @@ QString InfoText(const std::string& path)
 
 void TForm1::JPGInfo1Click(QObject* sender)
 {
-    const bool fromList = sender == ListView1;
-    for (const TListItem* item : ListView1->SelectedInListOrder()) {
-        const QString text = InfoText(item->CaptionBytes());
-        if (fromList) {
-            // Each selected picture replaces the text of the one before.
-            ListView1->setToolTip(text);
-        } else {
-            ui_.ShowMessage(this, text);
+    if (sender == ListView1) {
+        // A click: the tooltip holds the text of the last selected picture
+        // in list order, so that is the one text made, whatever the size of
+        // the selection.
+        const std::vector<std::size_t> selected = ListView1->SelectedIndices();
+        if (!selected.empty()) {
+            ListView1->setToolTip(InfoText(Pictures.At(selected.back()).Path));
         }
+        return;
+    }
+    // From the menu every selected picture gets its own box.
+    for (const TListItem* item : ListView1->SelectedInListOrder()) {
+        ui_.ShowMessage(this, InfoText(item->CaptionBytes()));
     }
 }
 

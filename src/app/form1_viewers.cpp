@@ -9,13 +9,11 @@
 #include <QPixmap>
 
 #include "app_info.h"
-#include "camera_segments.h"
-#include "rgbimage.h"
 #include "text.h"
-#include "thumbnail.h"
 #include "ui_services.h"
 #include "windows/form2.h"
 #include "windows/form4.h"
+#include "windows/picture_loader.h"
 
 void TForm1::ListView1Click(QObject* sender)
 {
@@ -23,22 +21,24 @@ void TForm1::ListView1Click(QObject* sender)
     if (!CheckBox1->isChecked()) {
         return;
     }
-    for (const TListItem* item : ListView1->SelectedInListOrder()) {
-        // A file that cannot be opened throws: the guard shows why, and
-        // "Preview" stays checked.
-        // Upright, as the strip and the view window show the picture.
-        RgbImage thumbnail;
-        if (!LoadUprightExifThumbnail(item->CaptionBytes(), thumbnail)) {
-            ui_.ShowError(this, tr("ERROR"), tr("Can not preview picture. Is not a EXIF JPG"));
-            CheckBox1->setChecked(false);
-            return;
-        }
-        // At its own size from the top-left corner; the label clips it. Each
-        // replaces the one before, and nothing else ever clears it.
-        QImage shown = ImageFromRgb(thumbnail);
-        ConvertToScreenColours(shown, ReadFileCameraSegments(item->CaptionBytes()));
-        Image1->setPixmap(QPixmap::fromImage(shown));
+    // Only the last selected picture in list order stays in the preview: it
+    // alone is read, once, whatever the size of the selection.
+    const std::vector<std::size_t> selected = ListView1->SelectedIndices();
+    if (selected.empty()) {
+        return;
     }
+    // A file that cannot be opened throws: the guard shows why, and
+    // "Preview" stays checked. Upright, as the strip and the view window
+    // show the picture, in screen colours.
+    QImage shown = ImageFromScreenPicture(ScreenPictures().LoadEmbeddedThumbnail(Pictures.At(selected.back()).Path));
+    if (shown.isNull()) {
+        ui_.ShowError(this, tr("ERROR"), tr("Can not preview picture. Is not a EXIF JPG"));
+        CheckBox1->setChecked(false);
+        return;
+    }
+    // At its own size from the top-left corner; the label clips it. It
+    // replaces the one before, and nothing else ever clears it.
+    Image1->setPixmap(QPixmap::fromImage(shown));
 }
 
 void TForm1::ListView1DblClick()

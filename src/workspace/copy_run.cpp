@@ -32,7 +32,7 @@
 #include "jpeg_encode.h"
 #include "orientation.h"
 #include "pending_file.h"
-#include "picture_file.h"
+#include "picture_pipeline.h"
 #include "stretch.h"
 
 namespace {

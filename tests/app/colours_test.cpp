@@ -162,10 +162,10 @@ void ColoursTest::AdobeRgbPicturesShowInSrgb()
         }
     };
     // The view window's picture, the strip's thumbnail, the preview.
-    check(LoadUprightJpegImage(PathBytes(path), QSize(kSide, kSide)), "view");
-    check(MakeStripThumbnail(path), "strip");
+    check(LoadScreenPicture(PathBytes(path), QSize(kSide, kSide)), "view");
+    check(MakeStripThumbnail(PathBytes(path)), "strip");
     QImage preview = ImageFromRgb(decoded);
-    ConvertToScreenColours(preview, ReadFileCameraSegments(PathBytes(path)));
+    ConvertToScreenColours(preview, ReadCameraSegments(jpeg.data(), jpeg.size()));
     check(preview, "preview");
 }
 

@@ -13,6 +13,7 @@
 
 #include "jpeg_encode.h"
 #include "painted_picture.h"
+#include "text.h"
 #include "window_fixture.h"
 #include "windows/form2.h"
 
@@ -176,7 +177,7 @@ private slots:
         // and the part's pixels in sight are the same.
         const QString path = dir_->filePath(QStringLiteral("p0.jpg"));
         const QImage whole =
-            LoadViewPicture(path, QSize(TForm2::kFullSide, TForm2::kFullSide)).convertToFormat(QImage::Format_RGB32);
+            LoadScreenPicture(PathBytes(path), QSize(TForm2::kFullSide, TForm2::kFullSide)).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(View().Picture().convertToFormat(QImage::Format_RGB32), whole);
         const QRect sight =
             QRect(QPoint(x, y) - pointer, area).adjusted(-2, -2, 2, 2).intersected(QRect(0, 0, kWidth, kHeight));
@@ -267,8 +268,8 @@ private slots:
         // The decode of the part stops between rows once its stop says so.
         const QString path = dir_->filePath(QStringLiteral("p0.jpg"));
         const ImagingStop always{[](void*) { return true; }, nullptr};
-        QVERIFY_THROWS_EXCEPTION(ImagingStopped, LoadViewPicture(path, QSize(TForm2::kFullSide, TForm2::kFullSide),
-                                                                 always, [](QSize) { return QRect(0, 0, 600, 600); }));
+        QVERIFY_THROWS_EXCEPTION(ImagingStopped, LoadScreenPicture(PathBytes(path), QSize(TForm2::kFullSide, TForm2::kFullSide),
+                                                                   always, [](QSize) { return QRect(0, 0, 600, 600); }));
     }
 
     void atFullSizeAtMostTheShownPicturesAndTwoNeighboursAreInMemory()

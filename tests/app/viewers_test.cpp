@@ -3,7 +3,9 @@
 // dialogs: the preview of the embedded thumbnail, the view window, the
 // strip's click tooltip and keys, and the desktop's viewer.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <QAction>
@@ -208,7 +210,7 @@ private slots:
     void init() { QVERIFY(StartWindows()); }
     void cleanup() { StopWindows(); }
 
-    void previewShowsEachThumbnailAndStopsAtTheFirstFileWithout()
+    void previewShowsTheLastSelectedThumbnailAndStopsAtAFileWithout()
     {
         // In list order: with a thumbnail, without, with.
         const QString first = CopyOf("DSCN0010.jpg", QStringLiteral("a.jpg"));
@@ -232,23 +234,30 @@ private slots:
         QCOMPARE(Preview(), Rgb(ThumbnailOf(first)));
         QVERIFY(ui_->Boxes.isEmpty());
 
-        // All three: the first shown, the box, "Preview" off, the third never
-        // loaded.
+        // Only the last selected picture's thumbnail stays on screen, so
+        // only it is loaded: all three show the third, no box.
         ClickWithSelection({0, 1, 2});
+        QVERIFY(ui_->Boxes.isEmpty());
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(third)));
+        // The last one has none: the box, "Preview" off, the one before
+        // stays.
+        ClickWithSelection({0, 1});
         QCOMPARE(Errors(), QStringList({"ERROR: Can not preview picture. Is not a EXIF JPG"}));
         QVERIFY(!form1_->CheckBox1->isChecked());
-        QCOMPARE(Preview(), Rgb(ThumbnailOf(first)));
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(third)));
 
         // Unchecked again, a click loads nothing; checking it alone neither.
-        ClickWithSelection({2});
-        QCOMPARE(Preview(), Rgb(ThumbnailOf(first)));
-        form1_->CheckBox1->setChecked(true);
-        QCOMPARE(Preview(), Rgb(ThumbnailOf(first)));
-        ClickWithSelection({0, 2});
+        ClickWithSelection({0});
         QCOMPARE(Preview(), Rgb(ThumbnailOf(third)));
+        form1_->CheckBox1->setChecked(true);
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(third)));
+        ClickWithSelection({2, 0});
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(third)));
+        ClickWithSelection({0});
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(first)));
         // Nothing clears it: not "Clear all" either.
         form1_->Deleteall1->trigger();
-        QCOMPARE(Preview(), Rgb(ThumbnailOf(third)));
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(first)));
         QCOMPARE(ui_->Boxes.size(), 1);
     }
 
@@ -471,7 +480,7 @@ private slots:
 
         // Mirrored (codes 2 to 4): the stored picture mirrored as Qt mirrors it.
         const QString patterned = Write(QStringLiteral("patterned.jpg"), ExifJpeg(Pattern(64, 32), 1, {}));
-        const QImage stored = LoadViewPicture(patterned, QSize(64, 32)).convertToFormat(QImage::Format_RGB32);
+        const QImage stored = LoadScreenPicture(PathBytes(patterned), QSize(64, 32)).convertToFormat(QImage::Format_RGB32);
         const struct {
             int Code;
             bool Across;
@@ -480,7 +489,7 @@ private slots:
         for (const auto& mirror : mirrors) {
             const QString path =
                 Write(QStringLiteral("mirrored%1.jpg").arg(mirror.Code), ExifJpeg(Pattern(64, 32), mirror.Code, {}));
-            QCOMPARE(LoadViewPicture(path, QSize(64, 32)).convertToFormat(QImage::Format_RGB32),
+            QCOMPARE(LoadScreenPicture(PathBytes(path), QSize(64, 32)).convertToFormat(QImage::Format_RGB32),
                      stored.mirrored(mirror.Across, mirror.Down));
         }
 
@@ -631,6 +640,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!View().Loading(), 20000);
         QCOMPARE(View().Picture().size(), QSize(100, 68));
         QVERIFY(View().Image1->text().isEmpty());
+    }
+
+    void aNameThatIsNotUtf8IsShownInTheViewWindowTheStripAndThePreview()
+    {
+        // "caf\xE9.jpg": the é as the single Latin-1 byte 0xE9, as old
+        // cameras and zip archives write it. Its shown text does not encode
+        // back to these bytes, so every window must reach the file by them.
+        const std::string path = PathBytes(dir_->path()) + "/caf\xE9.jpg";
+        // QTemporaryDir removes names by their text, which misses this one.
+        struct RemoveFile {
+            std::string Path;
+            ~RemoveFile() { std::remove(Path.c_str()); }
+        } removeFile{path};
+        QFile source(CorpusPath(QStringLiteral("DSCN0010.jpg")));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray jpeg = source.readAll();
+        {
+            std::FILE* out = std::fopen(path.c_str(), "wb");
+            QVERIFY(out != nullptr);
+            const bool written = std::fwrite(jpeg.constData(), 1, static_cast<std::size_t>(jpeg.size()), out) ==
+                                 static_cast<std::size_t>(jpeg.size());
+            QVERIFY(std::fclose(out) == 0 && written);
+        }
+        form1_->Pictures.Open({path}, true);
+        QCOMPARE(form1_->ListView1->Count(), 1);
+
+        // The preview.
+        form1_->CheckBox1->setChecked(true);
+        ClickWithSelection({0});
+        QVERIFY(ui_->Boxes.isEmpty());
+        QCOMPARE(Preview(), Rgb(ThumbnailOf(CorpusPath(QStringLiteral("DSCN0010.jpg")))));
+
+        // The view window: the picture, and its name in the caption through
+        // the locale's decoding, as the list shows it.
+        DoubleClickWithSelection({0});
+        QVERIFY(ui_->Boxes.isEmpty());
+        QVERIFY(View().Image1->text().isEmpty());
+        QCOMPARE(View().Picture().size(), QSize(640, 480));
+        const QString name = QFile::decodeName(QByteArrayLiteral("caf\xE9.jpg"));
+        QVERIFY2(View().windowTitle().startsWith(QStringLiteral("View - ") + name + QStringLiteral(" - 1 of 1")),
+                 qPrintable(View().windowTitle()));
+
+        // The strip.
+        TThumbView* strip = windows_->Form4->JvThumbView1;
+        form1_->CheckBox3->click();
+        QTRY_COMPARE_WITH_TIMEOUT(strip->Pending(), 0, 20000);
+        QCOMPARE(strip->Count(), 1);
+        QCOMPARE(strip->StateAt(0), TThumbView::TThumbState::Shown);
+        QCOMPARE(strip->ImageAt(0).size(), QSize(200, 150));
     }
 
     void stripClickShowsTheInfoWhileThePointerStaysWithin100Pixels()

@@ -20,22 +20,17 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "picture_file.h"
 #include "text.h"
 #include "window_font.h"
 #include "window_frame.h"
 
 namespace {
 
-// Loads ahead: the picture asked for first, then the next, then the one
-// before.
-constexpr int kShownPriority = 2;
-constexpr int kNextPriority = 1;
-constexpr int kPreviousPriority = 0;
-
+// A file name as the list and the strip show it: through the locale's
+// decoding, bytes it cannot decode as the replacement character.
 QString FileName(const std::string& path)
 {
-    return DisplayText(path.substr(path.rfind('/') + 1));
+    return PathFromBytes(path.substr(path.rfind('/') + 1));
 }
 
 // Compare: the gap around each pane, wide enough for the focus frame.
@@ -51,7 +46,12 @@ ViewZoom::Size SizeOf(QSize size)
 
 bool IsFull(QSize cover)
 {
-    return cover.width() >= TForm2::kFullSide && cover.height() >= TForm2::kFullSide;
+    return IsFullSize(ViewSize{cover.width(), cover.height()});
+}
+
+QSize ToQSize(ViewSize size)
+{
+    return {size.Width, size.Height};
 }
 
 // Asked between rows of a decode: stop once the ticket is cleared, so that
@@ -62,29 +62,7 @@ ImagingStop StopWhenDropped(const TLoadTicket& ticket)
     return ImagingStop{[](void* wanted) { return !static_cast<std::atomic<bool>*>(wanted)->load(); }, ticket.get()};
 }
 
-// A picture decoded to cover had serves an area of wanted.
-bool Covers(QSize had, QSize wanted)
-{
-    return had.width() >= wanted.width() && had.height() >= wanted.height();
-}
-
 }  // namespace
-
-QImage LoadViewPicture(const QString& path, QSize cover, ImagingStop stop, const std::function<QRect(QSize)>& part)
-{
-    if (PictureKindOf(PathBytes(path)) == PictureKind::Jpeg) {
-        return LoadUprightJpegImage(PathBytes(path), cover, std::move(stop), part);
-    }
-    if (part) {
-        return {};
-    }
-    PictureFile file = LoadPictureFile(PathBytes(path), cover.width(), cover.height());
-    switch (file.Kind) {
-    case PictureKind::Bitmap:
-    case PictureKind::Icon: return ReadPictureWithQt(path, file);
-    default: return ImageFromRgb(file.Upright);
-    }
-}
 
 QImage FitIntoArea(const QImage& picture, QSize area)
 {
@@ -96,7 +74,15 @@ QImage FitIntoArea(const QImage& picture, QSize area)
     return picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), loader_(2)
+TForm2::TForm2(QWidget* parent)
+    : QWidget(parent, Qt::Window), loader_(2),
+      pictures_(Pictures::Decoder{[this](const ViewDecode& decode) { StartDecode(decode); },
+                                  [this](const ViewPartDecode& decode) { StartPartDecode(decode); }},
+                [this] { return Sight(); },
+                [this] {
+                    const QSize cover = WantedCover();
+                    return ViewSize{cover.width(), cover.height()};
+                })
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(tr("View"));
@@ -134,6 +120,8 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), loader_(2)
 
 TForm2::~TForm2()
 {
+    // The decodes post to the loader, which goes after the pictures.
+    loader_.Cancel();
     if (list_ != nullptr) {
         list_->Unsubscribe(subscription_);
     }
@@ -162,11 +150,7 @@ std::optional<std::size_t> TForm2::ShownIndex() const
 
 bool TForm2::Decoded(std::size_t index) const
 {
-    if (list_ == nullptr || index >= list_->Count()) {
-        return false;
-    }
-    const auto held = cache_.find(list_->At(index).Key);
-    return held != cache_.end() && !held->second.Picture.Picture.isNull() && Covers(held->second.Cover, WantedCover());
+    return list_ != nullptr && index < list_->Count() && pictures_.Decoded(list_->At(index).Key);
 }
 
 void TForm2::ShowPictures(const std::vector<std::size_t>& indices)
@@ -178,15 +162,12 @@ void TForm2::ShowPictures(const std::vector<std::size_t>& indices)
     if (compare_) {
         ToggleCompare();
     }
-    queue_.clear();
+    std::vector<Pictures::Wanted> wanted;
     for (std::size_t index : indices) {
         const PictureEntry& entry = list_->At(index);
-        queue_.push_back({entry.Key, entry.Path, true});
+        wanted.push_back({entry.Key, entry.Path, true});
     }
-    for (const Wanted& wanted : queue_) {
-        cache_.erase(wanted.Key);  // read anew: the file may have changed
-        Request(wanted.Key, wanted.Path, kShownPriority);
-    }
+    pictures_.ShowFromList(std::move(wanted));
     TakeResults();
 }
 
@@ -205,8 +186,8 @@ void TForm2::ShowIndex(std::size_t index)
     UpdateCaption();
     emit Stepped(index);
     emit ShownChanged();
-    queue_.assign({Wanted{entry.Key, entry.Path, false}});
-    Request(entry.Key, entry.Path, kShownPriority);
+    pictures_.Want(entry.Key, entry.Path);
+    pictures_.Request(entry.Key, entry.Path, kViewShownPriority);
     TakeResults();
     ReadAhead();
 }
@@ -269,167 +250,70 @@ QSize TForm2::WantedCover() const
     return zoom_.Fit() ? Image1->size() : QSize(kFullSide, kFullSide);
 }
 
-void TForm2::Request(uint64_t key, const std::string& path, int priority)
+ViewSight TForm2::Sight() const
 {
-    const QSize cover = WantedCover();
-    if (const auto held = cache_.find(key); held != cache_.end()) {
-        // Decoded for a smaller area, it may hold fewer pixels than the
-        // picture has: decoded anew, and shown meanwhile where a pane
-        // shows it.
-        if (!held->second.Error.isEmpty() || Covers(held->second.Cover, cover)) {
-            return;
+    ViewSight sight;
+    if (cursor_ && cursor_->Index()) {
+        sight.Shown = cursor_->Key();
+    }
+    if (compare_ && other_ && other_->Index()) {
+        const PictureEntry& other = list_->At(*other_->Index());
+        sight.Other = ViewSight::Entry{other.Key, other.Path};
+    }
+    // The neighbours of the focused pane's picture, the likelier first,
+    // passing over the other pane's.
+    const ViewCursor* focused = compare_ && focus_ == 1 ? &*other_ : (cursor_ ? &*cursor_ : nullptr);
+    if (focused != nullptr && focused->Index()) {
+        for (std::size_t index : focused->Neighbours(OtherKey(focus_))) {
+            const PictureEntry& neighbour = list_->At(index);
+            sight.Neighbours.push_back({neighbour.Key, neighbour.Path});
         }
     }
-    if (loading_.count(key) != 0) {
-        return;
-    }
-    const bool full = IsFull(cover);
-    if (full && !MakeRoom(priority >= kShownPriority)) {
-        // Asked for again once a dropped decode is over (ReadAhead).
-        return;
-    }
-    const TLoadTicket ticket = NewLoadTicket();
-    loading_[key] = InFlight{ticket, full};
-    const QString file = PathFromBytes(path);
+    return sight;
+}
+
+void TForm2::StartDecode(const ViewDecode& decode)
+{
+    const QSize cover = ToQSize(decode.Cover);
     loader_.Request(
-        [file, cover, ticket] {
+        [path = decode.Path, cover, ticket = decode.Ticket] {
             TLoadedPicture loaded;
-            loaded.Picture = LoadViewPicture(file, cover, StopWhenDropped(ticket));
+            loaded.Picture = LoadScreenPicture(path, cover, StopWhenDropped(ticket));
             // In the screen's own format: putting it up is then no more than
             // handing it over.
             loaded.Shown = FitIntoArea(loaded.Picture, cover).convertToFormat(QImage::Format_RGB32);
             return loaded;
         },
-        [this, key, cover](const TLoadedPicture& picture, const QString& error) {
-            OnLoaded(key, cover, picture, error);
-        },
-        priority, ticket,
-        [this, full] {
-            // Its pixels are gone: a neighbour may take their place.
-            if (full && draining_ > 0) {
-                --draining_;
-                ReadAhead();
-            }
-        });
+        [this, decode](const TLoadedPicture& picture, const QString& error) { OnLoaded(decode, picture, error); },
+        decode.Priority, decode.Ticket,
+        // Its pixels are gone: a neighbour may take their place.
+        [this, decode] { pictures_.DropFinished(decode); });
 }
 
-std::set<uint64_t> TForm2::ShownKeys() const
+void TForm2::OnLoaded(const ViewDecode& decode, const TLoadedPicture& picture, const QString& error)
 {
-    std::set<uint64_t> shown;
-    for (const Wanted& wanted : queue_) {
-        shown.insert(wanted.Key);
-    }
-    if (cursor_ && cursor_->Key()) {
-        shown.insert(*cursor_->Key());
-    }
-    if (compare_ && other_ && other_->Key()) {
-        shown.insert(*other_->Key());
-    }
-    return shown;
-}
-
-bool TForm2::MakeRoom(bool shown)
-{
-    const auto full = [this] { return FullSizeHeld() >= FullSizeBound(); };
-    if (!full()) {
-        return true;
-    }
-    if (!shown) {
-        return false;
-    }
-    // A picture to show goes before the neighbours: they make room, and are
-    // decoded again when there is room for them.
-    const std::set<uint64_t> showing = ShownKeys();
-    for (auto held = cache_.begin(); held != cache_.end() && full();) {
-        const bool neighbour =
-            showing.count(held->first) == 0 && held->second.Error.isEmpty() && IsFull(held->second.Cover);
-        held = neighbour ? cache_.erase(held) : std::next(held);
-    }
-    for (auto load = loading_.begin(); load != loading_.end() && full();) {
-        if (showing.count(load->first) == 0 && load->second.Full) {
-            DropLoad(load++);
-        } else {
-            ++load;
-        }
-    }
-    // Dropped decodes stop between rows: the picture waits for them, not
-    // for the pictures shown.
-    return !full() || draining_ == 0;
-}
-
-void TForm2::DropLoad(std::map<uint64_t, InFlight>::iterator load)
-{
-    load->second.Ticket->store(false);
-    if (load->second.Full) {
-        ++draining_;
-    }
-    loading_.erase(load);
-}
-
-int TForm2::FullSizeHeld() const
-{
-    int held = draining_;
-    for (const auto& [key, loaded] : cache_) {
-        held += loaded.Error.isEmpty() && IsFull(loaded.Cover) ? 1 : 0;
-    }
-    for (const auto& [key, load] : loading_) {
-        held += load.Full ? 1 : 0;
-    }
-    return held;
-}
-
-void TForm2::DropParts()
-{
-    for (int pane = 0; pane < 2; ++pane) {
-        PartLoad& load = partLoads_[pane];
-        if (!load.Ticket && !load.Done) {
-            continue;
-        }
-        const std::optional<uint64_t> shown =
-            pane == 0 ? (cursor_ ? cursor_->Key() : std::nullopt) : (compare_ && other_ ? other_->Key() : std::nullopt);
-        if (zoom_.Fit() || shown != load.Key) {
-            if (load.Ticket) {
-                load.Ticket->store(false);
-            }
-            load = PartLoad{};
-        }
-    }
-}
-
-void TForm2::OnLoaded(uint64_t key, QSize cover, const TLoadedPicture& picture, const QString& error)
-{
-    loading_.erase(key);
-    cache_[key] = Loaded{cover, picture, error};
-    if (partShown_[1] && other_ && other_->Key() == key && (!error.isEmpty() || IsFull(cover))) {
+    pictures_.Loaded(decode, picture, error.toStdString());
+    if (partShown_[1] && other_ && other_->Key() == decode.Key && (!error.isEmpty() || decode.Full)) {
         // The whole picture (or why there is none) takes the part's place.
         partShown_[1] = false;
         otherPart_ = QImage();
     }
     TakeResults();
-    if (compare_ && other_->Key() == key) {
+    if (compare_ && other_->Key() == decode.Key) {
         Render();
     }
 }
 
 void TForm2::TakeResults()
 {
-    while (!queue_.empty()) {
-        const Wanted wanted = queue_.front();
-        const auto held = cache_.find(wanted.Key);
-        if (held == cache_.end() || (held->second.Error.isEmpty() && !Covers(held->second.Cover, WantedCover()))) {
-            // Not yet there: ReadAhead asks for it where nothing is on its
-            // way at the size wanted (a decode for fit came in).
-            break;
-        }
-        queue_.pop_front();
-        const Loaded loaded = held->second;
-        if (!loaded.Error.isEmpty()) {
-            // Not kept: the next visit reads the file again.
-            cache_.erase(held);
+    for (const Pictures::Taken& taken : pictures_.Take()) {
+        const Pictures::Wanted& wanted = taken.What;
+        if (taken.Result.Failed()) {
             // The window is at the picture that failed, so that nobody takes
             // the picture before it for the broken one: the caption names
             // it, and its name and the reason stand where it would.
-            const QString message = FileName(wanted.Path) + QLatin1Char('\n') + loaded.Error;
+            const QString message =
+                FileName(wanted.Path) + QLatin1Char('\n') + QString::fromStdString(taken.Result.Error);
             cursor_->GoToKey(wanted.Key);
             UpdateCaption();
             emit ShownChanged();
@@ -443,12 +327,7 @@ void TForm2::TakeResults()
                 Render();
             }
             if (wanted.FromList) {
-                for (const Wanted& dropped : queue_) {
-                    if (const auto load = loading_.find(dropped.Key); load != loading_.end()) {
-                        DropLoad(load);
-                    }
-                }
-                queue_.clear();
+                // The pictures asked for with it are dropped.
                 ReadAhead();
                 emit Failed(message);
                 return;
@@ -460,72 +339,14 @@ void TForm2::TakeResults()
             UpdateCaption();
             emit ShownChanged();
         }
-        ShowImage(loaded.Picture, loaded.Cover);
+        ShowImage(taken.Result.Pixels, ToQSize(taken.Result.Cover));
     }
     ReadAhead();
 }
 
 void TForm2::ReadAhead()
 {
-    DropParts();
-    std::set<uint64_t> keep;
-    for (const Wanted& wanted : queue_) {
-        keep.insert(wanted.Key);
-    }
-    if (cursor_ && cursor_->Index()) {
-        keep.insert(*cursor_->Key());
-    }
-    const PictureEntry* other = nullptr;
-    if (compare_ && other_->Index()) {
-        other = &list_->At(*other_->Index());
-        keep.insert(other->Key);
-    }
-    // The neighbours of the focused pane's picture, the likelier first,
-    // passing over the other pane's.
-    std::vector<std::size_t> neighbours;
-    const ViewCursor* focused = compare_ && focus_ == 1 ? &*other_ : (cursor_ ? &*cursor_ : nullptr);
-    if (focused != nullptr && focused->Index()) {
-        neighbours = focused->Neighbours(OtherKey(focus_));
-    }
-    for (std::size_t index : neighbours) {
-        keep.insert(list_->At(index).Key);
-    }
-    // What went is let go before anything new is asked for.
-    for (auto held = cache_.begin(); held != cache_.end();) {
-        held = keep.count(held->first) != 0 ? std::next(held) : cache_.erase(held);
-    }
-    for (auto load = loading_.begin(); load != loading_.end();) {
-        if (keep.count(load->first) != 0) {
-            ++load;
-        } else {
-            DropLoad(load++);
-        }
-    }
-    // The pictures to show that wait for room (a part in sight on its way
-    // comes first).
-    for (const Wanted& wanted : queue_) {
-        if (!(partLoads_[0].Ticket && partLoads_[0].Key == wanted.Key)) {
-            Request(wanted.Key, wanted.Path, kShownPriority);
-        }
-    }
-    // The other pane's picture, after its part in sight where that is on
-    // its way.
-    if (other != nullptr && !RequestPart(1, other->Key, other->Path)) {
-        Request(other->Key, other->Path, kShownPriority);
-    }
-    // The neighbours wait while a picture asked for is still being decoded:
-    // on a busy machine it then has the workers' share to itself (this runs
-    // again once it is shown). At a zoom each waits, too, until the pictures
-    // at full size in memory leave room for it.
-    if (!queue_.empty()) {
-        return;
-    }
-    int priority = kNextPriority;
-    for (std::size_t index : neighbours) {
-        const PictureEntry& neighbour = list_->At(index);
-        Request(neighbour.Key, neighbour.Path, priority);
-        priority = kPreviousPriority;
-    }
+    pictures_.ReadAhead();
 }
 
 void TForm2::ShowImage(const TLoadedPicture& picture, QSize cover)
@@ -565,10 +386,10 @@ void TForm2::Reload()
         (pictureCover_.width() >= area.width() && pictureCover_.height() >= area.height())) {
         return;
     }
-    if (const std::optional<std::size_t> index = ShownIndex(); index && queue_.empty()) {
+    if (const std::optional<std::size_t> index = ShownIndex(); index && !pictures_.Waiting()) {
         const PictureEntry& entry = list_->At(*index);
-        queue_.assign({Wanted{entry.Key, entry.Path, false}});
-        Request(entry.Key, entry.Path, kShownPriority);
+        pictures_.Want(entry.Key, entry.Path);
+        pictures_.Request(entry.Key, entry.Path, kViewShownPriority);
         TakeResults();
     }
 }
@@ -848,7 +669,7 @@ void TForm2::Refetch()
         otherPart_ = QImage();
     }
     const std::optional<std::size_t> index = ShownIndex();
-    if (!index || !queue_.empty()) {
+    if (!index || pictures_.Waiting()) {
         // What is on its way is asked for at the new size, or shown where
         // it is there already (back to fit before a part came, say).
         ReadAhead();
@@ -856,9 +677,9 @@ void TForm2::Refetch()
         return;
     }
     const PictureEntry& entry = list_->At(*index);
-    queue_.assign({Wanted{entry.Key, entry.Path, false}});
-    if (picture_.isNull() || !RequestPart(0, entry.Key, entry.Path)) {
-        Request(entry.Key, entry.Path, kShownPriority);
+    pictures_.Want(entry.Key, entry.Path);
+    if (picture_.isNull() || !pictures_.RequestPart(0, entry.Key, entry.Path)) {
+        pictures_.Request(entry.Key, entry.Path, kViewShownPriority);
         TakeResults();
         return;
     }
@@ -867,24 +688,13 @@ void TForm2::Refetch()
     ReadAhead();
 }
 
-bool TForm2::RequestPart(int pane, uint64_t key, const std::string& path)
+void TForm2::StartPartDecode(const ViewPartDecode& decode)
 {
-    PartLoad& load = partLoads_[pane];
-    if (load.Key == key && (load.Ticket || load.Done)) {
-        // Under way, or done and the whole picture next.
-        return load.Ticket != nullptr;
-    }
-    const auto held = cache_.find(key);
-    const bool ready =
-        held != cache_.end() && (!held->second.Error.isEmpty() || Covers(held->second.Cover, WantedCover()));
-    if (zoom_.Fit() || ready || loading_.count(key) != 0) {
-        return false;
-    }
     // A full decode of a large picture takes long: the rows and columns in
     // sight (and a margin for a first pan) come first, on their own, and the
     // whole picture is asked for once they are shown.
     ViewZoom zoom = zoom_;
-    const QSize area = PaneDeviceRect(pane).size();
+    const QSize area = PaneDeviceRect(decode.Pane).size();
     const auto part = [zoom, area](QSize size) mutable {
         const ViewZoom::Size picture = SizeOf(size);
         const ViewZoom::Size pane = SizeOf(area);
@@ -896,28 +706,24 @@ bool TForm2::RequestPart(int pane, uint64_t key, const std::string& path)
                       area.height() / scale + 2 * kMargin)
             .toAlignedRect();
     };
-    const TLoadTicket ticket = NewLoadTicket();
-    load = PartLoad{key, ticket, false};
-    const QString file = PathFromBytes(path);
     loader_.Request(
-        [file, part, ticket] {
+        [path = decode.Path, part, ticket = decode.Ticket] {
             TLoadedPicture loaded;
             // A quick step away stops it between rows.
-            loaded.Picture = LoadViewPicture(file, QSize(kFullSide, kFullSide), StopWhenDropped(ticket), part);
+            loaded.Picture = LoadScreenPicture(path, QSize(kFullSide, kFullSide), StopWhenDropped(ticket), part);
             return loaded;
         },
-        [this, pane, key, path](const TLoadedPicture& loaded, const QString&) {
-            OnPart(pane, key, path, loaded.Picture);
+        [this, decode](const TLoadedPicture& loaded, const QString&) {
+            OnPart(decode.Pane, decode.Key, decode.Path, loaded.Picture);
         },
-        kShownPriority + 1, ticket);
-    return true;
+        kViewPartPriority, decode.Ticket);
 }
 
 void TForm2::OnPart(int pane, uint64_t key, const std::string& path, const QImage& part)
 {
     // Whatever came of the part (none for a turned picture, or an error the
     // whole decode reports), the whole picture is next, if still wanted.
-    partLoads_[pane] = PartLoad{key, {}, true};
+    pictures_.PartLoaded(pane, key);
     if (pane == 1) {
         if (!compare_ || other_->Key() != key || zoom_.Fit()) {
             return;
@@ -931,7 +737,7 @@ void TForm2::OnPart(int pane, uint64_t key, const std::string& path, const QImag
         ReadAhead();
         return;
     }
-    if (queue_.empty() || queue_.front().Key != key) {
+    if (pictures_.FirstWanted() != key) {
         return;
     }
     if (!part.isNull() && !zoom_.Fit() && cursor_ && cursor_->Key() == key && !partShown_[0]) {
@@ -943,7 +749,7 @@ void TForm2::OnPart(int pane, uint64_t key, const std::string& path, const QImag
         Render();
         emit PartShown(0);
     }
-    Request(key, path, kShownPriority);
+    pictures_.Request(key, path, kViewShownPriority);
     TakeResults();
 }
 
@@ -956,6 +762,7 @@ void TForm2::ToggleCompare()
         // Back to one picture: the one of the focused pane.
         const std::optional<std::size_t> kept = focus_ == 1 ? other_->Index() : std::nullopt;
         compare_ = false;
+        pictures_.SetComparing(false);
         other_.reset();
         partShown_[1] = false;
         otherPart_ = QImage();
@@ -971,6 +778,7 @@ void TForm2::ToggleCompare()
         return;
     }
     compare_ = true;
+    pictures_.SetComparing(true);
     focus_ = 0;
     anchorPane_ = 0;
     other_.emplace(*list_);
@@ -1025,14 +833,14 @@ QImage TForm2::PaneImage(int pane, bool* full) const
         }
         return otherPart_;
     }
-    const auto held = cache_.find(*other_->Key());
-    if (held == cache_.end()) {
+    const Pictures::Held* held = pictures_.Find(*other_->Key());
+    if (held == nullptr) {
         return {};
     }
     if (full != nullptr) {
-        *full = IsFull(held->second.Cover);
+        *full = IsFullSize(held->Cover);
     }
-    return held->second.Picture.Picture;
+    return held->Pixels.Picture;
 }
 
 bool TForm2::PaneReady(int pane) const
@@ -1139,8 +947,9 @@ void TForm2::DrawPane(QPainter& painter, int pane)
         if (pane == 0) {
             text = shownError_;
         } else if (other_ && other_->Key()) {
-            if (const auto held = cache_.find(*other_->Key()); held != cache_.end() && other_->Index()) {
-                text = FileName(list_->At(*other_->Index()).Path) + QLatin1Char('\n') + held->second.Error;
+            if (const Pictures::Held* held = pictures_.Find(*other_->Key()); held != nullptr && other_->Index()) {
+                text = FileName(list_->At(*other_->Index()).Path) + QLatin1Char('\n') +
+                       QString::fromStdString(held->Error);
             }
         }
         painter.setPen(palette().color(QPalette::WindowText));

@@ -18,6 +18,7 @@
 #include "picture_list.h"
 #include "picture_loader.h"
 #include "view_cursor.h"
+#include "view_pictures.h"
 #include "view_zoom.h"
 
 class QLabel;
@@ -28,19 +29,6 @@ class QTimer;
 // The picture as the view window shows it in an area of that size:
 // shrunk to fit with its aspect ratio kept when larger, as it is when not.
 QImage FitIntoArea(const QImage& picture, QSize area);
-
-// Loads the picture file at path for the view window as picture_file.h
-// decides: a JPEG upright, decoded into the screen's pixel format at a
-// reduced scale that still covers cover in both directions (the view shows
-// nothing larger); bmp and ico by Qt's reader of exactly that format.
-// Safe on any thread. Throws std::runtime_error: "Unknown picture file
-// extension (.<ext>)" for any other extension, a text that says so for the
-// metafiles emf and wmf, and the reason when the file cannot be read or
-// decoded; ImagingStopped once stop answers yes during a JPEG's decode.
-// With part, a JPEG's part in sight only, as LoadUprightJpegImage makes it;
-// null for other files.
-QImage LoadViewPicture(const QString& path, QSize cover, ImagingStop stop = {},
-                       const std::function<QRect(QSize)>& part = {});
 
 // The view window "View": one picture of the list, centred, shrunk to fit
 // with its aspect ratio kept when larger than the picture area, at its own
@@ -103,7 +91,7 @@ public:
     std::optional<std::size_t> ShownIndex() const;
     // A picture asked for is still being decoded (also the right pane's
     // whole picture after its part in sight).
-    bool Loading() const { return !queue_.empty() || partShown_[1]; }
+    bool Loading() const { return pictures_.Waiting() || partShown_[1]; }
     // The picture at this index of the list is decoded and held, ready to
     // be shown at once.
     bool Decoded(std::size_t index) const;
@@ -113,7 +101,7 @@ public:
 
     // The covering size asked of a decode for 100 %: larger than any JPEG,
     // so the picture comes at full size.
-    static constexpr int kFullSide = 65536;
+    static constexpr int kFullSide = kViewFullSide;
 
     // At a zoom, the pane's picture is for now only its part in sight (the
     // rest black), decoded ahead of the whole picture that is on its way.
@@ -122,10 +110,10 @@ public:
     // The pictures at full size the window may have in memory at a time,
     // decodes under way and dropped decodes not yet over counted: those
     // shown and two neighbours.
-    int FullSizeBound() const { return (compare_ ? 2 : 1) + 2; }
+    int FullSizeBound() const { return pictures_.FullSizeBound(); }
     // The pictures at full size it has in memory now, counted so; a part in
     // sight is not counted (only its rows in sight take memory).
-    int FullSizeHeld() const;
+    int FullSizeHeld() const { return pictures_.FullSizeHeld(); }
 
     const ViewZoom& Zoom() const { return zoom_; }
     // The zoom for the picture at pointer (Image1's coordinates), whose
@@ -171,42 +159,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Wanted {
-        uint64_t Key;
-        std::string Path;
-        // A picture asked for by a double click: its failure is a box and
-        // ends the pictures asked for with it.
-        bool FromList;
-    };
-    struct Loaded {
-        QSize Cover;  // the picture area it was decoded and fitted for
-        TLoadedPicture Picture;
-        QString Error;
-    };
-    struct InFlight {
-        TLoadTicket Ticket;
-        bool Full;  // decoded at full size
-    };
-    // A part in sight asked for a pane's picture.
-    struct PartLoad {
-        uint64_t Key = 0;
-        TLoadTicket Ticket;  // while under way
-        bool Done = false;   // shown (or failed): the whole picture next
-    };
+    // The pictures held and decoded (view_pictures.h); the decodes run on
+    // loader_.
+    using Pictures = ViewPictures<TLoadedPicture>;
 
-    void Request(uint64_t key, const std::string& path, int priority);
-    // The pictures of the panes and those asked for to be shown.
-    std::set<uint64_t> ShownKeys() const;
-    // Whether a decode at full size may start: the pictures at full size in
-    // memory leave room for it. For a picture to show, neighbours are let go
-    // to make room; it waits only for dropped decodes not yet over.
-    bool MakeRoom(bool shown);
-    // Clears the load's ticket; a full-size one is counted until it is over.
-    void DropLoad(std::map<uint64_t, InFlight>::iterator load);
-    // Stops the part-first decodes of pictures no longer in their pane, or
-    // all of them at fit.
-    void DropParts();
-    void OnLoaded(uint64_t key, QSize cover, const TLoadedPicture& picture, const QString& error);
+    // What the window is at, for the pictures it holds.
+    ViewSight Sight() const;
+    void StartDecode(const ViewDecode& decode);
+    void StartPartDecode(const ViewPartDecode& decode);
+    void OnLoaded(const ViewDecode& decode, const TLoadedPicture& picture, const QString& error);
     // Shows what has arrived for the pictures asked for, in their order.
     void TakeResults();
     // Decodes the neighbours of the picture the window is at and forgets
@@ -222,9 +183,6 @@ private:
     // Asks for the picture shown at the size the zoom wants: a JPEG's part
     // in sight first, then the whole.
     void Refetch();
-    // Asks for the part in sight of the pane's picture; false where the
-    // whole picture is to be asked for at once.
-    bool RequestPart(int pane, uint64_t key, const std::string& path);
     void OnPart(int pane, uint64_t key, const std::string& path, const QImage& part);
     // A pane's picture as held, and whether it is the full one.
     QImage PaneImage(int pane, bool* full = nullptr) const;
@@ -249,13 +207,7 @@ private:
     TPictureLoader loader_;
     // Where the window stands in the list; made with the list.
     std::optional<ViewCursor> cursor_;
-    std::deque<Wanted> queue_;
-    std::map<uint64_t, Loaded> cache_;
-    std::map<uint64_t, InFlight> loading_;
-    // Full-size decodes dropped and not yet over: their pixels may still
-    // take memory.
-    int draining_ = 0;
-    PartLoad partLoads_[2];
+    Pictures pictures_;
     QImage picture_;
     QSize pictureCover_;
     // Why the picture the window is at cannot be shown (its name first).

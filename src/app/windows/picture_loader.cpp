@@ -18,13 +18,9 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QRunnable>
-#include <QTransform>
 
-#include "bytestream.h"
 #include "camera_segments.h"
-#include "file_bytes.h"
-#include "jpeg_decode.h"
-#include "picture_file.h"
+#include "picture_pipeline.h"
 #include "text.h"
 
 namespace {
@@ -97,126 +93,100 @@ void ConvertToScreenColours(QImage& image, const CameraSegments& camera)
     image.convertToColorSpace(QColorSpace::SRgb);
 }
 
-CameraSegments ReadFileCameraSegments(const std::string& path)
-{
-    try {
-        FileByteStream stream(path);
-        return ReadCameraSegments(stream);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
+namespace {
 
-QImage ReadPictureWithQt(const QString& path, const PictureFile& file)
+// A bitmap or an icon decoded by Qt's reader of exactly that format.
+ScreenPicture ReadPictureWithQt(const std::vector<uint8_t>& bytes, PictureKind kind, const std::string& path)
 {
-    const char* format = file.Kind == PictureKind::Icon ? "ico" : "bmp";
-    QByteArray data(reinterpret_cast<const char*>(file.Bytes.data()), static_cast<qsizetype>(file.Bytes.size()));
+    const char* format = kind == PictureKind::Icon ? "ico" : "bmp";
+    QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
-    const QImage picture = reader.read();
+    QImage picture = reader.read();
     if (picture.isNull()) {
         throw std::runtime_error(QCoreApplication::translate("TPictureLoader", "Cannot load picture \"%1\". %2")
-                                     .arg(path, reader.errorString())
+                                     .arg(DisplayText(path), reader.errorString())
                                      .toStdString());
     }
-    return picture;
+    const bool alpha = picture.hasAlphaChannel();
+    picture = std::move(picture).convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    ScreenPicture pixels = ScreenPicture::Allocate(picture.width(), picture.height());
+    pixels.Alpha = alpha;
+    for (int y = 0; y < picture.height(); ++y) {
+        std::memcpy(pixels.Row(y), picture.constScanLine(y), static_cast<std::size_t>(picture.width()) * 4);
+    }
+    return pixels;
 }
 
-namespace {
-
-// The part of a picture stored upright, the rest black; see
-// LoadUprightJpegImage.
-QImage DecodeJpegPart(const std::vector<uint8_t>& bytes, const CameraSegments& camera,
-                      const std::function<QRect(QSize)>& part, JpegDecodeLimits limits)
+// The pixels of part of picture as a QImage over the same memory.
+QImage PartOf(ScreenPicture& picture, const PictureRect& part)
 {
-    QImage image;
-    const JpegRegion done = DecodeJpegRegionInto(
-        bytes.data(), bytes.size(),
-        [&part](int width, int height) {
-            const QRect wanted = part(QSize(width, height));
-            return JpegRegion{wanted.x(), wanted.y(), wanted.width(), wanted.height()};
-        },
-        [&image](int width, int height) {
-            // Zeroed by the system page by page as the rows are written: the
-            // rows out of sight cost no memory and no time.
-            const std::size_t stride = static_cast<std::size_t>(width) * 4;
-            auto* memory = static_cast<uchar*>(std::calloc(stride, static_cast<std::size_t>(height)));
-            if (memory != nullptr) {
-                image = QImage(
-                    memory, width, height, static_cast<qsizetype>(stride), QImage::Format_RGB32,
-                    [](void* rows) { std::free(rows); }, memory);
-            }
-            if (image.isNull()) {
-                std::free(memory);
-                throw ImagingError(
-                    QCoreApplication::translate("TPictureLoader", "Out of memory for the picture").toStdString());
-            }
-            return PixelRows{memory, stride};
-        },
-        limits);
-    if (image.isNull() || done.Width <= 0 || done.Height <= 0) {
-        return image;
-    }
-    // Only the part decoded is converted, in place.
-    QImage inSight(image.bits() + static_cast<qsizetype>(done.Y) * image.bytesPerLine() +
-                       static_cast<qsizetype>(done.X) * 4,
-                   done.Width, done.Height, image.bytesPerLine(), QImage::Format_RGB32);
-    ConvertToScreenColours(inSight, camera);
-    if (inSight.colorSpace().isValid()) {
-        image.setColorSpace(inSight.colorSpace());
-    }
-    return image;
+    return QImage(picture.Row(part.Y) + static_cast<std::size_t>(part.X) * 4, part.Width, part.Height,
+                  static_cast<qsizetype>(picture.Stride()),
+                  picture.Alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
 }  // namespace
 
-QImage LoadUprightJpegImage(const std::string& path, QSize area, ImagingStop stop,
-                            const std::function<QRect(QSize)>& part)
+const PicturePipeline& ScreenPictures()
 {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
-    const CameraSegments camera = ReadCameraSegments(bytes.data(), bytes.size());
-    const int orientation = camera.Orientation;
-    if (part) {
-        if (orientation > 1) {
-            return {};
-        }
-        JpegDecodeLimits limits = kShowJpegDecode;
-        limits.Stop = std::move(stop);
-        return DecodeJpegPart(bytes, camera, part, limits);
-    }
-    // A picture turned a quarter (codes 5 to 8) covers the area turned.
-    if (orientation >= 5 && orientation <= 8) {
-        area.transpose();
-    }
-    JpegDecodeLimits limits = kShowJpegDecode;
-    limits.Stop = std::move(stop);
-    QImage image;
-    DecodeJpegReducedInto(
-        bytes.data(), bytes.size(), area.width(), area.height(),
-        [&image](int width, int height) {
-            image = QImage(width, height, QImage::Format_RGB32);
-            if (image.isNull()) {
-                throw ImagingError(
-                    QCoreApplication::translate("TPictureLoader", "Out of memory for the picture").toStdString());
+    static const PicturePipeline pipeline = [] {
+        PicturePipeline made;
+        made.RegisterDecoder(PictureKind::Bitmap, ReadPictureWithQt);
+        made.RegisterDecoder(PictureKind::Icon, ReadPictureWithQt);
+        made.SetColourConversion([](ScreenPicture& picture, const PictureRect& part, const CameraSegments& camera) {
+            // In place: the QImage over the part writes into the picture's
+            // own rows.
+            QImage inPart = PartOf(picture, part);
+            const uchar* rows = inPart.constBits();
+            ConvertToScreenColours(inPart, camera);
+            if (!inPart.isNull() && inPart.constBits() != rows) {
+                // Qt made a copy after all: its pixels go back in.
+                for (int y = 0; y < part.Height; ++y) {
+                    std::memcpy(picture.Row(part.Y + y) + static_cast<std::size_t>(part.X) * 4, inPart.constScanLine(y),
+                                static_cast<std::size_t>(part.Width) * 4);
+                }
             }
-            return PixelRows{image.bits(), static_cast<std::size_t>(image.bytesPerLine())};
-        },
-        limits);
-    ConvertToScreenColours(image, camera);
-    // Qt turns 32-bit pictures by quarters in place of a pixel-by-pixel walk,
-    // and mirrors a picture it is handed in its own rows (no second copy).
-    switch (orientation) {
-    case 2: return std::move(image).mirrored(true, false);
-    case 3: return std::move(image).mirrored(true, true);
-    case 4: return std::move(image).mirrored(false, true);
-    case 5: return image.transformed(QTransform().rotate(90)).mirrored(true, false);
-    case 6: return image.transformed(QTransform().rotate(90));
-    case 7: return image.transformed(QTransform().rotate(270)).mirrored(true, false);
-    case 8: return image.transformed(QTransform().rotate(270));
-    default: return image;
+        });
+        return made;
+    }();
+    return pipeline;
+}
+
+QImage ImageFromScreenPicture(ScreenPicture picture)
+{
+    if (picture.Null()) {
+        return {};
     }
+    const int width = picture.Width();
+    const int height = picture.Height();
+    const auto stride = static_cast<qsizetype>(picture.Stride());
+    const QImage::Format format = picture.Alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    uint8_t* memory = picture.Release();
+    QImage image(
+        memory, width, height, stride, format, [](void* rows) { std::free(rows); }, memory);
+    if (image.isNull()) {
+        std::free(memory);
+    }
+    return image;
+}
+
+QImage LoadScreenPicture(const std::string& path, QSize cover, ImagingStop stop,
+                         const std::function<QRect(QSize)>& part)
+{
+    PictureRequest request;
+    request.CoverWidth = cover.width();
+    request.CoverHeight = cover.height();
+    request.Stop = stop;
+    if (part) {
+        request.Region = [&part](int width, int height) {
+            const QRect wanted = part(QSize(width, height));
+            return PictureRect{wanted.x(), wanted.y(), wanted.width(), wanted.height()};
+        };
+    }
+    return ImageFromScreenPicture(ScreenPictures().Load(path, request));
 }
 
 TLoadTicket NewLoadTicket()

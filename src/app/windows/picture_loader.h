@@ -13,13 +13,33 @@
 #include <QString>
 #include <QThreadPool>
 
+#include "picture_pipeline.h"
 #include "rgbimage.h"
+
+// The program's picture pipeline: JPEG files decoded by libjpeg, bitmaps
+// and icons by Qt's reader of exactly that format (bytes of another kind
+// fail: "Cannot load picture "PATH". REASON"), and every picture in the
+// colours an sRGB screen shows (ConvertToScreenColours). Made once; safe on
+// any thread.
+const PicturePipeline& ScreenPictures();
+
+// The pipeline's picture as a QImage, its pixels handed over, not copied:
+// Format_RGB32, or Format_ARGB32 for a picture with alpha; null for a null
+// picture.
+QImage ImageFromScreenPicture(ScreenPicture picture);
+
+// The picture of the file at path (its bytes, as the list holds them) as
+// ScreenPictures makes it, as a QImage: covering cover once upright, or
+// with part only the part in sight (see PictureRequest::Region; null for a
+// picture that has no parts). Safe on any thread; throws as
+// PicturePipeline::Load does.
+QImage LoadScreenPicture(const std::string& path, QSize cover, ImagingStop stop = {},
+                         const std::function<QRect(QSize)>& part = {});
 
 // A 24-bit RGB picture as a QImage (a deep copy). Throws ImagingError when
 // there is no memory for it or it holds no pixels.
 QImage ImageFromRgb(const RgbImage& rgb);
 
-struct PictureFile;
 struct CameraSegments;
 
 // The picture in the colours an sRGB screen shows: converted from the ICC
@@ -27,30 +47,6 @@ struct CameraSegments;
 // marks it so. A picture without either, or with a profile Qt cannot use,
 // stays as it is. Safe on any thread.
 void ConvertToScreenColours(QImage& image, const CameraSegments& camera);
-// The camera segments of the JPEG file at path, read from its head; none
-// when the file cannot be read.
-CameraSegments ReadFileCameraSegments(const std::string& path);
-
-// A bitmap or an icon as LoadPictureFile read it, decoded by Qt's reader of
-// exactly that format: bytes of another kind fail. Throws
-// std::runtime_error "Cannot load picture "PATH". REASON" when they do.
-QImage ReadPictureWithQt(const QString& path, const PictureFile& file);
-// The JPEG file at path as the view window shows it in an area: decoded by
-// libjpeg straight into a QImage::Format_RGB32 picture at the smallest DCT
-// scale that still covers area in both directions, then turned upright by its
-// EXIF orientation (no other copy of the pixels), in screen colours
-// (ConvertToScreenColours). Safe on any thread. Throws FileReadError when the
-// file cannot be read, ImagingError when it cannot be decoded, and
-// ImagingStopped once stop answers yes (asked between rows).
-//
-// With part, only the part in sight comes first: part(size) names the
-// rectangle of the picture at full size that is wanted, and the picture
-// comes at full size with only that rectangle decoded (in screen colours)
-// and black around it. A picture turned by its EXIF orientation (codes 2 to
-// 8) gives no part: the result is then null, and the whole picture is what
-// to ask for.
-QImage LoadUprightJpegImage(const std::string& path, QSize area, ImagingStop stop = {},
-                            const std::function<QRect(QSize)>& part = {});
 
 // What a load hands back: the picture, and where a window asked for it, the
 // picture as the window shows it (made on the worker as well, so that the
@@ -70,8 +66,8 @@ TLoadTicket NewLoadTicket();
 // of 2 MiB and more (pictures, files read whole) are mapped on their own
 // from the first loader on, so that memory let go of returns to the system
 // at once. The
-// loads themselves are the Qt-free ones of picture_file.h, turned into
-// QImages; the windows only show what comes back.
+// loads themselves are those of the picture pipeline (ScreenPictures),
+// turned into QImages; the windows only show what comes back.
 class TPictureLoader : public QObject {
     Q_OBJECT
 public:

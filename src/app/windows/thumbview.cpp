@@ -16,9 +16,7 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "camera_segments.h"
 #include "list_order.h"
-#include "picture_file.h"
 #include "text.h"
 
 namespace {
@@ -202,27 +200,15 @@ bool TThumbView::ByStripOrder::operator()(const TThumbItem* a, const TThumbItem*
     return a->Key->Strip() < b->Key->Strip();
 }
 
-QImage MakeStripThumbnail(const QString& path, int maxSide)
+QImage MakeStripThumbnail(const std::string& path, int maxSide)
 {
-    return MakeStripThumbnail(PathBytes(path), maxSide);
-}
-
-QImage MakeStripThumbnail(const std::string& bytes, int maxSide)
-{
-    const QString path = PathFromBytes(bytes);
-    const PictureKind kind = PictureKindOf(bytes);
-    QImage image;
-    if (kind == PictureKind::Bitmap || kind == PictureKind::Icon) {
-        image = ReadPictureWithQt(path, LoadPictureFile(bytes, kThumbSide, kThumbSide));
-    } else {
-        CameraSegments camera;
-        image = ImageFromRgb(LoadUprightThumbnail(bytes, kThumbSide, &camera));
-        ConvertToScreenColours(image, camera);
-    }
+    QImage image = LoadScreenPicture(path, QSize(kThumbSide, kThumbSide));
     if (image.width() > maxSide || image.height() > maxSide) {
         image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
-    return image;
+    // Three bytes a pixel: the cache's budget holds a third more thumbnails
+    // than in the screen's four.
+    return image.hasAlphaChannel() ? image : std::move(image).convertToFormat(QImage::Format_RGB888);
 }
 
 // Leaves a core to the user-interface thread where there are several.

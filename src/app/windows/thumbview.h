@@ -24,15 +24,15 @@
 // The longest side of a strip thumbnail, in pixels; also the cell size.
 inline constexpr int kThumbSide = 200;
 
-// Makes the strip's picture of a file: a JPEG read once, decoded reduced in
-// libjpeg (DCT scaling to the smallest size that still covers 200 x 200) and
-// turned upright by its EXIF orientation; a bmp or ico file (by its
-// extension) read as the view window reads it; then scaled down smoothly to
-// fit within maxSide x maxSide. A file of any other name is tried as a JPEG.
-// Safe on any thread. Throws when the file cannot be read or decoded. The
+// Makes the strip's picture of a file through the picture pipeline
+// (LoadScreenPicture): a JPEG read once, decoded reduced in libjpeg (DCT
+// scaling to the smallest size that still covers 200 x 200), turned upright
+// by its EXIF orientation, in screen colours; a bmp or ico file as the view
+// window reads it; then scaled down smoothly to fit within maxSide x
+// maxSide. Safe on any thread. Throws when the file cannot be read or
+// decoded, and for a name of a kind the pipeline has no source for. The
 // path is the file name's bytes as the system gives them (any encoding).
 QImage MakeStripThumbnail(const std::string& path, int maxSide = kThumbSide);
-QImage MakeStripThumbnail(const QString& path, int maxSide = kThumbSide);
 
 // Decoded thumbnails by path, the least recently used dropped first once
 // their pixels pass a budget; a path that the caller pins stays.
