@@ -190,6 +190,22 @@
         <source>Cannot read file &quot;%1&quot;. %2</source>
         <translation>Die Datei „%1“ lässt sich nicht lesen. %2</translation>
     </message>
+    <message>
+        <source>It is a device, not a regular file</source>
+        <translation>Es ist ein Gerät, keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>It is a named pipe, not a regular file</source>
+        <translation>Es ist eine benannte Pipe, keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>It is a socket, not a regular file</source>
+        <translation>Es ist ein Socket, keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>It is not a regular file</source>
+        <translation>Es ist keine gewöhnliche Datei</translation>
+    </message>
 </context>
 <context>
     <name>JpegDecode</name>
