@@ -432,24 +432,6 @@ void TForm1::ShowCopyRunning(bool running)
     ProgressBar1->setVisible(running);
 }
 
-std::string TForm1::CopyClosingHeadingText(const CopyRunResult& result)
-{
-    QString heading = result.Stopped ? tr("Copy stopped: %1 of %2 pictures copied").arg(result.Copied).arg(result.Count)
-                                     : tr("Copy finish");
-    // The companions that went with their pictures, counted on a line of
-    // their own.
-    QString raw = result.RawCopied == 1 ? tr("1 RAW file") : tr("%1 RAW files").arg(result.RawCopied);
-    QString sidecars =
-        result.SidecarsCopied == 1 ? tr("1 sidecar") : tr("%1 sidecars").arg(result.SidecarsCopied);
-    QString counts = result.RawCopied == 0        ? (result.SidecarsCopied == 0 ? QString() : sidecars)
-                     : result.SidecarsCopied == 0 ? raw
-                                                  : tr("%1 and %2").arg(raw, sidecars);
-    if (!counts.isEmpty()) {
-        heading += QLatin1Char('\n') + tr("%1 copied with their pictures").arg(counts);
-    }
-    return heading.toStdString();
-}
-
 void TForm1::FinishCopy()
 {
     if (!activeCopy_ || !activeCopy_->Ended()) {
@@ -468,10 +450,7 @@ void TForm1::FinishCopy()
             }
             // A folder that could not be made ends the run; what happened
             // to the files before is listed below it.
-            ShowCopyClosingBox(outcome.Aborted,
-                               outcome.Aborted ? Translated(outcome.Why).toStdString()
-                                               : CopyClosingHeadingText(outcome.Result),
-                               outcome.Result.Notes);
+            ShowCopyClosingBox(outcome.Aborted, Translated(outcome.Heading).toStdString(), outcome.Result.Notes);
         });
     }
     if (std::exchange(closeAfterCopy_, false)) {

@@ -234,9 +234,6 @@ private:
     // Connects the controls and Escape to the session for the run's time.
     void WireCopySession();
     // The session has ended: the window shows its outcome.
-    // The closing box's heading for a run that ended: "Copy finish" or
-    // "Copy stopped: ...", and a line counting the companions copied.
-    static std::string CopyClosingHeadingText(const CopyRunResult& result);
     void FinishCopy();
 
     // Where the folder picker of "Copy" opens: the target chosen last, at

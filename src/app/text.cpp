@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstddef>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringList>
 
 QString DisplayText(std::string_view bytes)
 {
@@ -20,6 +25,13 @@ QString DisplayText(std::string_view bytes)
 
 QString Translated(const UserText& text)
 {
+    if (text.IsLines()) {
+        QStringList lines;
+        for (const UserText& line : text.Values()) {
+            lines.append(Translated(line));
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
     if (!text.Marked()) {
         return DisplayText(text.Verbatim());
     }
