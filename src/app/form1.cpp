@@ -348,7 +348,7 @@ void TForm1::JvXPButton1Click()
     for (std::size_t i = 0; i < Pictures.Count(); ++i) {
         request.Items.push_back({Pictures.At(i).Path, Pictures.At(i).Number});
     }
-    request.Target = PathBytes(*folder);
+    request.Target = PathBytesOnDisk(*folder);
     request.Controls = ReadCopyControls();
 
     // The run works on its own threads; this one shows its progress and
@@ -456,7 +456,7 @@ void TForm1::FinishCopy()
     if (std::exchange(closeAfterCopy_, false)) {
         close();
     }
-    if (!heldNames_.isEmpty() && !endingSession_) {
+    if (!heldNames_.empty() && !endingSession_) {
         Guarded([this] { AddNames(std::exchange(heldNames_, {})); });
     }
     emit CopyEnded();
@@ -518,14 +518,9 @@ void TForm1::CheckBox2Click()
     SpinEdit2->setEnabled(checked);
 }
 
-void TForm1::AddPictures(const QStringList& paths)
+void TForm1::AddPictures(const std::vector<std::string>& paths)
 {
-    std::vector<std::string> bytes;
-    bytes.reserve(static_cast<std::size_t>(paths.size()));
-    for (const QString& path : paths) {
-        bytes.push_back(PathBytes(path));
-    }
-    Pictures.Open(bytes, CheckBox3->isChecked());
+    Pictures.Open(paths, CheckBox3->isChecked());
 }
 
 void TForm1::JvXPButton2Click()
@@ -534,7 +529,14 @@ void TForm1::JvXPButton2Click()
     if (paths.isEmpty()) {
         return;
     }
-    AddPictures(paths);
+    // The dialog answers with text: each name is found again as the bytes
+    // the file system holds.
+    std::vector<std::string> bytes;
+    bytes.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths) {
+        bytes.push_back(PathBytesOnDisk(path));
+    }
+    AddPictures(bytes);
 }
 
 void TForm1::SetSelectedNumber(const QString& text)

@@ -108,7 +108,7 @@ private slots:
         QVERIFY(S_ISSOCK(info.st_mode));
         QCOMPARE(info.st_mode & 077, 0u);
         connect(&first, &SingleInstance::NamesArrived, form1_,
-                [this](const QStringList& names) { form1_->AddHandedOverNames(names); });
+                [this](const std::vector<std::string>& names) { form1_->AddHandedOverNames(names); });
 
         const QString a = Picture(QStringLiteral("a.jpg"));
         const QString b = Picture(QStringLiteral("b.jpg"));
