@@ -1203,10 +1203,9 @@ UserText CompanionsLine(const CopyRunResult& result)
     const UserText raw = result.RawCopied == 1
                              ? UserText(SORTIVA_TEXT("CopyRun", "1 RAW file"))
                              : UserText(SORTIVA_TEXT("CopyRun", "%1 RAW files"), {std::to_string(result.RawCopied)});
-    const UserText sidecars =
-        result.SidecarsCopied == 1
-            ? UserText(SORTIVA_TEXT("CopyRun", "1 sidecar"))
-            : UserText(SORTIVA_TEXT("CopyRun", "%1 sidecars"), {std::to_string(result.SidecarsCopied)});
+    const UserText sidecars = result.SidecarsCopied == 1 ? UserText(SORTIVA_TEXT("CopyRun", "1 sidecar"))
+                                                         : UserText(SORTIVA_TEXT("CopyRun", "%1 sidecars"),
+                                                                    {std::to_string(result.SidecarsCopied)});
     UserText counts;
     if (result.RawCopied > 0 && result.SidecarsCopied > 0)
         counts = UserText(SORTIVA_TEXT("CopyRun", "%1 and %2"), {raw, sidecars});

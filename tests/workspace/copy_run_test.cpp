@@ -1279,7 +1279,8 @@ TEST_F(CopyRun, StopWithTwoWorkersKeepsWholeCopiesOnly)
     EXPECT_TRUE(result.Stopped);
     EXPECT_GE(result.Copied, 3u);
     EXPECT_LT(result.Copied, 12u);
-    EXPECT_EQ(CopyHeading(result).English(), "Copy stopped: " + std::to_string(result.Copied) + " of 12 pictures copied");
+    EXPECT_EQ(CopyHeading(result).English(),
+              "Copy stopped: " + std::to_string(result.Copied) + " of 12 pictures copied");
     const std::vector<std::string> names = Listing(target_ / "1");
     EXPECT_EQ(names.size(), result.Copied);
     for (const std::string& name : names) {

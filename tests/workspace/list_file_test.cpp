@@ -198,11 +198,10 @@ TEST(ReadListFile, ReadsOnlyRegularFilesOfBoundedSize)
     fs::resize_file(huge, kMaxListFileBytes + 1);  // sparse: no disk taken
     const std::string atLimit = (folder.Path() / "at-limit").string();
     WriteAll(atLimit, std::string(kListFileHeader) + "\n1\t/a.jpg\n");
-    for (const auto& [path, why] : {std::pair{special.Pipe, "not a regular file"},
-                                    std::pair{special.Device, "not a regular file"},
-                                    std::pair{special.Socket, "not a regular file"},
-                                    std::pair{std::string("/dev/zero"), "not a regular file"},
-                                    std::pair{huge, "larger than 64 MiB"}}) {
+    for (const auto& [path, why] :
+         {std::pair{special.Pipe, "not a regular file"}, std::pair{special.Device, "not a regular file"},
+          std::pair{special.Socket, "not a regular file"}, std::pair{std::string("/dev/zero"), "not a regular file"},
+          std::pair{huge, "larger than 64 MiB"}}) {
         SCOPED_TRACE(path);
         try {
             ReadListFile(path);
