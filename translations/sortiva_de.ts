@@ -175,6 +175,38 @@
         <source>the folder could not be flushed to the disk: %1</source>
         <translation>der Ordner ließ sich nicht auf die Platte schreiben: %1</translation>
     </message>
+    <message>
+        <source>Copy finish</source>
+        <translation>Kopieren beendet</translation>
+    </message>
+    <message>
+        <source>Copy stopped: %1 of %2 pictures copied</source>
+        <translation>Kopieren abgebrochen: %1 von %2 Bildern kopiert</translation>
+    </message>
+    <message>
+        <source>1 RAW file</source>
+        <translation>1 RAW-Datei</translation>
+    </message>
+    <message>
+        <source>%1 RAW files</source>
+        <translation>%1 RAW-Dateien</translation>
+    </message>
+    <message>
+        <source>1 sidecar</source>
+        <translation>1 Sidecar-Datei</translation>
+    </message>
+    <message>
+        <source>%1 sidecars</source>
+        <translation>%1 Sidecar-Dateien</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>%1 copied with their pictures</source>
+        <translation>%1 mit ihren Bildern kopiert</translation>
+    </message>
 </context>
 <context>
     <name>FileBytes</name>
@@ -189,6 +221,22 @@
     <message>
         <source>Cannot read file &quot;%1&quot;. %2</source>
         <translation>Die Datei „%1“ lässt sich nicht lesen. %2</translation>
+    </message>
+    <message>
+        <source>It is a device, not a regular file</source>
+        <translation>Es ist ein Gerät, keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>It is a named pipe, not a regular file</source>
+        <translation>Es ist eine benannte Pipe, keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>It is a socket, not a regular file</source>
+        <translation>Es ist ein Socket, keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>It is not a regular file</source>
+        <translation>Es ist keine gewöhnliche Datei</translation>
     </message>
 </context>
 <context>
@@ -573,40 +621,12 @@ Es läuft weiter, merkt sich die Liste aber nicht.</translation>
 </translation>
     </message>
     <message>
-        <source>Copy stopped: %1 of %2 pictures copied</source>
-        <translation>Kopieren abgebrochen: %1 von %2 Bildern kopiert</translation>
-    </message>
-    <message>
         <source>... and %1 more (the whole list is in the details)</source>
         <translation>... und %1 weitere (die ganze Liste steht in den Details)</translation>
     </message>
     <message>
         <source>Copy RAW and sidecar files too</source>
         <translation>RAW- und Sidecar-Dateien mitkopieren</translation>
-    </message>
-    <message>
-        <source>1 RAW file</source>
-        <translation>1 RAW-Datei</translation>
-    </message>
-    <message>
-        <source>%1 RAW files</source>
-        <translation>%1 RAW-Dateien</translation>
-    </message>
-    <message>
-        <source>1 sidecar</source>
-        <translation>1 Sidecar-Datei</translation>
-    </message>
-    <message>
-        <source>%1 sidecars</source>
-        <translation>%1 Sidecar-Dateien</translation>
-    </message>
-    <message>
-        <source>%1 and %2</source>
-        <translation>%1 und %2</translation>
-    </message>
-    <message>
-        <source>%1 copied with their pictures</source>
-        <translation>%1 mit ihren Bildern kopiert</translation>
     </message>
     <message>
         <source>... and %1 more</source>

@@ -140,11 +140,11 @@ int RunCopy(const CliArguments& args)
         return 1;
     }
     if (outcome.Aborted) {
-        std::fprintf(stderr, "sortiva-cli copy: %s\n", TerminalSafe(outcome.Heading).c_str());
+        std::fprintf(stderr, "sortiva-cli copy: %s\n", TerminalSafe(outcome.Heading.English()).c_str());
         PrintNotes(stderr, outcome.Result.Notes);
         return 1;
     }
-    std::printf("%s\n", outcome.Heading.c_str());
+    std::printf("%s\n", outcome.Heading.English().c_str());
     PrintNotes(stdout, outcome.Result.Notes);
     // Out while a signal still only asks to stop: once the handlers are
     // gone, a SIGTERM would end the process with the text still in the

@@ -1190,42 +1190,42 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
     return result;
 }
 
-std::string CopyHeading(const CopyRunResult& result)
+UserText CopyHeading(const CopyRunResult& result)
 {
     if (!result.Stopped)
-        return "Copy finish";
-    return "Copy stopped: " + std::to_string(result.Copied) + " of " + std::to_string(result.Count) +
-           " pictures copied";
+        return UserText(SORTIVA_TEXT("CopyRun", "Copy finish"));
+    return UserText(SORTIVA_TEXT("CopyRun", "Copy stopped: %1 of %2 pictures copied"),
+                    {std::to_string(result.Copied), std::to_string(result.Count)});
 }
 
-namespace {
-
-std::string Counted(std::size_t count, const char* one, const char* many)
+UserText CompanionsLine(const CopyRunResult& result)
 {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
+    const UserText raw = result.RawCopied == 1
+                             ? UserText(SORTIVA_TEXT("CopyRun", "1 RAW file"))
+                             : UserText(SORTIVA_TEXT("CopyRun", "%1 RAW files"), {std::to_string(result.RawCopied)});
+    const UserText sidecars = result.SidecarsCopied == 1 ? UserText(SORTIVA_TEXT("CopyRun", "1 sidecar"))
+                                                         : UserText(SORTIVA_TEXT("CopyRun", "%1 sidecars"),
+                                                                    {std::to_string(result.SidecarsCopied)});
+    UserText counts;
+    if (result.RawCopied > 0 && result.SidecarsCopied > 0)
+        counts = UserText(SORTIVA_TEXT("CopyRun", "%1 and %2"), {raw, sidecars});
+    else if (result.RawCopied > 0)
+        counts = raw;
+    else if (result.SidecarsCopied > 0)
+        counts = sidecars;
+    else
+        return {};
+    return UserText(SORTIVA_TEXT("CopyRun", "%1 copied with their pictures"), {counts});
 }
 
-}  // namespace
-
-std::string CompanionsLine(const CopyRunResult& result)
+UserText CopyClosingHeading(const CopyRunResult& result)
 {
-    std::string counts;
-    if (result.RawCopied > 0)
-        counts = Counted(result.RawCopied, "RAW file", "RAW files");
-    if (result.SidecarsCopied > 0)
-        counts += (counts.empty() ? "" : " and ") + Counted(result.SidecarsCopied, "sidecar", "sidecars");
-    return counts.empty() ? counts : counts + " copied with their pictures";
-}
-
-std::string CopyClosingHeading(const CopyRunResult& result)
-{
-    const std::string line = CompanionsLine(result);
-    return line.empty() ? CopyHeading(result) : CopyHeading(result) + "\n" + line;
+    return UserText::Lines({CopyHeading(result), CompanionsLine(result)});
 }
 
 std::string CopyFinishText(const CopyRunResult& result)
 {
-    return WithNoteLines(CopyClosingHeading(result), result.Notes);
+    return WithNoteLines(CopyClosingHeading(result).English(), result.Notes);
 }
 
 CopyClosingBox CopyClosingMessage(const std::string& heading, const std::vector<CopyNote>& notes,

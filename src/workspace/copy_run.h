@@ -186,15 +186,16 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
 
 // The first line of the closing message: "Copy finish", or after a stop
 // "Copy stopped: N of M pictures copied".
-std::string CopyHeading(const CopyRunResult& result);
+UserText CopyHeading(const CopyRunResult& result);
 
 // The line after the heading that counts the companions copied, "118 RAW
 // files and 4 sidecars copied with their pictures"; empty when there were
 // none.
-std::string CompanionsLine(const CopyRunResult& result);
+UserText CompanionsLine(const CopyRunResult& result);
 
-// The heading with the companions' line below it when there is one.
-std::string CopyClosingHeading(const CopyRunResult& result);
+// The heading with the companions' line below it when there is one (lines
+// that the windows translate each on its own).
+UserText CopyClosingHeading(const CopyRunResult& result);
 
 // The closing message: the closing heading, then one line "path: text" per
 // note.
