@@ -74,7 +74,7 @@ TAfNote::TAfNote(std::string_view data, std::size_t extent, int64_t directory, i
     : data_(data), extent_(extent), directory_(directory), offsetBase_(offsetBase), bigEndian_(bigEndian)
 {}
 
-std::optional<std::string> TAfNote::Value(uint16_t tag) const
+std::optional<TiffEntry> TAfNote::Find(uint16_t tag) const
 {
     if (directory_ < 0)
         return std::nullopt;
@@ -88,27 +88,46 @@ std::optional<std::string> TAfNote::Value(uint16_t tag) const
         const std::optional<TiffEntry> entry = block.Entry(directory, i);
         if (!entry)
             return std::nullopt;
-        if (entry->Tag != tag)
-            continue;
-        const int itemSize = ItemSize(entry->Type);
-        if (itemSize <= 0)
-            return std::nullopt;
-        const uint64_t size = uint64_t{entry->Count} * static_cast<uint64_t>(itemSize);
-        if (size > kMaxAfValueBytes)
-            return std::nullopt;
-        int64_t at = static_cast<int64_t>(entry->ValueAt);
-        if (size > 4)
-            at = offsetBase_ + static_cast<int64_t>(entry->Value);
-        if (at < 0 || !block.Fits(static_cast<uint64_t>(at), size))
-            return std::nullopt;
-        // Bytes past the data up to the extent read as zero.
-        std::string value(static_cast<std::size_t>(size), '\0');
-        const auto from = static_cast<std::size_t>(at);
-        if (from < data_.size())
-            data_.copy(value.data(), std::min<std::size_t>(value.size(), data_.size() - from), from);
-        return value;
+        if (entry->Tag == tag)
+            return entry;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> TAfNote::Value(uint16_t tag) const
+{
+    const std::optional<TiffEntry> entry = Find(tag);
+    if (!entry)
+        return std::nullopt;
+    const int itemSize = ItemSize(entry->Type);
+    if (itemSize <= 0)
+        return std::nullopt;
+    const uint64_t size = uint64_t{entry->Count} * static_cast<uint64_t>(itemSize);
+    if (size > kMaxAfValueBytes)
+        return std::nullopt;
+    int64_t at = static_cast<int64_t>(entry->ValueAt);
+    if (size > 4)
+        at = offsetBase_ + static_cast<int64_t>(entry->Value);
+    if (at < 0 || !BlockOf(data_, extent_).Fits(static_cast<uint64_t>(at), size))
+        return std::nullopt;
+    // Bytes past the data up to the extent read as zero.
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const auto from = static_cast<std::size_t>(at);
+    if (from < data_.size())
+        data_.copy(value.data(), std::min<std::size_t>(value.size(), data_.size() - from), from);
+    return value;
+}
+
+std::optional<TAfNote> TAfNote::SubDirectory(uint16_t tag) const
+{
+    const std::optional<TiffEntry> entry = Find(tag);
+    if (!entry)
+        return std::nullopt;
+    const int64_t directory = offsetBase_ + static_cast<int64_t>(entry->Value);
+    // A directory that points back at this one would be read again and again.
+    if (directory == directory_)
+        return std::nullopt;
+    return TAfNote(data_, extent_, directory, offsetBase_, bigEndian_);
 }
 
 uint16_t TAfNote::U16(const std::string& value, std::size_t item) const
@@ -118,6 +137,12 @@ uint16_t TAfNote::U16(const std::string& value, std::size_t item) const
     const auto a = static_cast<uint8_t>(value[2 * item]);
     const auto b = static_cast<uint8_t>(value[2 * item + 1]);
     return static_cast<uint16_t>(bigEndian_ ? (a << 8 | b) : (b << 8 | a));
+}
+
+uint32_t TAfNote::U32(const std::string& value, std::size_t item) const
+{
+    const uint32_t first = U16(value, 2 * item), second = U16(value, 2 * item + 1);
+    return bigEndian_ ? first << 16 | second : second << 16 | first;
 }
 
 TAfAreas ReadAfAreas(const TImageInfo& info)
@@ -156,6 +181,24 @@ TAfAreas ReadAfAreas(const TImageInfo& info)
             const TAfNote fujifilm(data, extent, note + header.Get32(8), note, false);
             if (ReadFujifilmAfAreas(fujifilm, info, areas))
                 areas.Maker = "Fujifilm";
+        } else if (StartsWith(bytes, std::string_view("OLYMPUS\0", 8)) ||
+                   StartsWith(bytes, std::string_view("OM SYSTEM\0", 10))) {
+            // A TIFF byte-order mark of its own after the name (at byte 8,
+            // or 12 after "OM SYSTEM"), the directory after its version
+            // word; offsets count from the note's first byte.
+            const std::size_t mark = bytes[0] == 'O' && bytes[1] == 'M' ? 12 : 8;
+            TiffBlock header = BlockOf(bytes.substr(mark), 0);
+            if (header.ReadHeader(TiffMagic::Ignored)) {
+                const TAfNote olympus(data, extent, note + static_cast<int64_t>(mark) + 4, note, header.BigEndian());
+                if (ReadOlympusAfAreas(olympus, areas))
+                    areas.Maker = "Olympus";
+            }
+        } else if (StartsWith(bytes, std::string_view("OLYMP\0", 6))) {
+            // The older note: the directory at byte 8, offsets counting from
+            // the EXIF block's TIFF header, in its byte order.
+            const TAfNote olympus(data, extent, note + 8, ExifDataBase(info.FromTiff) - 1, info.BigEndian);
+            if (ReadOlympusAfAreas(olympus, areas))
+                areas.Maker = "Olympus";
         }
     } catch (const std::exception&) {
         return TAfAreas{};

@@ -16,16 +16,17 @@ class TimgData;
 // AF image size of Canon's AF information, the AF image size of Nikon's
 // live-view AF information, the picture size the EXIF block states for a
 // Fujifilm focus pixel, a unit frame of 10000 x 10000 for Nikon's named AF
-// points). ScaleAfAreas and AfAreasOfPicture map that frame onto the whole
-// stored picture, each axis on its own:
+// points, 255 x 255 for Olympus's AF areas). ScaleAfAreas and
+// AfAreasOfPicture map that frame onto the whole stored picture, each axis
+// on its own:
 //   x' = x * pictureWidth / FrameWidth,  y' = y * pictureHeight / FrameHeight
 // (the far edges alike, rounded to the nearest pixel, clipped to the
 // picture; an area wholly outside it is dropped). The picture is taken as
 // stored, before any turn its orientation tag asks for: that is the frame
 // the camera's coordinates count in.
 struct TAfArea {
-    int32_t X = 0;  // left edge
-    int32_t Y = 0;  // top edge
+    int32_t X = 0;       // left edge
+    int32_t Y = 0;       // top edge
     int32_t Width = 0;   // 0 for a point (Fujifilm's focus pixel)
     int32_t Height = 0;  // 0 for a point
     // Whether the camera had this area in focus; nothing where the maker
@@ -34,8 +35,8 @@ struct TAfArea {
 };
 
 struct TAfAreas {
-    std::string Maker;     // "Canon", "Nikon", "Fujifilm"; empty when none found
-    std::string Record;    // the maker-note record read: "AFInfo", "AFInfo2", "AFInfo3", "FocusPixel"
+    std::string Maker;     // "Canon", "Nikon", "Fujifilm", "Olympus"; empty when none found
+    std::string Record;    // the record read: "AFInfo", "AFInfo2", "AFInfo3", "FocusPixel", "AFAreas"
     std::string AreaMode;  // the AF area mode where the record gives one
     int32_t FrameWidth = 0;
     int32_t FrameHeight = 0;
@@ -53,7 +54,8 @@ struct TAfAreas {
 // (0x0026) and AFInfo3 (0x003C); Nikon's AFInfo (0x0088, the named points
 // of the 5- and 11-point layouts) and AFInfo2 (0x00B7, the live-view AF
 // area of versions 0100 and 0101) of the maker note with its own TIFF
-// header; Fujifilm's FocusPixel (0x1023). A record found gives Maker and
+// header; Fujifilm's FocusPixel (0x1023); Olympus's AFAreas (0x0304 of the
+// camera settings, 0x2020). A record found gives Maker and
 // Record, also when it names no area used (manual focus; a layout whose
 // points are not placed); anything else, or a record cut short, gives an
 // empty result. Reads only info; never throws.

@@ -28,11 +28,19 @@ public:
     // none or its value does not lie whole in the data.
     std::optional<std::string> Value(uint16_t tag) const;
 
+    // The directory the first entry with the tag points to (a 32-bit offset
+    // counting from where this directory's offsets count, as do its own);
+    // nothing when there is no such entry.
+    std::optional<TAfNote> SubDirectory(uint16_t tag) const;
+
     // Items of a value, unsigned or signed, in the note's byte order.
     uint16_t U16(const std::string& value, std::size_t item) const;
     int16_t S16(const std::string& value, std::size_t item) const { return static_cast<int16_t>(U16(value, item)); }
+    uint32_t U32(const std::string& value, std::size_t item) const;
 
 private:
+    std::optional<struct TiffEntry> Find(uint16_t tag) const;
+
     std::string_view data_;
     std::size_t extent_;
     int64_t directory_;
@@ -45,3 +53,4 @@ private:
 bool ReadCanonAfAreas(const TAfNote& note, const TImageInfo& info, TAfAreas& areas);
 bool ReadNikonAfAreas(const TAfNote& note, TAfAreas& areas);
 bool ReadFujifilmAfAreas(const TAfNote& note, const TImageInfo& info, TAfAreas& areas);
+bool ReadOlympusAfAreas(const TAfNote& note, TAfAreas& areas);

@@ -143,8 +143,8 @@ bool ReadAfInfo(const std::string& value, TAfAreas& areas)
         if (i != chosen && !focused)
             continue;
         const TNamedPoint& p = kElevenPoints[i];
-        areas.Areas.push_back({p.CentreX - kPointWidth / 2, p.CentreY - kPointHeight / 2, kPointWidth, kPointHeight,
-                               focused});
+        areas.Areas.push_back(
+            {p.CentreX - kPointWidth / 2, p.CentreY - kPointHeight / 2, kPointWidth, kPointHeight, focused});
     }
     return true;
 }
