@@ -173,6 +173,12 @@ TAfAreas ReadAfAreas(const TImageInfo& info)
                 if (ReadNikonAfAreas(nikon, areas))
                     areas.Maker = "Nikon";
             }
+        } else if (EqualIgnoringAsciiCase(make, "NIKON") && !StartsWith(bytes, "Nikon")) {
+            // The note without a header of its own: a bare directory like
+            // Canon's.
+            const TAfNote nikon(data, extent, note, ExifDataBase(info.FromTiff) - 1, info.BigEndian);
+            if (ReadNikonAfAreas(nikon, areas))
+                areas.Maker = "Nikon";
         } else if (StartsWith(bytes, "FUJIFILM")) {
             // Intel order always; the directory offset at byte 8, offsets
             // counting from the note's first byte.

@@ -54,7 +54,7 @@ struct TAfAreas {
 // (0x0026) and AFInfo3 (0x003C); Nikon's AFInfo (0x0088, the named points
 // of the 5- and 11-point layouts) and AFInfo2 (0x00B7, the live-view AF
 // area of versions 0100 and 0101) of the maker note with its own TIFF
-// header; Fujifilm's FocusPixel (0x1023); Olympus's AFAreas (0x0304 of the
+// header and of the bare one; Fujifilm's FocusPixel (0x1023); Olympus's AFAreas (0x0304 of the
 // camera settings, 0x2020). A record found gives Maker and
 // Record, also when it names no area used (manual focus; a layout whose
 // points are not placed); anything else, or a record cut short, gives an

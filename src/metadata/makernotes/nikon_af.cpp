@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Nikon's AF information in the maker note with its own TIFF header.
+// Nikon's AF information in the maker note with its own TIFF header and in
+// the bare one of some compact cameras.
 //
 //   AFInfo (0x0088, 4 bytes): AF area mode, the AF point chosen, and a
 //     big-endian 16-bit mask of the points in focus. The
