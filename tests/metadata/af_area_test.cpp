@@ -370,6 +370,10 @@ TEST(AfAreas, ScalingClipsToThePictureAndDropsWhatLiesOutside)
     EXPECT_EQ(scaled.FrameWidth, 2000);
     ExpectAreas(scaled, {{0, 0, 100, 100, true}, {1900, 900, 100, 100, false}, {1000, 500, 0, 0, std::nullopt}});
     EXPECT_TRUE(ScaleAfAreas(frame, 0, 1000).Empty());
+    // A picture turned up and down after the camera wrote it.
+    EXPECT_TRUE(ScaleAfAreas(frame, 1000, 2000).Empty());
+    frame.FrameHeight = 1000;
+    EXPECT_EQ(ScaleAfAreas(frame, 1000, 2000).Areas.size(), 3u);
 }
 
 TEST(AfAreas, NoMakerNoteOrAnUnknownMakerGivesNothing)

@@ -227,6 +227,12 @@ TAfAreas ScaleAfAreas(const TAfAreas& areas, int32_t pictureWidth, int32_t pictu
     scaled.FrameHeight = pictureHeight;
     if (pictureWidth <= 0 || pictureHeight <= 0 || areas.FrameWidth <= 0 || areas.FrameHeight <= 0)
         return scaled;
+    // A frame across a picture up and down, or the reverse: the pixels
+    // were turned after the camera wrote them, which way is not known.
+    const bool frameAcross = areas.FrameWidth > areas.FrameHeight;
+    const bool frameUp = areas.FrameWidth < areas.FrameHeight;
+    if ((frameAcross && pictureWidth < pictureHeight) || (frameUp && pictureWidth > pictureHeight))
+        return scaled;
     const double sx = static_cast<double>(pictureWidth) / areas.FrameWidth;
     const double sy = static_cast<double>(pictureHeight) / areas.FrameHeight;
     const auto map = [](double v, double s, int32_t limit) {

@@ -62,7 +62,11 @@ struct TAfAreas {
 TAfAreas ReadAfAreas(const TImageInfo& info);
 
 // The areas mapped onto a picture of the given size by the rule above; no
-// areas when either size is not positive.
+// areas when either size is not positive, or when the frame lies across
+// (is wider than high) and the picture up and down, or the reverse: its
+// pixels were turned after the camera wrote them (by a program that kept
+// the maker note), and which way is not known. A square frame (Nikon's
+// named points, Olympus's areas) cannot tell.
 TAfAreas ScaleAfAreas(const TAfAreas& areas, int32_t pictureWidth, int32_t pictureHeight);
 
 // The stored picture's pixel size: the JPEG frame's (start-of-frame
