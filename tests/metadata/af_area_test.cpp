@@ -382,6 +382,13 @@ TEST(AfAreas, NoMakerNoteOrAnUnknownMakerGivesNothing)
     const std::string note = FujifilmNote(10, 10);
     EXPECT_TRUE(
         AreasOf(fixture::Jpeg({ExifWithNoteBytes(false, {"Acme", "One", 100, 100}, note.substr(8))})).Maker.empty());
+    // Notes that end inside their own header.
+    EXPECT_TRUE(AreasOf(fixture::Jpeg(
+                            {ExifWithNoteBytes(false, {"NIKON", "D200", 100, 100}, std::string("Nikon\0\x02\x10", 8))}))
+                    .Maker.empty());
+    EXPECT_TRUE(AreasOf(fixture::Jpeg({ExifWithNoteBytes(false, {"OM Digital Solutions", "OM-1", 100, 100},
+                                                         std::string("OM SYSTEM\0", 10))}))
+                    .Maker.empty());
 }
 
 // Every cut of the EXIF block short: nothing is read outside it (the

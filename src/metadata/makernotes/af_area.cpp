@@ -26,6 +26,12 @@ bool StartsWith(std::string_view bytes, std::string_view prefix)
     return bytes.substr(0, prefix.size()) == prefix;
 }
 
+// The bytes from at on; none when there are fewer.
+std::string_view Tail(std::string_view bytes, std::size_t at)
+{
+    return at < bytes.size() ? bytes.substr(at) : std::string_view();
+}
+
 TiffBlock BlockOf(std::string_view data, std::size_t extent)
 {
     return TiffBlock(reinterpret_cast<const uint8_t*>(data.data()), data.size(), extent);
@@ -167,7 +173,7 @@ TAfAreas ReadAfAreas(const TImageInfo& info)
         } else if (EqualIgnoringAsciiCase(make, "NIKON") && StartsWith(bytes, std::string_view("Nikon\0\x02", 7))) {
             // "Nikon", a version, then a TIFF header of its own at byte 10
             // from which the note's offsets count.
-            TiffBlock header = BlockOf(bytes.substr(10), 0);
+            TiffBlock header = BlockOf(Tail(bytes, 10), 0);
             if (header.ReadHeader(TiffMagic::Ignored)) {
                 const TAfNote nikon(data, extent, note + 10 + header.FirstDirectory(), note + 10, header.BigEndian());
                 if (ReadNikonAfAreas(nikon, areas))
@@ -193,7 +199,7 @@ TAfAreas ReadAfAreas(const TImageInfo& info)
             // or 12 after "OM SYSTEM"), the directory after its version
             // word; offsets count from the note's first byte.
             const std::size_t mark = bytes[0] == 'O' && bytes[1] == 'M' ? 12 : 8;
-            TiffBlock header = BlockOf(bytes.substr(mark), 0);
+            TiffBlock header = BlockOf(Tail(bytes, mark), 0);
             if (header.ReadHeader(TiffMagic::Ignored)) {
                 const TAfNote olympus(data, extent, note + static_cast<int64_t>(mark) + 4, note, header.BigEndian());
                 if (ReadOlympusAfAreas(olympus, areas))
