@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "af_areas_json.h"
 #include "camera_summary.h"
 #include "command.h"
+#include "exif/imgdata.h"
 #include "file_loop.h"
 #include "json_output.h"
 
@@ -52,9 +54,13 @@ int RunInfo(const CliArguments& args)
     if (!args.Has("json"))
         return ForEachFile(args.Operands, "\n", PrintInfo);
     return PrintFilesAsJson(kInfoCommand, args.Operands, [](const std::string& file, bool& readable) {
-        const CameraSummary summary = ReadCameraSummary(file);
+        TimgData reading(DecodeAll);
+        reading.ReadFile(file);
+        const CameraSummary summary = CameraSummaryOf(reading);
         readable = summary.Readable;
-        return SummaryJson(file, summary);
+        nlohmann::ordered_json object = SummaryJson(file, summary);
+        AddAfAreasJson(object, reading);
+        return object;
     });
 }
 
@@ -66,7 +72,9 @@ constexpr char kHelp[] = "The camera data of each file, a blank line between.\n"
                          "\n"
                          "  --json   one JSON array instead, an object per file: \"file\", \"readable\"\n"
                          "           and the values by name (\"Make\", \"FNumber\", ...), numbers\n"
-                         "           with a decimal point";
+                         "           with a decimal point; \"AFAreas\": where the camera focused, as\n"
+                         "           {\"x\", \"y\", \"width\", \"height\", \"inFocus\"} in the stored picture's\n"
+                         "           pixels, and \"AFAreasImage\": the picture size they refer to";
 
 constexpr CliOption kOptions[] = {{"json", CliOption::Takes::Nothing, ""}};
 

@@ -121,6 +121,24 @@ TEST_F(JsonOutput, InfoHasTheValuesByNameAndReportTheAdditionsAndTags)
     EXPECT_EQ(Shell("python3 '" + Path("join.py") + "' '" + tags + "'"), Cli({"report", file}).Out);
 }
 
+// Where the camera focused: the areas in the stored picture's pixels with
+// the size they refer to; null and an empty list without an AF record, and
+// for a file that cannot be read.
+TEST_F(JsonOutput, InfoHasTheAfAreasOnTheStoredPicture)
+{
+    // A 100 x 75 copy of an IXUS 400 picture whose middle-left AF point was
+    // in focus: (522, 87) and 409 x 38 of its 2272 x 212 AF image.
+    const CliResult r = Cli({"info", "--json", (kCorpus / "Canon_DIGITAL_IXUS_400.jpg").string(),
+                             (kCorpus / "Kodak_CX7530.jpg").string(), Path("missing.jpg")});
+    EXPECT_EQ(r.Exit, 1);
+    WriteAll(dir_ / "af.json", r.Out);
+    EXPECT_EQ(Shell("jq -c '.[] | [.AFAreasImage, .AFAreas]' '" + Path("af.json") + "'"),
+              "[{\"width\":100,\"height\":75,\"maker\":\"Canon\",\"record\":\"AFInfo\",\"areaMode\":\"\","
+              "\"approximate\":false},[{\"x\":23,\"y\":31,\"width\":18,\"height\":13,\"inFocus\":true}]]\n"
+              "[null,[]]\n"
+              "[null,[]]\n");
+}
+
 // A name with a newline and with bytes that are not UTF-8: the JSON holds
 // them as \n and as \u00XX of their Latin-1 reading, and reads back as that.
 TEST_F(JsonOutput, NamesWithNewlinesAndLatin1BytesRoundTripAsDocumented)
