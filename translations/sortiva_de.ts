@@ -175,6 +175,14 @@
         <source>the folder could not be flushed to the disk: %1</source>
         <translation>der Ordner ließ sich nicht auf die Platte schreiben: %1</translation>
     </message>
+    <message>
+        <source>no sidecar could be made for its number: %1</source>
+        <translation>für seine Nummer konnte keine Sidecar-Datei angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>the number was not written into this sidecar, which is not XMP (%1); it was copied as it is</source>
+        <translation>die Nummer wurde nicht in diese Sidecar-Datei geschrieben, die kein XMP ist (%1); sie wurde unverändert kopiert</translation>
+    </message>
 </context>
 <context>
     <name>FileBytes</name>

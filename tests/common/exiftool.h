@@ -3,7 +3,9 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <array>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,4 +43,19 @@ inline std::string XmpRatingAndLabel(const std::string& path)
     if (!label.empty())
         text += std::string(text.empty() ? "" : " ") + "Label=" + label.substr(0, label.find('\n'));
     return text;
+}
+
+// exiftool's XML dump of a sidecar's XMP, one sorted line each, without the
+// properties a mark may change, the toolkit that wrote the file and the
+// file's own name.
+inline std::vector<std::string> XmpLinesBesidesMark(const std::string& path)
+{
+    std::istringstream dump(Exiftool({"-X", "-XMP:all", path}));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(dump, line);)
+        if (line.find("XMP-xmp:Rating>") == std::string::npos && line.find("XMP-xmp:Label>") == std::string::npos &&
+            line.find("XMPToolkit") == std::string::npos && line.find("rdf:about=") == std::string::npos)
+            lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }

@@ -3,31 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "../common/exiftool.h"
 #include "../common/temp_folder.h"
-#include "darktable_sidecar.h"
+#include "../common/darktable_sidecar.h"
 
 namespace {
-
-// exiftool's XML dump of a sidecar's XMP, one sorted line each, without the
-// properties a mark may change, the toolkit that wrote the file and the
-// file's own name.
-std::vector<std::string> XmpLinesBesidesMark(const std::string& path)
-{
-    std::istringstream dump(Exiftool({"-X", "-XMP:all", path}));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(dump, line);)
-        if (line.find("XMP-xmp:Rating>") == std::string::npos && line.find("XMP-xmp:Label>") == std::string::npos &&
-            line.find("XMPToolkit") == std::string::npos && line.find("rdf:about=") == std::string::npos)
-            lines.push_back(line);
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
 
 TEST(XmpSidecar, NewSidecarsHoldTheMarkAsExiftoolReadsIt)
 {
