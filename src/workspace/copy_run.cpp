@@ -931,6 +931,13 @@ private:
         }
         if (const int error = WriteAllBytes(copy.File->Fd(), bytes))
             return PlainCopy::Failed(UserText(SORTIVA_TEXT("CopyRun", "cannot write: %1"), {SystemText(error)}));
+        // Its bytes start for the disk now, before the picture's flush: that
+        // flush's journal commit then carries the sidecar too, and the
+        // sidecar's own flush when it is named finds little left to do. A
+        // small file flushed on its own costs a commit of its own, several
+        // milliseconds each, which for a card of small pictures would add a
+        // good part to the copy's time.
+        ::sync_file_range(copy.File->Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
         return copy;
     }
 
