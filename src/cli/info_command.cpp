@@ -26,8 +26,8 @@ FileRead PrintInfo(const std::string& file)
 void AddRating(nlohmann::ordered_json& object, const PictureRating& rating)
 {
     object["Rating"] = rating.Rating ? nlohmann::ordered_json(*rating.Rating) : nlohmann::ordered_json();
-    object["RatingSource"] = rating.Rating ? nlohmann::ordered_json(RatingSourceName(rating.Source))
-                                           : nlohmann::ordered_json();
+    object["RatingSource"] =
+        rating.Rating ? nlohmann::ordered_json(RatingSourceName(rating.Source)) : nlohmann::ordered_json();
     object["Label"] = rating.Label.empty() ? nlohmann::ordered_json() : JsonText(rating.Label);
 }
 

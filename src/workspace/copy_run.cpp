@@ -28,7 +28,6 @@
 #include "exif_thumbnail_turn.h"
 #include "jpeg_segments.h"
 #include "file_read.h"
-#include "file_bytes.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
 #include "orientation.h"
@@ -602,9 +601,8 @@ public:
             mark_ = controls_.Mapping.MarkOf(item_.Number);
         // The number needs a sidecar to go into: a new NAME.xmp, named after
         // the picture's copy like its companions, when none comes with it.
-        if (mark_ && std::none_of(companions_.begin(), companions_.end(), [](const CompanionFile& c) {
-                return c.Which.Kind == CompanionKind::Sidecar;
-            }))
+        if (mark_ && std::none_of(companions_.begin(), companions_.end(),
+                                  [](const CompanionFile& c) { return c.Which.Kind == CompanionKind::Sidecar; }))
             companions_.push_back({std::string(), {std::string(NameStem(name_)) + ".xmp", CompanionKind::Sidecar}});
     }
 
@@ -908,24 +906,24 @@ private:
 
     void NoteNumberNotWritten(const CompanionFile& companion, const std::string& why)
     {
-        NoteCompanion(companion,
-                      UserText(SORTIVA_TEXT("CopyRun",
-                                            "the number was not written into this sidecar, which is not XMP (%1); it "
-                                            "was copied as it is"),
-                               {why}),
-                      false);
+        NoteCompanion(
+            companion,
+            UserText(SORTIVA_TEXT("CopyRun", "the number was not written into this sidecar, which is not XMP (%1); it "
+                                             "was copied as it is"),
+                     {why}),
+            false);
     }
 
     // bytes in a pending file for name, with the permission bits of source
     // (a new file's: 0666, less the umask).
-    PlainCopy Written(const std::string& bytes, const std::string& name, const struct stat& source,
-                      std::string recipe)
+    PlainCopy Written(const std::string& bytes, const std::string& name, const struct stat& source, std::string recipe)
     {
         PlainCopy copy;
         copy.Source = source;
         copy.Recipe = std::move(recipe);
         try {
-            copy.File = std::make_unique<PendingFile>(folder_, name, source.st_mode == 0 ? 0666 : source.st_mode & 0777);
+            copy.File =
+                std::make_unique<PendingFile>(folder_, name, source.st_mode == 0 ? 0666 : source.st_mode & 0777);
         } catch (const std::system_error& e) {
             return PlainCopy::Failed(UserText(SORTIVA_TEXT("CopyRun", "cannot write: %1"), {e.code().message()}));
         }

@@ -29,7 +29,7 @@ struct CopyControls {
     // The number goes into the copy's XMP sidecar as mapped (off unless
     // the caller turns it on).
     bool WriteXmp = false;
-    RatingMapping Mapping;
+    RatingMapping Mapping{};
 
     // Scaling only happens inside the recompression, with both fields set.
     bool Scales() const { return Compress && LongSide != 0 && ShortSide != 0; }

@@ -86,14 +86,10 @@ bool IsRegularFile(const std::string& path)
 const char* RatingSourceName(RatingSource source)
 {
     switch (source) {
-    case RatingSource::Sidecar:
-        return "sidecar";
-    case RatingSource::PictureXmp:
-        return "xmp";
-    case RatingSource::Exif:
-        return "exif";
-    case RatingSource::None:
-        break;
+    case RatingSource::Sidecar: return "sidecar";
+    case RatingSource::PictureXmp: return "xmp";
+    case RatingSource::Exif: return "exif";
+    case RatingSource::None: break;
     }
     return "";
 }
@@ -140,8 +136,7 @@ PictureRating ReadPictureRating(const std::string& path)
             continue;
         try {
             const std::vector<uint8_t> bytes = ReadFileBytes(candidate, kMaxSidecarBytes);
-            const XmpRatingFound found =
-                ReadXmpRating({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+            const XmpRatingFound found = ReadXmpRating({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
             if (rating.Label.empty())
                 rating.Label = found.Label;
             if (found.Rating && !rating.Rating) {

@@ -35,18 +35,12 @@ using ToolkitString = std::unique_ptr<_XmpString, FreeString>;
 std::string ParseFailure(int error)
 {
     switch (error) {
-    case XMPErr_BadXML:
-        return "not well-formed XML";
-    case XMPErr_BadRDF:
-        return "its RDF is not valid";
-    case XMPErr_BadXMP:
-        return "not valid XMP";
-    case XMPErr_BadUnicode:
-        return "not valid Unicode text";
-    case XMPErr_NoMemory:
-        return "out of memory";
-    default:
-        return "the XMP toolkit cannot read it (error " + std::to_string(-error) + ")";
+    case XMPErr_BadXML: return "not well-formed XML";
+    case XMPErr_BadRDF: return "its RDF is not valid";
+    case XMPErr_BadXMP: return "not valid XMP";
+    case XMPErr_BadUnicode: return "not valid Unicode text";
+    case XMPErr_NoMemory: return "out of memory";
+    default: return "the XMP toolkit cannot read it (error " + std::to_string(-error) + ")";
     }
 }
 

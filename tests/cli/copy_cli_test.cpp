@@ -158,9 +158,9 @@ TEST_F(CopyCli, BadArgumentsGiveTheUsage)
         {"--target", target_.string(), "--compress", "--height", "6x4", "1:" + file},    // not a number
         {"--target"},
         {"--target", target_.string(), "--list", "--compress", "1:" + file},  // a list and files
-        {"--target", target_.string(), "--best", "3", "1:" + file},          // the best is 1 or 6
-        {"--target", target_.string(), "--label", "7=Red", "1:" + file},     // no such number
-        {"--target", target_.string(), "--label", "1=Pink", "1:" + file},    // no such label
+        {"--target", target_.string(), "--best", "3", "1:" + file},           // the best is 1 or 6
+        {"--target", target_.string(), "--label", "7=Red", "1:" + file},      // no such number
+        {"--target", target_.string(), "--label", "1=Pink", "1:" + file},     // no such label
     };
     for (const auto& args : cases) {
         const CliResult r = Copy(args);

@@ -63,8 +63,8 @@ TEST(CompanionDestination, FollowsThePicturesNewName)
     std::vector<std::string> names;
     for (const Companion& c : folder.Of("IMG_1.JPG"))
         names.push_back(CompanionDestination("IMG_1.JPG", c, "IMG_1 (2).JPG"));
-    EXPECT_EQ(names, (std::vector<std::string>{"IMG_1 (2).CR2", "IMG_1 (2).CR2.xmp", "IMG_1 (2).JPG.xmp",
-                                               "IMG_1 (2).Xmp"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"IMG_1 (2).CR2", "IMG_1 (2).CR2.xmp", "IMG_1 (2).JPG.xmp", "IMG_1 (2).Xmp"}));
     EXPECT_TRUE(folder.HasRaw("IMG_1.JPG"));
     EXPECT_FALSE(folder.HasRaw("IMG_2.JPG"));
     EXPECT_FALSE(FolderCompanions::FromNames({"IMG_1.xmp"}).HasRaw("IMG_1.JPG"));

@@ -162,8 +162,8 @@ TEST_F(CopyWithXmp, ARawAndJpegPairGetsOneSidecarNamedAfterTheShot)
     const CopyRunResult result = Run({{picture, "1"}});
 
     ASSERT_EQ(result.Notes.size(), 1u) << CopyFinishText(result);
-    EXPECT_EQ(Listing("1"), (std::vector<std::string>{"DSC_0003 (2).JPG", "DSC_0003 (2).NEF", "DSC_0003 (2).xmp",
-                                                      "DSC_0003.JPG"}));
+    EXPECT_EQ(Listing("1"),
+              (std::vector<std::string>{"DSC_0003 (2).JPG", "DSC_0003 (2).NEF", "DSC_0003 (2).xmp", "DSC_0003.JPG"}));
     EXPECT_EQ(XmpRatingAndLabel(Target("1", "DSC_0003 (2).xmp")), "Rating=5");
 }
 

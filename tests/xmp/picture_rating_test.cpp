@@ -41,8 +41,12 @@ TEST(PictureRating, IsReadFromEachPlaceItCanBe)
         {"none", {}, nullptr, std::nullopt, RatingSource::None, ""},
         {"exif", {"-EXIF:Rating=3"}, nullptr, 3, RatingSource::Exif, ""},
         {"exif zero", {"-EXIF:Rating=0"}, nullptr, 0, RatingSource::Exif, ""},
-        {"xmp over exif", {"-EXIF:Rating=3", "-XMP-xmp:Rating=4", "-XMP-xmp:Label=Green"}, nullptr, 4,
-         RatingSource::PictureXmp, "Green"},
+        {"xmp over exif",
+         {"-EXIF:Rating=3", "-XMP-xmp:Rating=4", "-XMP-xmp:Label=Green"},
+         nullptr,
+         4,
+         RatingSource::PictureXmp,
+         "Green"},
         {"rejected in xmp", {"-XMP-xmp:Rating=-1"}, nullptr, -1, RatingSource::PictureXmp, ""},
         {"sidecar of the file", {"-XMP-xmp:Rating=4"}, "P.JPG.xmp", 1, RatingSource::Sidecar, "Blue"},
         {"sidecar of the shot", {"-EXIF:Rating=2"}, "P.xmp", 1, RatingSource::Sidecar, "Blue"},
@@ -89,10 +93,14 @@ TEST(PictureRating, SegmentsThatDoNotHoldARatingGiveNone)
     // SOI, APP1 "Exif\0\0" with a little-endian TIFF block whose IFD0 holds
     // one entry: Rating (0x4746), SHORT, count 1, value v.
     const auto exifWith = [](uint8_t value, uint16_t type) {
-        std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,
-                                      'I',  'I',  42,   0,    8,    0,    0,    0,   1,   0,   0x46, 0x47,
-                                      static_cast<uint8_t>(type), 0, 1, 0, 0, 0, value, 0, 0, 0, 0, 0, 0, 0,
-                                      0xFF, 0xDA};
+        std::vector<uint8_t> bytes = {0xFF,  0xD8, 0xFF, 0xE1, 0x00,
+                                      0x22,  'E',  'x',  'i',  'f',
+                                      0,     0,    'I',  'I',  42,
+                                      0,     8,    0,    0,    0,
+                                      1,     0,    0x46, 0x47, static_cast<uint8_t>(type),
+                                      0,     1,    0,    0,    0,
+                                      value, 0,    0,    0,    0,
+                                      0,     0,    0,    0xFF, 0xDA};
         return bytes;
     };
     const std::vector<uint8_t> three = exifWith(3, 3);

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "../common/darktable_sidecar.h"
 #include "../common/exiftool.h"
 #include "../common/temp_folder.h"
-#include "../common/darktable_sidecar.h"
 
 namespace {
 
@@ -83,7 +83,8 @@ TEST(XmpSidecar, BytesThatAreNotXmpAreRefusedWithTheirReason)
         const char* Reason;
     } cases[] = {
         {"text", "not xml at all\n", "no RDF"},
-        {"broken XML", "<x:xmpmeta xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:RDF>", "not well-formed XML"},
+        {"broken XML", "<x:xmpmeta xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:RDF>",
+         "not well-formed XML"},
         {"cut short", std::string(kDarktableSidecar).substr(0, 900), "not well-formed XML"},
         {"XML of another kind", "<settings><rating>5</rating></settings>", "no RDF"},
         {"too large", std::string(kMaxSidecarBytes + 1, ' '), "larger than 16 MiB"},
@@ -114,21 +115,35 @@ TEST(XmpSidecar, RatingsAreReadAsWholeNumbersWithinTheScaleOnly)
         EXPECT_EQ(ReadXmpRating(packet(outside)).Rating, std::nullopt) << outside;
 }
 
-// The copy merges on several workers at once: each thread its own packets.
+// The copy merges on several workers at once: each thread its own packets,
+// each with a namespace that no packet had before, so that the toolkit's
+// namespace registry grows from several threads at once.
 TEST(XmpSidecar, ThreadsMergeAtTheSameTime)
 {
-    const std::string expected = MergeMarkIntoSidecar(kDarktableSidecar, {2, XmpLabel::Yellow});
-    std::vector<std::string> results(4);
+    const auto sidecar = [](std::size_t thread, int round) {
+        const std::string ns = "http://thread" + std::to_string(thread) + "-" + std::to_string(round) + ".example/";
+        return R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+               R"(<rdf:Description rdf:about="" xmlns:t=")" +
+               ns + R"(" t:Pass="1"/></rdf:RDF></x:xmpmeta>)";
+    };
+    constexpr std::size_t kThreads = 4;
+    constexpr int kRounds = 50;
+    std::vector<int> merged(kThreads);
     {
         std::vector<std::jthread> threads;
-        for (std::size_t t = 0; t < results.size(); ++t)
-            threads.emplace_back([&results, t] {
-                for (int i = 0; i < 50; ++i)
-                    results[t] = MergeMarkIntoSidecar(kDarktableSidecar, {2, XmpLabel::Yellow});
+        for (std::size_t t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < kRounds; ++round) {
+                    const std::string bytes = MergeMarkIntoSidecar(sidecar(t, round), {2, XmpLabel::Yellow});
+                    const XmpRatingFound found = ReadXmpRating(bytes);
+                    const bool kept = bytes.find("thread" + std::to_string(t) + "-" + std::to_string(round) +
+                                                 ".example/") != std::string::npos;
+                    merged[t] += found.Rating == 2 && found.Label == "Yellow" && kept ? 1 : 0;
+                }
             });
     }
-    for (const std::string& result : results)
-        EXPECT_EQ(result, expected);
+    for (std::size_t t = 0; t < kThreads; ++t)
+        EXPECT_EQ(merged[t], kRounds) << "thread " << t;
 }
 
 }  // namespace
