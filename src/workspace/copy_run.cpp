@@ -868,7 +868,10 @@ private:
     {
         if (!TakesNumber(companion))
             return "plain";
-        return "xmp " + std::to_string(mark_->Rating) + " " + std::string(LabelName(mark_->Label));
+        std::string recipe = "xmp " + std::to_string(mark_->Rating);
+        if (mark_->Label != XmpLabel::None)
+            recipe += " " + std::string(LabelName(mark_->Label));
+        return recipe;
     }
 
     // A companion's copy, not yet named: plain; for a sidecar that takes
