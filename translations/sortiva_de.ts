@@ -207,6 +207,14 @@
         <source>%1 copied with their pictures</source>
         <translation>%1 mit ihren Bildern kopiert</translation>
     </message>
+    <message>
+        <source>no sidecar could be made for its number: %1</source>
+        <translation>für seine Nummer konnte keine Sidecar-Datei angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>the number was not written into this sidecar, which is not XMP (%1); it was copied as it is</source>
+        <translation>die Nummer wurde nicht in diese Sidecar-Datei geschrieben, die kein XMP ist (%1); sie wurde unverändert kopiert</translation>
+    </message>
 </context>
 <context>
     <name>FileBytes</name>
