@@ -28,6 +28,10 @@
 // burst); where in the frame the detail lies does not matter, so a frame
 // moved by a few pixels is measured as the others are.
 
+// Changes whenever the measure or its constants change, so that scores
+// kept from an earlier measure are not mixed with new ones.
+inline constexpr int kSharpnessMeasureVersion = 1;
+
 // Tiles along the picture's long side; the short side gets as many as fit in
 // square tiles (at least one).
 inline constexpr int kSharpnessTilesAcross = 24;
