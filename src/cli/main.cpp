@@ -13,7 +13,7 @@ namespace {
 
 // Every command, in the order --help and the usage list them.
 constexpr const CliCommand* kCommands[] = {&kCopyCommand, &kInfoCommand, &kReportCommand, &kSharpnessCommand,
-                                                   &kThumbnailCommand};
+                                           &kThumbnailCommand};
 
 void PrintUsageLines(std::FILE* out)
 {

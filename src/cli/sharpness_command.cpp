@@ -162,25 +162,24 @@ int RunSharpness(const CliArguments& args)
     });
 }
 
-constexpr char kHelp[] =
-    "How sharp each picture is, and where it stands in its burst.\n"
-    "\n"
-    "Prints a line per file: its sharpness score (higher is sharper; compare\n"
-    "the frames of one burst), and for a picture in a burst the burst's number\n"
-    "of all, its rank by sharpness (\"sharpest\", \"3rd of 8\") and its place in\n"
-    "capture order. A burst is consecutive pictures of one camera (make, model,\n"
-    "serial number) at most the gap apart by their capture times. Scores are\n"
-    "kept in $XDG_CACHE_HOME/sortiva/sharpness (~/.cache/sortiva/sharpness), so\n"
-    "a file measured before and unchanged since costs nothing. A file that\n"
-    "cannot be measured prints its reason and fails the run (exit 1).\n"
-    "\n"
-    "  --json          one JSON array instead, an object per file: \"file\",\n"
-    "                  \"readable\", \"score\", and \"burst\" (null in none),\n"
-    "                  \"bursts\", \"position\", \"frames\", \"rank\", \"sharpest\",\n"
-    "                  \"caption\"\n"
-    "  --gap SECONDS   the largest gap within a burst (default 1)\n"
-    "  --jobs N        measure N pictures at a time (default: one per core)\n"
-    "  --no-cache      measure every picture, neither reading nor writing the cache";
+constexpr char kHelp[] = "How sharp each picture is, and where it stands in its burst.\n"
+                         "\n"
+                         "Prints a line per file: its sharpness score (higher is sharper; compare\n"
+                         "the frames of one burst), and for a picture in a burst the burst's number\n"
+                         "of all, its rank by sharpness (\"sharpest\", \"3rd of 8\") and its place in\n"
+                         "capture order. A burst is consecutive pictures of one camera (make, model,\n"
+                         "serial number) at most the gap apart by their capture times. Scores are\n"
+                         "kept in $XDG_CACHE_HOME/sortiva/sharpness (~/.cache/sortiva/sharpness), so\n"
+                         "a file measured before and unchanged since costs nothing. A file that\n"
+                         "cannot be measured prints its reason and fails the run (exit 1).\n"
+                         "\n"
+                         "  --json          one JSON array instead, an object per file: \"file\",\n"
+                         "                  \"readable\", \"score\", and \"burst\" (null in none),\n"
+                         "                  \"bursts\", \"position\", \"frames\", \"rank\", \"sharpest\",\n"
+                         "                  \"caption\"\n"
+                         "  --gap SECONDS   the largest gap within a burst (default 1)\n"
+                         "  --jobs N        measure N pictures at a time (default: one per core)\n"
+                         "  --no-cache      measure every picture, neither reading nor writing the cache";
 
 constexpr CliOption kOptions[] = {{"json", CliOption::Takes::Nothing, ""},
                                   {"gap", CliOption::Takes::Value, "SECONDS"},

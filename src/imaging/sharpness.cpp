@@ -62,12 +62,14 @@ SharpnessMeasure MeasureSharpness(const RgbImage& image)
             int64_t sum = 0;
             for (int x = from; x < to; ++x) {
                 const std::size_t i = std::size_t(x);
-                const int gx = (above[i + 1] + 2 * here[i + 1] + below[i + 1]) - (above[i - 1] + 2 * here[i - 1] + below[i - 1]);
-                const int gy = (below[i - 1] + 2 * below[i] + below[i + 1]) - (above[i - 1] + 2 * above[i] + above[i + 1]);
-                sum += (int64_t(gx) * gx + int64_t(gy) * gy) / 16;
+                const int gx =
+                    (above[i + 1] + 2 * here[i + 1] + below[i + 1]) - (above[i - 1] + 2 * here[i - 1] + below[i - 1]);
+                const int gy =
+                    (below[i - 1] + 2 * below[i] + below[i + 1]) - (above[i - 1] + 2 * above[i] + above[i + 1]);
+                sum += gx * gx + gy * gy;  // at most 2 x 1020 squared
             }
             const std::size_t at = std::size_t(tileOf(y, m.Rows)) * std::size_t(m.Columns) + std::size_t(column);
-            sums[at] += double(sum);
+            sums[at] += double(sum) / 16;
             counts[at] += static_cast<uint32_t>(std::max(0, to - from));
         }
     }

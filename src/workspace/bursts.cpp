@@ -158,7 +158,8 @@ std::vector<std::size_t> BySharpness(const Burst& burst, std::span<const std::op
         if (i < scores.size() && scores[i])
             ranked.push_back(i);
     }
-    std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) { return *scores[a] > *scores[b]; });
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [&](std::size_t a, std::size_t b) { return *scores[a] > *scores[b]; });
     return ranked;
 }
 

@@ -136,9 +136,10 @@ TEST_F(SharpnessCli, TextLinesTheCacheAndErrors)
     EXPECT_THAT(bad.Out, HasSubstr(", burst 1 of 2 - sharpest, frame 3 of 4\n"));
     EXPECT_THAT(bad.Err, HasSubstr("text.jpg"));
     // Bad arguments.
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"sharpness"}, {"sharpness", "--gap", "-1", "x.jpg"},
-          {"sharpness", "--gap", "1,5", "x.jpg"}, {"sharpness", "--jobs", "0", "x.jpg"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"sharpness"},
+                                                 {"sharpness", "--gap", "-1", "x.jpg"},
+                                                 {"sharpness", "--gap", "1,5", "x.jpg"},
+                                                 {"sharpness", "--jobs", "0", "x.jpg"}}) {
         EXPECT_EQ(RunCli(args, dir_.Path()).Exit, 2) << args.size();
     }
 }

@@ -76,7 +76,8 @@ TEST(Sharpness, ScoresFallWithTheBlur)
 TEST(Sharpness, ASharpSubjectBeforeASoftBackgroundScoresHigh)
 {
     const RgbImage scene = burst_frames::Crop(CorpusPicture("canon_hdr_NO.jpg"), 600, 400, 800, 600);
-    const RgbImage subject = burst_frames::SharpInside(scene, burst_frames::GaussianBlur(scene, 4.0), 250, 180, 320, 260);
+    const RgbImage subject =
+        burst_frames::SharpInside(scene, burst_frames::GaussianBlur(scene, 4.0), 250, 180, 320, 260);
     const RgbImage softAll = burst_frames::GaussianBlur(scene, 1.5);
     EXPECT_GT(ScoreOf(burst_frames::Encoded(subject)), ScoreOf(burst_frames::Encoded(softAll)));
     // The tile map shows where: the best tile lies inside the subject.

@@ -55,7 +55,8 @@ TEST(CaptureTime, ParsesDateSubSecondsAndRefusesWhatIsNoDate)
         }
     }
     // Years apart: the count is of real days.
-    EXPECT_EQ(*ParseCaptureTime("2001:01:01 00:00:00") - *ParseCaptureTime("2000:01:01 00:00:00"), 366 * 86400 * kSecond);
+    EXPECT_EQ(*ParseCaptureTime("2001:01:01 00:00:00") - *ParseCaptureTime("2000:01:01 00:00:00"),
+              366 * 86400 * kSecond);
 }
 
 // A JPEG whose EXIF block has make, model, DateTimeOriginal and, when
@@ -164,8 +165,9 @@ TEST(FindBursts, SubSecondsOrderTheFramesAndSetTheGaps)
 TEST(FindBursts, AGapOfExactlyTheSettingStaysInTheBurst)
 {
     const std::vector<CaptureInfo> pictures = {
-        Taken("A", "2024:03:01 10:00:00", "250"), Taken("A", "2024:03:01 10:00:01", "250"),  // 1.000000 s
-        Taken("A", "2024:03:01 10:00:02", "250001"),                                         // 1.000001 s
+        Taken("A", "2024:03:01 10:00:00", "250"),
+        Taken("A", "2024:03:01 10:00:01", "250"),     // 1.000000 s
+        Taken("A", "2024:03:01 10:00:02", "250001"),  // 1.000001 s
         Taken("A", "2024:03:01 10:00:02", "80"),
     };
     EXPECT_EQ(FramesOf(FindBursts(pictures)), (Groups{{0, 1}, {2, 3}}));
@@ -191,7 +193,9 @@ TEST(FindBursts, TwoCamerasInterleavedMakeTwoBursts)
 TEST(FindBursts, PicturesWithoutATimeAreInNone)
 {
     const std::vector<CaptureInfo> pictures = {
-        Taken("A", "2024:03:01 10:00:00"), CaptureInfo{"Make", "A", "", std::nullopt}, Taken("A", "2024:03:01 10:00:01"),
+        Taken("A", "2024:03:01 10:00:00"),
+        CaptureInfo{"Make", "A", "", std::nullopt},
+        Taken("A", "2024:03:01 10:00:01"),
         Taken("A", "2024:03:01 11:00:00"),
     };
     EXPECT_EQ(FramesOf(FindBursts(pictures)), (Groups{{0, 2}}));
@@ -232,9 +236,9 @@ TEST(BurstPlaces, RanksCaptionsAndTheSharpest)
 
 TEST(BurstPlaces, Ordinals)
 {
-    const std::pair<int, const char*> cases[] = {{1, "1st"},    {2, "2nd"},    {3, "3rd"},    {4, "4th"},
-                                                 {10, "10th"},  {11, "11th"},  {12, "12th"},  {13, "13th"},
-                                                 {21, "21st"},  {22, "22nd"},  {23, "23rd"},  {101, "101st"},
+    const std::pair<int, const char*> cases[] = {{1, "1st"},     {2, "2nd"},     {3, "3rd"},      {4, "4th"},
+                                                 {10, "10th"},   {11, "11th"},   {12, "12th"},    {13, "13th"},
+                                                 {21, "21st"},   {22, "22nd"},   {23, "23rd"},    {101, "101st"},
                                                  {111, "111th"}, {112, "112th"}, {1002, "1002nd"}};
     for (const auto& [n, text] : cases)
         EXPECT_EQ(OrdinalText(n).English(), text) << n;

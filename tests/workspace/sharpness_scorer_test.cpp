@@ -78,7 +78,8 @@ TEST(SharpnessScorer, ScoresEveryPictureAndSaysWhyOneCannotBe)
     EXPECT_FALSE(byPath[broken].Score);
     EXPECT_FALSE(byPath[broken].Error.Empty());
     EXPECT_FALSE(byPath[missing].Score);
-    EXPECT_NE(byPath[missing].Error.English().find("missing.jpg"), std::string::npos) << byPath[missing].Error.English();
+    EXPECT_NE(byPath[missing].Error.English().find("missing.jpg"), std::string::npos)
+        << byPath[missing].Error.English();
 }
 
 TEST(SharpnessScorer, PicturesPreferredComeFirst)
@@ -143,8 +144,8 @@ TEST(SharpnessScorer, AReopenedCardComesFromTheCacheSaveAChangedFile)
 TEST(SharpnessScorer, AStopEndsTheRunSoon)
 {
     TempFolder folder("scorer");
-    const std::string big = folder.Write(
-        "big.jpg", burst_frames::Encoded(DecodeJpegFile(CorpusDir() + "/canon_hdr_NO.jpg")));
+    const std::string big =
+        folder.Write("big.jpg", burst_frames::Encoded(DecodeJpegFile(CorpusDir() + "/canon_hdr_NO.jpg")));
     Results results;
     SharpnessScorer scorer({.Threads = 2}, [&](const SharpnessResult& r) { results.Add(r); });
     // Distinct names for one file: a queue of 200 pictures.
