@@ -32,24 +32,40 @@ inline RgbImage Crop(const RgbImage& image, int x, int y, int width, int height)
 }
 
 // One pass of a 1-D kernel along rows (horizontal) or columns, the edges
-// repeated.
+// repeated. Written with plain pointers and the clamping out of the inner
+// loop, so that it stays quick in the sanitizers' unoptimized builds.
 inline RgbImage Convolve(const RgbImage& image, const std::vector<float>& kernel, bool horizontal)
 {
     RgbImage out{image.Width, image.Height, std::vector<uint8_t>(image.Pixels.size())};
-    const int half = static_cast<int>(kernel.size() / 2);
-    for (int y = 0; y < image.Height; ++y) {
-        for (int x = 0; x < image.Width; ++x) {
-            float sum[3] = {0, 0, 0};
-            for (int k = 0; k < static_cast<int>(kernel.size()); ++k) {
-                const int sx = horizontal ? std::clamp(x + k - half, 0, image.Width - 1) : x;
-                const int sy = horizontal ? y : std::clamp(y + k - half, 0, image.Height - 1);
-                const uint8_t* p = image.Pixels.data() + (std::size_t(sy) * image.Width + sx) * 3;
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += kernel[std::size_t(k)] * p[c];
+    const int taps = static_cast<int>(kernel.size());
+    const int half = taps / 2;
+    const float* k = kernel.data();
+    const int length = horizontal ? image.Width : image.Height;  // along the kernel
+    const int lines = horizontal ? image.Height : image.Width;
+    const std::ptrdiff_t step = horizontal ? 3 : std::ptrdiff_t(image.Width) * 3;  // next pixel along
+    const std::ptrdiff_t lineStep = horizontal ? std::ptrdiff_t(image.Width) * 3 : 3;
+    // The source index of each tap at each place, edges repeated.
+    std::vector<int> index(std::size_t(length) * taps);
+    for (int at = 0; at < length; ++at)
+        for (int t = 0; t < taps; ++t)
+            index[std::size_t(at) * taps + t] = std::clamp(at + t - half, 0, length - 1);
+    const int* idx = index.data();
+    for (int line = 0; line < lines; ++line) {
+        const uint8_t* src = image.Pixels.data() + line * lineStep;
+        uint8_t* dst = out.Pixels.data() + line * lineStep;
+        for (int at = 0; at < length; ++at) {
+            float r = 0, g = 0, b = 0;
+            const int* taps0 = idx + std::size_t(at) * taps;
+            for (int t = 0; t < taps; ++t) {
+                const uint8_t* p = src + taps0[t] * step;
+                r += k[t] * p[0];
+                g += k[t] * p[1];
+                b += k[t] * p[2];
             }
-            uint8_t* q = out.Pixels.data() + (std::size_t(y) * image.Width + x) * 3;
-            for (int c = 0; c < 3; ++c)
-                q[c] = static_cast<uint8_t>(std::clamp(std::lround(sum[c]), 0l, 255l));
+            uint8_t* q = dst + at * step;
+            q[0] = static_cast<uint8_t>(std::clamp(r + 0.5f, 0.0f, 255.0f));
+            q[1] = static_cast<uint8_t>(std::clamp(g + 0.5f, 0.0f, 255.0f));
+            q[2] = static_cast<uint8_t>(std::clamp(b + 0.5f, 0.0f, 255.0f));
         }
     }
     return out;
