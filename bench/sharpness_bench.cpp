@@ -2,11 +2,12 @@
 // The sharpness scores of a card of 24-megapixel pictures against the floor
 // of the same reduced decodes, measured in one run on the same threads.
 //
-//   sharpness_bench [PICTURES [DISTINCT [THREADS [DIR]]]]
+//   sharpness_bench [PICTURES [DISTINCT [THREADS [ROUNDS [DIR]]]]]
 //       Makes DISTINCT camera-like JPEGs of 6000 x 4000 (default 12) in DIR
 //       (a new folder under $TMPDIR unless given; kept pictures are used
 //       again) and PICTURES names for them (default 400, links taken in
-//       turn), then times, each in turn and three times (the best kept):
+//       turn), then times, each in turn and ROUNDS times (default 3, the
+//       best kept):
 //         - the scorer (SharpnessScorer, THREADS threads, default 2, no
 //           cache) scoring every name;
 //         - the floor in this process: the same reduced decode
@@ -105,9 +106,10 @@ int main(int argc, char** argv)
     const int pictures = argc > 1 ? std::atoi(argv[1]) : 400;
     const int distinct = argc > 2 ? std::atoi(argv[2]) : 12;
     const int threads = argc > 3 ? std::atoi(argv[3]) : 2;
-    const fs::path dir = BenchWorkFolder(argc > 4 ? argv[4] : nullptr, "sharpness_bench");
-    if (pictures < 1 || distinct < 1 || threads < 1) {
-        std::fprintf(stderr, "usage: sharpness_bench [PICTURES [DISTINCT [THREADS [DIR]]]]\n");
+    const int rounds = argc > 4 ? std::atoi(argv[4]) : 3;
+    const fs::path dir = BenchWorkFolder(argc > 5 ? argv[5] : nullptr, "sharpness_bench");
+    if (pictures < 1 || distinct < 1 || threads < 1 || rounds < 1) {
+        std::fprintf(stderr, "usage: sharpness_bench [PICTURES [DISTINCT [THREADS [ROUNDS [DIR]]]]]\n");
         return 2;
     }
     const std::vector<fs::path> files = MakeCameraPictures(dir, distinct, 6000, 4000, "camera");
@@ -128,11 +130,12 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> first = ReadFileBytes(files[0].string());
     const JpegSize frame = ReadJpegSize(first.data(), first.size());
     const int eighths = SharpnessDecodeEighths(frame.Width, frame.Height);
-    std::printf("%d pictures (%d distinct, %d x %d, %.1f MB each), %d threads; score and floor at scale %d/8\n",
-                pictures, distinct, frame.Width, frame.Height, first.size() / 1e6, threads, eighths);
+    std::printf("%d pictures (%d distinct, %d x %d, %.1f MB each), %d threads, best of %d rounds; score and floor at "
+                "scale %d/8\n",
+                pictures, distinct, frame.Width, frame.Height, first.size() / 1e6, threads, rounds, eighths);
 
     double scorer = 1e30, inProcess = 1e30, djpeg = 1e30;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         inProcess = std::min(inProcess, TimeReducedDecodes(names, threads));
         scorer = std::min(scorer, TimeScorer(names, threads, nullptr));
         djpeg = std::min(djpeg, TimeDjpeg(list, eighths, threads));
