@@ -15,7 +15,10 @@
 //           on as many threads;
 //         - the floor as a program: `djpeg -scale M/8` of every name, THREADS
 //           at a time (xargs -P), its output dropped;
-//         - a second scorer run through a filled cache (a reopened card).
+//         - a second scorer run through a filled cache (a reopened card);
+//         - on this thread alone, for each of the first 100 names the
+//           reduced decode and then the score right after it, so that both
+//           see the same load of a busy machine (the sums compared).
 //       Prints the times and the ratios of the scorer to each floor.
 
 #include <unistd.h>
@@ -66,6 +69,18 @@ double TimeScorer(const std::vector<std::string>& names, int threads, SharpnessC
     return seconds;
 }
 
+// The reduced decode of one picture as the floor does it.
+void ReducedDecode(const std::string& name)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(name);
+    const JpegSize frame = ReadJpegSize(bytes.data(), bytes.size());
+    const int eighths = SharpnessDecodeEighths(frame.Width, frame.Height);
+    const RgbImage image = DecodeJpegReduced(bytes.data(), bytes.size(), (frame.Width * eighths + 7) / 8,
+                                             (frame.Height * eighths + 7) / 8, kShowJpegDecode);
+    if (image.Empty())
+        std::abort();
+}
+
 double TimeReducedDecodes(const std::vector<std::string>& names, int threads)
 {
     const Clock::time_point start = Clock::now();
@@ -73,20 +88,30 @@ double TimeReducedDecodes(const std::vector<std::string>& names, int threads)
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&] {
-            for (std::size_t i; (i = next++) < names.size();) {
-                const std::vector<uint8_t> bytes = ReadFileBytes(names[i]);
-                const JpegSize frame = ReadJpegSize(bytes.data(), bytes.size());
-                const int eighths = SharpnessDecodeEighths(frame.Width, frame.Height);
-                const RgbImage image = DecodeJpegReduced(bytes.data(), bytes.size(), (frame.Width * eighths + 7) / 8,
-                                                         (frame.Height * eighths + 7) / 8, kShowJpegDecode);
-                if (image.Empty())
-                    std::abort();
-            }
+            for (std::size_t i; (i = next++) < names.size();)
+                ReducedDecode(names[i]);
         });
     }
     for (std::thread& w : workers)
         w.join();
     return Seconds(start);
+}
+
+// The score and the floor of each picture one right after the other on
+// this thread, so that both see the same load: the sums of each.
+std::pair<double, double> TimePaired(const std::vector<std::string>& names)
+{
+    double score = 0, floor = 0;
+    for (const std::string& name : names) {
+        Clock::time_point start = Clock::now();
+        ReducedDecode(name);
+        floor += Seconds(start);
+        start = Clock::now();
+        if (MeasureJpegFileSharpness(name, UINT64_MAX, kShowJpegDecode).Score <= 0)
+            std::abort();
+        score += Seconds(start);
+    }
+    return {score, floor};
 }
 
 double TimeDjpeg(const fs::path& list, int eighths, int threads)
@@ -141,6 +166,9 @@ int main(int argc, char** argv)
         djpeg = std::min(djpeg, TimeDjpeg(list, eighths, threads));
         std::fflush(stdout);
     }
+    // Paired on one thread over the first names (at most 100).
+    const std::vector<std::string> some(names.begin(), names.begin() + std::min<std::size_t>(names.size(), 100));
+    const auto [pairedScore, pairedFloor] = TimePaired(some);
     SharpnessCache cache((dir / "cache").string());
     TimeScorer(names, threads, &cache);  // fills the cache
     SharpnessCache reopened((dir / "cache").string());
@@ -151,6 +179,9 @@ int main(int argc, char** argv)
                 1e3 * inProcess / pictures, scorer / inProcess);
     std::printf("floor, djpeg -scale %d/8:      %7.2f s  %6.1f ms a picture  scorer / floor %.3f\n", eighths, djpeg,
                 1e3 * djpeg / pictures, scorer / djpeg);
+    std::printf(
+        "paired, one thread, %zu pictures: score %.1f ms, reduced decode %.1f ms a picture: score / floor %.3f\n",
+        some.size(), 1e3 * pairedScore / some.size(), 1e3 * pairedFloor / some.size(), pairedScore / pairedFloor);
     std::printf("reopened card (cache):        %7.3f s  %6.3f ms a picture\n", cached, 1e3 * cached / pictures);
     return 0;
 }

@@ -39,35 +39,46 @@ SharpnessMeasure MeasureSharpness(const RgbImage& image)
 
     // Three rows of luminance at a time: above, this, below. The energy of
     // a pixel is the square of its Sobel gradient (over 16, so that a step
-    // of one grey level gives about one).
+    // of one grey level gives about one), made in its separable form: the
+    // column sums and differences of the three rows first (smooth[x] =
+    // above + 2 here + below, rise[x] = below - above), then across, so
+    // that every loop is a plain pass over a row.
     std::vector<int16_t> rows[3];
     for (auto& r : rows)
         r.resize(std::size_t(w));
-    const auto lumaRow = [&](int y, std::vector<int16_t>& out) {
-        const uint8_t* p = image.Pixels.data() + std::size_t(y) * std::size_t(w) * 3;
+    std::vector<int16_t> smoothRow(static_cast<std::size_t>(w)), riseRow(static_cast<std::size_t>(w));
+    std::vector<int32_t> energyRow(static_cast<std::size_t>(w));
+    const auto lumaRow = [&](int y, int16_t* __restrict out) {
+        const uint8_t* __restrict p = image.Pixels.data() + std::size_t(y) * std::size_t(w) * 3;
         for (int x = 0; x < w; ++x)
-            out[std::size_t(x)] = static_cast<int16_t>(Luma(p + 3 * x));
+            out[x] = static_cast<int16_t>(Luma(p + 3 * x));
     };
-    lumaRow(0, rows[0]);
-    lumaRow(1, rows[1]);
+    lumaRow(0, rows[0].data());
+    lumaRow(1, rows[1].data());
     for (int y = 1; y + 1 < h; ++y) {
-        std::vector<int16_t>& above = rows[(y - 1) % 3];
-        std::vector<int16_t>& here = rows[y % 3];
-        std::vector<int16_t>& below = rows[(y + 1) % 3];
+        const int16_t* __restrict above = rows[(y - 1) % 3].data();
+        const int16_t* __restrict here = rows[y % 3].data();
+        int16_t* __restrict below = rows[(y + 1) % 3].data();
         lumaRow(y + 1, below);
+        int16_t* __restrict smooth = smoothRow.data();
+        int16_t* __restrict rise = riseRow.data();
+        for (int x = 0; x < w; ++x) {
+            smooth[x] = static_cast<int16_t>(above[x] + 2 * here[x] + below[x]);
+            rise[x] = static_cast<int16_t>(below[x] - above[x]);
+        }
         // The border pixels have no eight neighbours and are left out.
+        int32_t* __restrict energy = energyRow.data();
+        for (int x = 1; x + 1 < w; ++x) {
+            const int32_t gx = smooth[x + 1] - smooth[x - 1];
+            const int32_t gy = rise[x - 1] + 2 * rise[x] + rise[x + 1];
+            energy[x] = gx * gx + gy * gy;  // at most 2 x 1020 squared
+        }
         for (int column = 0; column < m.Columns; ++column) {
             const int from = std::max(1, column * tile);
             const int to = column + 1 == m.Columns ? w - 1 : std::min(w - 1, (column + 1) * tile);
             int64_t sum = 0;
-            for (int x = from; x < to; ++x) {
-                const std::size_t i = std::size_t(x);
-                const int gx =
-                    (above[i + 1] + 2 * here[i + 1] + below[i + 1]) - (above[i - 1] + 2 * here[i - 1] + below[i - 1]);
-                const int gy =
-                    (below[i - 1] + 2 * below[i] + below[i + 1]) - (above[i - 1] + 2 * above[i] + above[i + 1]);
-                sum += gx * gx + gy * gy;  // at most 2 x 1020 squared
-            }
+            for (int x = from; x < to; ++x)
+                sum += energy[x];
             const std::size_t at = std::size_t(tileOf(y, m.Rows)) * std::size_t(m.Columns) + std::size_t(column);
             sums[at] += double(sum) / 16;
             counts[at] += static_cast<uint32_t>(std::max(0, to - from));
