@@ -27,6 +27,11 @@
 // Scores compare pictures of the same size and kind (the frames of one
 // burst); where in the frame the detail lies does not matter, so a frame
 // moved by a few pixels is measured as the others are.
+//
+// Limits: a frame without detail (a clear sky, a wall) has no focus to
+// measure; its score is the residue of its noise, near zero, and such frames
+// rank by chance. Blur much finer than a pixel of the reduced decode (a
+// quarter pixel of a 24-megapixel frame) moves the score little.
 
 // Changes whenever the measure or its constants change, so that scores
 // kept from an earlier measure are not mixed with new ones.
