@@ -33,11 +33,12 @@ struct BurstCase {
     bool ShakeAcross;
 };
 
-// Bursts cut from three camera pictures (two landscape, one portrait), one
-// at 2048 x 1536 so that it is measured on a reduced decode; the others at
-// the sizes of small cameras, measured whole.
+// Bursts cut from four camera pictures (three landscape, one portrait), two
+// large enough to be measured on a reduced decode; the others at the sizes
+// of small cameras, measured whole.
 const BurstCase kBursts[] = {
     {"canon_hdr_NO.jpg", 0, 0, 2000, 1500, true},
+    {"30-type_error.jpg", 800, 1100, 1600, 1000, false},
     {"canon_hdr_NO.jpg", 700, 500, 800, 600, false},
     {"35-empty.jpg", 300, 200, 800, 600, true},
     {"87_OSError.jpg", 100, 300, 600, 800, false},
