@@ -16,6 +16,10 @@ namespace {
 // is made faster than this thread hands on a result when it is busy).
 constexpr int kLoadsPerWorker = 4;
 
+// Up to this many pictures numbered at once, their rows are told of it one
+// by one; above, the whole strip at once.
+constexpr std::size_t kFewChanges = 32;
+
 std::size_t PixelBytes(const QImage& image)
 {
     return static_cast<std::size_t>(image.sizeInBytes());
@@ -76,6 +80,17 @@ void TStripModel::ListChanged(const PictureListChange& change)
     // The numbers of a listed path come from its first item, so a change of
     // numbers or of order changes at most the badges; otherwise the strip
     // may be as it was all the same (a picture removed from the list only).
+    if (change.NumbersOnly && change.Indices.size() <= kFewChanges) {
+        // A keypad press: the rows of those paths alone, most often out of
+        // sight, are painted again.
+        for (const std::size_t changed : change.Indices) {
+            const int row = loads_.RowOf(list_->At(changed).Path);
+            if (row >= 0 && row < count) {
+                emit dataChanged(index(row), index(row), {NumberRole});
+            }
+        }
+        return;
+    }
     if (change.NumbersOnly || change.OrderOnly || loads_.SameRows(list_->StripPaths())) {
         if (change.OrderOnly && !list_->HasRepeatedPaths()) {
             return;
