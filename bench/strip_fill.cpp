@@ -212,7 +212,7 @@ FillFigures FillOnce(const QStringList& paths)
         view.WaitForLoaderIdle();
         QCoreApplication::processEvents();
         figures.RssMiB = static_cast<double>(StatusKiB("VmRSS:")) / 1024.0;
-        figures.CacheMiB = static_cast<double>(view.Cache().Bytes()) / (1024.0 * 1024.0);
+        figures.CacheMiB = static_cast<double>(view.Loads().Bytes()) / (1024.0 * 1024.0);
         // How much of what is held is freed memory that malloc keeps.
         QElapsedTimer trim;
         trim.start();

@@ -95,7 +95,7 @@ private slots:
         const QImage reference = full.scaled(thumb.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const double difference = MeanDifference(thumb, reference);
         QVERIFY2(difference < 8.0, qPrintable(QString::number(difference)));
-        QCOMPARE(view->item(0)->text(), QFileInfo(path).fileName());
+        QCOMPARE(view->TitleAt(0), QFileInfo(path).fileName());
     }
 
     void showsTheStripOfTheListInItsOrderAndFollowsIt()
@@ -128,7 +128,7 @@ private slots:
         for (int i = 0; i < view->Count(); ++i) {
             QCOMPARE(view->StateAt(i), TThumbView::TThumbState::Failed);
         }
-        QCOMPARE(view->item(3)->text(), QStringLiteral("img_3.jpg"));
+        QCOMPARE(view->TitleAt(3), QStringLiteral("img_3.jpg"));
 
         // Numbers go to the badges; a path listed twice shows its first item's.
         const std::size_t second = *list.IndexOfPath("/nowhere/img_2.jpg");
@@ -271,7 +271,7 @@ private slots:
         list.Open(Bytes(paths), true);
         view->SetList(&list);
         view->doItemsLayout();
-        view->scrollToItem(view->item(25), QAbstractItemView::PositionAtTop);
+        view->ScrollToRow(25, QAbstractItemView::PositionAtTop);
         const int first = view->indexAt(QPoint(1, 0)).row();
         const int last = view->indexAt(QPoint(1, view->viewport()->height() - 1)).row();
         QVERIFY2(first == 25 && last > first && last < 59, qPrintable(QStringLiteral("%1 %2").arg(first).arg(last)));
@@ -306,8 +306,8 @@ private slots:
         view.SetList(&list);
         QTRY_COMPARE_WITH_TIMEOUT(view.Pending(), 0, 30000);
         view.WaitForLoaderIdle();
-        QVERIFY(view.Cache().Bytes() <= budget);
-        QVERIFY(view.Cache().Count() >= 10);
+        QVERIFY(view.Loads().Bytes() <= budget);
+        QVERIFY(view.Loads().HeldCount() >= 10);
         for (int row = 0; row < 3; ++row) {
             QVERIFY(!view.ImageAt(row).isNull());
         }
@@ -317,7 +317,7 @@ private slots:
         QCOMPARE(view.StartedLoads().size(), 40);
 
         // Back in sight, they are decoded again.
-        view.scrollToItem(view.item(20), QAbstractItemView::PositionAtTop);
+        view.ScrollToRow(20, QAbstractItemView::PositionAtTop);
         QTRY_VERIFY_WITH_TIMEOUT(!view.ImageAt(20).isNull() && !view.ImageAt(21).isNull(), 20000);
         QVERIFY(view.StartedLoads().size() > 40);
         QCOMPARE(view.StartedLoads().count(paths[20]), 2);
@@ -337,7 +337,7 @@ private slots:
         QTest::qWait(50);
         view.WaitForLoaderIdle();
         QVERIFY(view.StartedLoads().size() <= 2 * TThumbView::kNearRows + 3);
-        QVERIFY(view.Cache().Bytes() <= budget);
+        QVERIFY(view.Loads().Bytes() <= budget);
     }
 
     void arrivingThumbnailsRepaintTheirRowsWithoutALayoutOfAllRows()

@@ -765,7 +765,7 @@ private slots:
         }
         // The selected thumbnail is scrolled into sight.
         QTest::keyClick(view, Qt::Key_End);
-        QVERIFY(view->viewport()->rect().intersects(view->visualItemRect(view->item(4))));
+        QVERIFY(view->viewport()->rect().intersects(view->visualRect(view->model()->index(4, 0))));
 
         const QSize fixed = strip.size();
         strip.resize(400, 700);
@@ -807,7 +807,7 @@ private slots:
         strip.show();
         QVERIFY(QTest::qWaitForWindowExposed(&strip));
         const auto inSight = [view](int row) {
-            return view->viewport()->rect().contains(view->visualItemRect(view->item(row)));
+            return view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)));
         };
         QVERIFY(inSight(0) && !inSight(9));
 
@@ -863,7 +863,7 @@ private slots:
         // A click on a thumbnail selects its picture in the list (and
         // nothing else); the strip's own selection is cleared.
         SelectRows({0, 1});
-        const QRect third = view->visualItemRect(view->item(2));
+        const QRect third = view->visualRect(view->model()->index(2, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, third.center());
         QCOMPARE(list->SelectedIndices(), std::vector<std::size_t>{2});
         QCOMPARE(list->currentItem(), list->Item(2));

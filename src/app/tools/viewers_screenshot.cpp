@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     // resting there.
     const int thumb = 0;
     strip.scrollToTop();
-    const QPoint local = strip.visualItemRect(strip.item(thumb)).topLeft() + QPoint(60, 40);
+    const QPoint local = strip.visualRect(strip.model()->index(thumb, 0)).topLeft() + QPoint(60, 40);
     const QPoint global = strip.viewport()->mapToGlobal(local);
     QCursor::setPos(global);
     strip.SetSelectedIndex(thumb);

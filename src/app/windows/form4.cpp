@@ -121,7 +121,7 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
     if (count > 0) {
         next = std::clamp(next, 0, count - 1);
         JvThumbView1->SetSelectedIndex(next);
-        JvThumbView1->scrollToItem(JvThumbView1->item(next));
+        JvThumbView1->ScrollToRow(next);
     }
     return true;
 }
