@@ -65,9 +65,8 @@ RawJpegBytes ReadRawFileJpeg(const std::string& path,
     const RawPreviews previews = FindRawPreviews(stream);
     const RawJpeg* jpeg = pick(previews);
     if (jpeg == nullptr) {
-        throw UserTextError(
-            UserText(SORTIVA_TEXT("PictureFile", "The RAW file \"%1\" holds no JPEG preview that can be shown"),
-                     {path}));
+        throw UserTextError(UserText(
+            SORTIVA_TEXT("PictureFile", "The RAW file \"%1\" holds no JPEG preview that can be shown"), {path}));
     }
     RawJpegBytes raw;
     try {
@@ -85,7 +84,8 @@ RawJpegBytes ReadRawFileJpeg(const std::string& path,
 ScreenPicture RawFileSource(const std::string& path, const PictureRequest& request, const PicturePipeline& pipeline)
 {
     const RawJpegBytes raw = ReadRawFileJpeg(path, [&request](const RawPreviews& previews) {
-        if (request.Region || (request.CoverWidth >= PictureRequest::kWhole && request.CoverHeight >= PictureRequest::kWhole)) {
+        if (request.Region ||
+            (request.CoverWidth >= PictureRequest::kWhole && request.CoverHeight >= PictureRequest::kWhole)) {
             return previews.Largest();
         }
         // The JPEG stands as the RAW is stored: a quarter turn swaps what it

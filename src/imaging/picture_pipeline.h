@@ -175,8 +175,7 @@ private:
     // A thumbnail's JPEG data decoded whole, strictly, at most a million
     // pixels, in the colours camera names and turned by orientation; null
     // when it cannot be.
-    ScreenPicture ShowThumbnail(const std::vector<uint8_t>& bytes, const CameraSegments& camera,
-                                int orientation) const;
+    ScreenPicture ShowThumbnail(const std::vector<uint8_t>& bytes, const CameraSegments& camera, int orientation) const;
     ScreenPicture LoadRawThumbnail(const std::string& path) const;
 
     std::map<PictureKind, PictureSource> sources_;

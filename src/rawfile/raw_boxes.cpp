@@ -158,7 +158,8 @@ private:
     {
         uint64_t sampleSize = 0;
         uint64_t sampleAt = 0;
-        const auto into = [this](const Box& box, const char* type, int depth, const std::function<void(const Box&)>& visit) {
+        const auto into = [this](const Box& box, const char* type, int depth,
+                                 const std::function<void(const Box&)>& visit) {
             Boxes(box.Payload, box.End, depth, [&](const Box& inner) {
                 if (inner.Is(type))
                     visit(inner);

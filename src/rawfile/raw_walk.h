@@ -28,10 +28,7 @@ struct Walk {
     int Structures = 0;
 
     // Whether [offset, offset + length) lies in the file.
-    bool Fits(uint64_t offset, uint64_t length) const
-    {
-        return offset <= FileSize && length <= FileSize - offset;
-    }
+    bool Fits(uint64_t offset, uint64_t length) const { return offset <= FileSize && length <= FileSize - offset; }
     // Counts one more directory or box; false once the budget is spent.
     bool Spend() { return ++Structures <= kMaxStructures; }
     // size bytes at offset into buffer; false when they do not lie in the

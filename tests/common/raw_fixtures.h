@@ -150,8 +150,8 @@ inline std::string Nef(const std::string& large, const std::string& small, int o
     nef.BigEndian = true;
     Field subs{0x014A, kLong, 2, 0, Field::To::Blob, 2};
     nef.Directories = {
-        {Number(0x00FE, 1), Number(0x0103, 1, kShort), Number(0x0112, static_cast<uint32_t>(orientation), kShort),
-         subs, DirectoryAt(0x8769, 3)},
+        {Number(0x00FE, 1), Number(0x0103, 1, kShort), Number(0x0112, static_cast<uint32_t>(orientation), kShort), subs,
+         DirectoryAt(0x8769, 3)},
         {Number(0x00FE, 1), Number(0x0103, 6, kShort), BlobAt(0x0201, 0), BlobSize(0x0202, 0)},
         {Number(0x00FE, 0), Number(0x0103, 34713, kShort), Number(0x0106, 32803, kShort), BlobAt(0x0111, 1),
          BlobSize(0x0117, 1)},
@@ -179,8 +179,7 @@ inline std::string Nef(const std::string& large, const std::string& small, int o
 // A CR2: the 16-byte header, IFD0 whose strip is the large JPEG (old-style
 // JPEG compression), IFD1 with the thumbnail, IFD2 with an uncompressed
 // picture, IFD3 with the sensor's data as lossless JPEG (the raw is given).
-inline std::string Cr2(const std::string& large, const std::string& thumbnail, const std::string& raw,
-                       int orientation)
+inline std::string Cr2(const std::string& large, const std::string& thumbnail, const std::string& raw, int orientation)
 {
     Tiff cr2;
     cr2.AfterHeader = std::string("CR\x02\0\0\0\0\0", 8);
@@ -205,8 +204,9 @@ inline std::string Dng(const std::string& preview, const std::string& raw, int o
     dng.BigEndian = true;
     Field subs{0x014A, kLong, 2, 0, Field::To::Blob, 2};
     dng.Directories = {
-        {Number(0x00FE, 1), Number(0x0103, 1, kShort), BlobAt(0x0111, 3), Number(0x0112, static_cast<uint32_t>(orientation), kShort),
-         BlobSize(0x0117, 3), subs, Number(0xC612, 0x01040000, kUndefined)},
+        {Number(0x00FE, 1), Number(0x0103, 1, kShort), BlobAt(0x0111, 3),
+         Number(0x0112, static_cast<uint32_t>(orientation), kShort), BlobSize(0x0117, 3), subs,
+         Number(0xC612, 0x01040000, kUndefined)},
         {Number(0x00FE, 0), Number(0x0103, 7, kShort), Number(0x0106, 32803, kShort), BlobAt(0x0111, 1),
          BlobSize(0x0117, 1)},
         {Number(0x00FE, 1), Number(0x0103, 7, kShort), Number(0x0106, 6, kShort), BlobAt(0x0111, 0),
@@ -290,12 +290,12 @@ inline std::string Cr3(const std::string& thumbnail, int thumbWidth, int thumbHe
     Tiff cmt1;
     cmt1.Directories = {{Number(0x010F, 0x6E6F6143, 2), Number(0x0112, static_cast<uint32_t>(orientation), kShort)}};
     cmt1.Directories[0][0].Count = 4;
-    const std::string thmb = Box("THMB", std::string(4, '\0') + Big16(static_cast<uint16_t>(thumbWidth)) +
-                                             Big16(static_cast<uint16_t>(thumbHeight)) +
-                                             Big32(static_cast<uint32_t>(thumbnail.size())) + Big16(1) + Big16(0) +
-                                             thumbnail);
-    const std::string canon = UuidBox(kCanonUuid, Box("CNCV", "CanonCR3_001/00.09.00/00.00.00") +
-                                                      Box("CMT1", Build(cmt1)) + thmb);
+    const std::string thmb =
+        Box("THMB", std::string(4, '\0') + Big16(static_cast<uint16_t>(thumbWidth)) +
+                        Big16(static_cast<uint16_t>(thumbHeight)) + Big32(static_cast<uint32_t>(thumbnail.size())) +
+                        Big16(1) + Big16(0) + thumbnail);
+    const std::string canon =
+        UuidBox(kCanonUuid, Box("CNCV", "CanonCR3_001/00.09.00/00.00.00") + Box("CMT1", Build(cmt1)) + thmb);
     const std::string ftyp = Box("ftyp", std::string("crx ") + Big32(1) + "crx isom");
     const std::string prvw = UuidBox(
         kPreviewUuid, std::string(7, '\0') + '\x01' +
@@ -305,14 +305,13 @@ inline std::string Cr3(const std::string& thumbnail, int thumbWidth, int thumbHe
     // The track's chunk offset points into mdat, which follows moov and the
     // preview's box: its place is known once their sizes are.
     const auto movie = [&](uint64_t fullAt) {
-        const std::string stsz = Box("stsz", std::string(4, '\0') + Big32(0) + Big32(1) +
-                                                 Big32(static_cast<uint32_t>(full.size())));
+        const std::string stsz =
+            Box("stsz", std::string(4, '\0') + Big32(0) + Big32(1) + Big32(static_cast<uint32_t>(full.size())));
         const std::string co64 =
             Box("co64", std::string(4, '\0') + Big32(1) + Big32(static_cast<uint32_t>(fullAt >> 32)) +
                             Big32(static_cast<uint32_t>(fullAt)));
         const std::string stbl = Box("stbl", Box("stsd", std::string(8, '\0')) + stsz + co64);
-        const std::string trak = Box("trak", Box("tkhd", std::string(84, '\0')) +
-                                                 Box("mdia", Box("minf", stbl)));
+        const std::string trak = Box("trak", Box("tkhd", std::string(84, '\0')) + Box("mdia", Box("minf", stbl)));
         return Box("moov", canon + trak);
     };
     const std::size_t before = ftyp.size() + movie(0).size() + prvw.size() + 8;

@@ -86,12 +86,12 @@ TEST(RawPreviews, EachContainerGivesItsJpegsForEachUse)
          RawContainer::Tiff, "640x424@IFD0", "160x120@IFD1", kLarge, kSmall, 8, 3},
         {"DNG: the preview SubIFD, the sensor's SubIFD passed over", Dng(kPreview, LosslessStart(), 3),
          RawContainer::Tiff, "320x212@SubIFD", "320x212@SubIFD", kPreview, kPreview, 3, 1},
-        {"ORF: Olympus's maker note", Orf(kPreview, 5), RawContainer::Tiff, "320x212@MakerNotes",
-         "320x212@MakerNotes", kPreview, kPreview, 5, 1},
+        {"ORF: Olympus's maker note", Orf(kPreview, 5), RawContainer::Tiff, "320x212@MakerNotes", "320x212@MakerNotes",
+         kPreview, kPreview, 5, 1},
         {"RW2: Panasonic's JPEG in IFD0", Rw2(kLarge), RawContainer::Tiff, "640x424@IFD0", "640x424@IFD0", kLarge,
          kLarge, 0, 1},
-        {"CR3: THMB, PRVW and the first track", Cr3(kSmall, 160, 120, kPreview, 320, 212, kLarge, 6),
-         RawContainer::Cr3, "640x424@Track1", "160x120@THMB", kLarge, kSmall, 6, 3},
+        {"CR3: THMB, PRVW and the first track", Cr3(kSmall, 160, 120, kPreview, 320, 212, kLarge, 6), RawContainer::Cr3,
+         "640x424@Track1", "160x120@THMB", kLarge, kSmall, 6, 3},
         {"RAF: the header's JPEG", Raf(kLarge), RawContainer::Raf, "640x424@RAF", "640x424@RAF", kLarge, kLarge, 0, 1},
         // Below 160 pixels a thumbnail is no strip picture: the larger one is.
         {"NEF with a thumbnail under 160", Nef(kLarge, kTiny, 1), RawContainer::Tiff, "640x424@SubIFD",
@@ -257,7 +257,8 @@ TEST(RawPreviews, SamePlacesAsExiftoolInTheCorpusNef)
         EXPECT_FALSE(jpeg.Usable());
     }
     const std::string command = "exiftool -q -q -n -s3 -JpgFromRawStart -JpgFromRawLength -PreviewImageStart "
-                                "-PreviewImageLength '" + path + "' 2>/dev/null";
+                                "-PreviewImageLength '" +
+                                path + "' 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     unsigned long long values[4] = {};
     if (!pipe || std::fscanf(pipe.get(), "%llu %llu %llu %llu", &values[0], &values[1], &values[2], &values[3]) != 4)
