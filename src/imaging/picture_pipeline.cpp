@@ -81,21 +81,28 @@ RawJpegBytes ReadRawFileJpeg(const std::string& path,
     return raw;
 }
 
+// How much a RAW file's small JPEG may be enlarged to fill what is asked: a
+// camera's 160 x 120 thumbnail fills the strip's 200 x 200.
+constexpr int kSmallJpegStretchTimes4 = 5;
+
 ScreenPicture RawFileSource(const std::string& path, const PictureRequest& request, const PicturePipeline& pipeline)
 {
-    const RawJpegBytes raw = ReadRawFileJpeg(path, [&request](const RawPreviews& previews) {
-        if (request.Region ||
-            (request.CoverWidth >= PictureRequest::kWhole && request.CoverHeight >= PictureRequest::kWhole)) {
+    const RawJpegBytes raw = ReadRawFileJpeg(path, [&request](const RawPreviews& previews) -> const RawJpeg* {
+        const RawJpeg* small = previews.Smallest();
+        if (small == nullptr || request.Region) {
             return previews.Largest();
         }
-        // The JPEG stands as the RAW is stored: a quarter turn swaps what it
-        // must cover.
-        int width = request.CoverWidth;
-        int height = request.CoverHeight;
+        // The small JPEG when, fitted into the size asked, it is enlarged by
+        // at most 5/4 (a thumbnail's size asked: the strip's); the largest
+        // otherwise (the view window's).
+        int width = small->Width;
+        int height = small->Height;
         if (TurnSwapsSides(previews.Orientation)) {
             std::swap(width, height);
         }
-        return previews.Covering(width, height);
+        const int64_t cover = std::min(int64_t{request.CoverWidth} * height, int64_t{request.CoverHeight} * width);
+        const int64_t stretched = int64_t{width} * height;  // cover / stretched is the enlargement
+        return cover * 4 <= stretched * kSmallJpegStretchTimes4 ? small : previews.Largest();
     });
     return pipeline.ShowJpeg(raw.Bytes.data(), raw.Bytes.size(), raw.Camera, request);
 }

@@ -132,10 +132,11 @@ class PicturePipeline {
 public:
     // JPEG files and camera RAW files come in by themselves; other kinds
     // once registered. A RAW file shows the JPEG the camera embedded in it
-    // (nothing of its RAW data is read): for a part or the whole at full
-    // size the largest, for a size to cover the smallest that covers it
-    // (at least 160 pixels long; the largest when none does), turned by its
-    // own orientation or, where it has none, the RAW's.
+    // (nothing of its RAW data is read): the smallest of at least 160
+    // pixels on its long side where, fitted into the size asked, it is
+    // enlarged by at most 5/4 (the strip's thumbnails), the largest
+    // otherwise (the view window's pictures, parts), turned by its own
+    // orientation or, where it has none, the RAW's.
     PicturePipeline();
 
     // The source of a kind: replaces what was there.

@@ -92,11 +92,18 @@ TEST(RawSource, ThePictureForEachUseStandsUpright)
     EXPECT_TRUE(Near(strip.Pixel(110, 10), kRed));
     EXPECT_TRUE(Near(strip.Pixel(10, 150), 0xFF000080)) << std::hex << strip.Pixel(10, 150);
 
-    // Larger than the small one: the large one, decoded at the scale that
-    // covers it.
-    const ScreenPicture view = pipeline.Load(path, Cover(150, 200));
-    EXPECT_EQ(view.Width(), 160);
-    EXPECT_EQ(view.Height(), 240);
+    // The strip's 200 x 200: the small one, enlarged there by 5/4.
+    const ScreenPicture cell = pipeline.Load(path, Cover(200, 200));
+    EXPECT_EQ(cell.Width(), 120);
+    EXPECT_EQ(cell.Height(), 160);
+
+    // More than 5/4 of the small one: the large one, at a scale that covers
+    // the size asked.
+    const ScreenPicture view = pipeline.Load(path, Cover(160, 210));
+    EXPECT_GE(view.Width(), 160);
+    EXPECT_GE(view.Height(), 210);
+    EXPECT_EQ(view.Width() * 3, view.Height() * 2);
+    EXPECT_TRUE(Near(view.Pixel(view.Width() - 10, 10), kRed));
 
     // The preview: the small one, upright.
     const ScreenPicture thumbnail = pipeline.LoadEmbeddedThumbnail(path);
