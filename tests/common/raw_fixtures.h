@@ -16,6 +16,7 @@ namespace raw_fixture {
 inline constexpr uint16_t kShort = 3;
 inline constexpr uint16_t kLong = 4;
 inline constexpr uint16_t kUndefined = 7;
+inline constexpr uint16_t kAscii = 2;
 
 // An entry; its value is Value, or the place of a blob or directory of the
 // same file (Ref), whose size becomes the count when CountIsSize is set.
@@ -45,6 +46,11 @@ inline Field BlobSize(uint16_t tag, int blob)
 inline Field BlobValue(uint16_t tag, int blob)
 {
     return {tag, kUndefined, 0, 0, Field::To::Blob, blob, true};
+}
+// Text stored in a blob (ending in its zero byte).
+inline Field AsciiValue(uint16_t tag, int blob)
+{
+    return {tag, kAscii, 0, 0, Field::To::Blob, blob, true};
 }
 inline Field DirectoryAt(uint16_t tag, int directory)
 {
@@ -109,7 +115,7 @@ inline std::string Build(const Tiff& tiff)
                 const auto i = static_cast<std::size_t>(field.Index);
                 value = static_cast<uint32_t>(blobAt[i]);
                 if (field.CountIsSize) {
-                    if (field.Type == kUndefined)
+                    if (field.Type == kUndefined || field.Type == kAscii)
                         count = static_cast<uint32_t>(tiff.Blobs[i].size());
                     else
                         value = static_cast<uint32_t>(tiff.Blobs[i].size());
