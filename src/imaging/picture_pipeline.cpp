@@ -41,27 +41,20 @@ ScreenPicture JpegFileSource(const std::string& path, const PictureRequest& requ
     return pipeline.ShowJpeg(bytes.data(), bytes.size(), camera, request);
 }
 
-// The embedded JPEG of the RAW file at path that pick chooses, its bytes read
-// at their offset, and its camera data with the RAW's orientation where the
-// JPEG names none. Throws FileReadError when the file cannot be read,
-// UserTextError when it holds no usable JPEG.
+// The embedded JPEG of the RAW file in stream (opened from path) that pick
+// chooses, its bytes read at their offset, and its camera data with the
+// RAW's orientation where the JPEG names none. Throws FileReadError when the
+// file cannot be read, UserTextError when it holds no usable JPEG.
 struct RawJpegBytes {
     std::vector<uint8_t> Bytes;
     CameraSegments Camera;
 };
 
-RawJpegBytes ReadRawFileJpeg(const std::string& path,
+RawJpegBytes ReadRawFileJpeg(FileByteStream& stream, const std::string& path,
                              const std::function<const RawJpeg*(const RawPreviews& previews)>& pick)
 {
-    FileDescriptor fd = OpenForReading(path);
-    if (!fd.IsOpen()) {
-        const int error = errno;
-        throw FileReadError(UserText(SORTIVA_TEXT("FileBytes", "Cannot open file \"%1\". %2"),
-                                     {path, std::error_code(error, std::generic_category()).message()}));
-    }
     // Anything but a regular file has no size here: nothing is found in it
     // and nothing read.
-    FileByteStream stream(std::move(fd));
     const RawPreviews previews = FindRawPreviews(stream);
     const RawJpeg* jpeg = pick(previews);
     if (jpeg == nullptr) {
@@ -87,7 +80,14 @@ constexpr int kSmallJpegStretchTimes4 = 5;
 
 ScreenPicture RawFileSource(const std::string& path, const PictureRequest& request, const PicturePipeline& pipeline)
 {
-    const RawJpegBytes raw = ReadRawFileJpeg(path, [&request](const RawPreviews& previews) -> const RawJpeg* {
+    FileDescriptor fd = OpenForReading(path);
+    if (!fd.IsOpen()) {
+        const int error = errno;
+        throw FileReadError(UserText(SORTIVA_TEXT("FileBytes", "Cannot open file \"%1\". %2"),
+                                     {path, std::error_code(error, std::generic_category()).message()}));
+    }
+    FileByteStream stream(std::move(fd));
+    const RawJpegBytes raw = ReadRawFileJpeg(stream, path, [&request](const RawPreviews& previews) -> const RawJpeg* {
         const RawJpeg* small = previews.Smallest();
         if (small == nullptr || request.Region) {
             return previews.Largest();
@@ -374,12 +374,11 @@ ScreenPicture PicturePipeline::ShowThumbnail(const std::vector<uint8_t>& bytes, 
 
 ScreenPicture PicturePipeline::LoadRawThumbnail(const std::string& path) const
 {
+    // As for a JPEG file: a file that cannot be opened throws.
+    FileByteStream stream(path);
     RawJpegBytes raw;
     try {
-        raw = ReadRawFileJpeg(path, [](const RawPreviews& previews) { return previews.Smallest(); });
-    } catch (const FileReadError& e) {
-        // As for a JPEG file: a file that cannot be opened is an error.
-        throw FileOpenError(e.what());
+        raw = ReadRawFileJpeg(stream, path, [](const RawPreviews& previews) { return previews.Smallest(); });
     } catch (const std::exception&) {
         return {};
     }
