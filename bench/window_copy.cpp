@@ -42,7 +42,7 @@ public:
     void ShowMessage(QWidget*, const QString& text) override { Print(text); }
     void ShowError(QWidget*, const QString&, const QString& text) override { Print(text); }
     void ShowLongMessage(QWidget*, bool, const QString& text, const QString&) override { Print(text); }
-    bool OpenDocument(const QString&) override { return false; }
+    bool OpenDocument(const std::string&) override { return false; }
 
 private:
     static void Print(const QString& text) { std::printf("box: %s\n", qPrintable(text)); }
@@ -64,9 +64,9 @@ int main(int argc, char** argv)
     fs::create_directories(target);
     std::printf("Preparing %d pictures of %d x %d in %s\n", kPictures, kCameraLongSide, kCameraShortSide,
                 pictures.c_str());
-    QStringList paths;
+    std::vector<std::string> paths;
     for (const fs::path& path : MakeCameraPictures(pictures, kPictures)) {
-        paths << DisplayText(path.string());
+        paths.push_back(path.string());
     }
 
     BenchUi ui(DisplayText(target.string()));

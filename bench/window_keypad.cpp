@@ -45,7 +45,7 @@ public:
     void ShowMessage(QWidget*, const QString& text) override { Print(text); }
     void ShowError(QWidget*, const QString&, const QString& text) override { Print(text); }
     void ShowLongMessage(QWidget*, bool, const QString& text, const QString&) override { Print(text); }
-    bool OpenDocument(const QString&) override { return false; }
+    bool OpenDocument(const std::string&) override { return false; }
 
 private:
     static void Print(const QString& text) { std::printf("box: %s\n", qPrintable(text)); }
@@ -108,13 +108,13 @@ int main(int argc, char** argv)
     const fs::path work = BenchWorkFolder(argc >= 2 ? argv[1] : nullptr, "sortiva-window-keypad");
     const fs::path pictures = work / "pictures";
     fs::create_directories(pictures);
-    QStringList paths;
+    std::vector<std::string> paths;
     for (int i = 0; i < kPictures; ++i) {
         // Names only: numbering reads no file, and the strip's tiles of
         // these are drawn as pictures that cannot be read.
         const fs::path path = pictures / ("IMG_" + std::to_string(10000 + i) + ".jpg");
         std::ofstream(path) << "x";
-        paths << DisplayText(path.string());
+        paths.push_back(path.string());
     }
 
     BenchUi ui;

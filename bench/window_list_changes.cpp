@@ -42,6 +42,7 @@
 #include "camera_pictures.h"
 #include "gap_meter.h"
 #include "qt_ui_services.h"
+#include "text.h"
 #include "window_bench.h"
 
 namespace {
@@ -122,7 +123,11 @@ int main(int argc, char** argv)
         windows.Form4->show();
         WaitEventsFor(100);
         std::vector<ChangeFigures>& row = figures[size];
-        row.push_back(Measure([&] { main.AddPictures(paths); }));
+        std::vector<std::string> bytes;
+        for (const QString& path : paths) {
+            bytes.push_back(PathBytes(path));
+        }
+        row.push_back(Measure([&] { main.AddPictures(bytes); }));
         // The strip filled before the changes are timed.
         while (windows.Form4->JvThumbView1->Pending() > 0) {
             WaitEventsFor(20);

@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>Bursts</name>
+    <message>
+        <source>%1th</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1st</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1nd</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1rd</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>burst %1 of %2 - sharpest</source>
+        <translation>Serie %1 von %2 - schärfstes Bild</translation>
+    </message>
+    <message>
+        <source>burst %1 of %2 - %3 of %4</source>
+        <translation>Serie %1 von %2 - %3 von %4</translation>
+    </message>
+    <message>
+        <source>burst %1 of %2</source>
+        <translation>Serie %1 von %2</translation>
+    </message>
+</context>
+<context>
     <name>CameraSummary</name>
     <message>
         <source>Camara Settings</source>
@@ -175,6 +206,46 @@
         <source>the folder could not be flushed to the disk: %1</source>
         <translation>der Ordner ließ sich nicht auf die Platte schreiben: %1</translation>
     </message>
+    <message>
+        <source>Copy finish</source>
+        <translation>Kopieren beendet</translation>
+    </message>
+    <message>
+        <source>Copy stopped: %1 of %2 pictures copied</source>
+        <translation>Kopieren abgebrochen: %1 von %2 Bildern kopiert</translation>
+    </message>
+    <message>
+        <source>1 RAW file</source>
+        <translation>1 RAW-Datei</translation>
+    </message>
+    <message>
+        <source>%1 RAW files</source>
+        <translation>%1 RAW-Dateien</translation>
+    </message>
+    <message>
+        <source>1 sidecar</source>
+        <translation>1 Sidecar-Datei</translation>
+    </message>
+    <message>
+        <source>%1 sidecars</source>
+        <translation>%1 Sidecar-Dateien</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>%1 copied with their pictures</source>
+        <translation>%1 mit ihren Bildern kopiert</translation>
+    </message>
+    <message>
+        <source>no sidecar could be made for its number: %1</source>
+        <translation>für seine Nummer konnte keine Sidecar-Datei angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>the number was not written into this sidecar, which is not XMP (%1); it was copied as it is</source>
+        <translation>die Nummer wurde nicht in diese Sidecar-Datei geschrieben, die kein XMP ist (%1); sie wurde unverändert kopiert</translation>
+    </message>
 </context>
 <context>
     <name>FileBytes</name>
@@ -189,6 +260,22 @@
     <message>
         <source>Cannot read file &quot;%1&quot;. %2</source>
         <translation>Die Datei „%1“ lässt sich nicht lesen. %2</translation>
+    </message>
+    <message>
+        <source>It is a device, not a regular file</source>
+        <translation>Es ist ein Gerät, keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>It is a named pipe, not a regular file</source>
+        <translation>Es ist eine benannte Pipe, keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>It is a socket, not a regular file</source>
+        <translation>Es ist ein Socket, keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>It is not a regular file</source>
+        <translation>Es ist keine gewöhnliche Datei</translation>
     </message>
 </context>
 <context>
@@ -577,40 +664,12 @@ Es läuft weiter, merkt sich die Liste aber nicht.</translation>
 </translation>
     </message>
     <message>
-        <source>Copy stopped: %1 of %2 pictures copied</source>
-        <translation>Kopieren abgebrochen: %1 von %2 Bildern kopiert</translation>
-    </message>
-    <message>
         <source>... and %1 more (the whole list is in the details)</source>
         <translation>... und %1 weitere (die ganze Liste steht in den Details)</translation>
     </message>
     <message>
         <source>Copy RAW and sidecar files too</source>
         <translation>RAW- und Sidecar-Dateien mitkopieren</translation>
-    </message>
-    <message>
-        <source>1 RAW file</source>
-        <translation>1 RAW-Datei</translation>
-    </message>
-    <message>
-        <source>%1 RAW files</source>
-        <translation>%1 RAW-Dateien</translation>
-    </message>
-    <message>
-        <source>1 sidecar</source>
-        <translation>1 Sidecar-Datei</translation>
-    </message>
-    <message>
-        <source>%1 sidecars</source>
-        <translation>%1 Sidecar-Dateien</translation>
-    </message>
-    <message>
-        <source>%1 and %2</source>
-        <translation>%1 und %2</translation>
-    </message>
-    <message>
-        <source>%1 copied with their pictures</source>
-        <translation>%1 mit ihren Bildern kopiert</translation>
     </message>
     <message>
         <source>... and %1 more</source>

@@ -8,6 +8,18 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "text.h"
+
+std::string LocalPathBytes(const QUrl& url)
+{
+    // A file on another host ("file://server/share/a.jpg") is reached as
+    // Qt names it.
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost")) {
+        return PathBytes(url.toLocalFile());
+    }
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
 DroppedUrls SplitDroppedUrls(const QMimeData* data)
 {
     DroppedUrls urls;
@@ -16,7 +28,7 @@ DroppedUrls SplitDroppedUrls(const QMimeData* data)
     }
     for (const QUrl& url : data->urls()) {
         if (url.isLocalFile()) {
-            urls.LocalPaths.append(url.toLocalFile());
+            urls.LocalPaths.push_back(LocalPathBytes(url));
         } else {
             urls.Refused.append(url.toDisplayString());
         }
@@ -62,7 +74,7 @@ bool FileDropTarget::eventFilter(QObject* /*watched*/, QEvent* event)
         // QDragEnterEvent is a QDragMoveEvent; ignoring it shows the
         // "no drop" cursor.
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (!canDrop_() || SplitDroppedUrls(drag->mimeData()).LocalPaths.isEmpty()) {
+        if (!canDrop_() || SplitDroppedUrls(drag->mimeData()).LocalPaths.empty()) {
             drag->ignore();
         } else {
             AcceptAsCopy(drag);
@@ -72,7 +84,7 @@ bool FileDropTarget::eventFilter(QObject* /*watched*/, QEvent* event)
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const DroppedUrls urls = SplitDroppedUrls(drop->mimeData());
-        if (!canDrop_() || urls.LocalPaths.isEmpty()) {
+        if (!canDrop_() || urls.LocalPaths.empty()) {
             drop->ignore();
         } else if (AcceptAsCopy(drop)) {
             handler_(urls);

@@ -2,19 +2,27 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <QObject>
 #include <QStringList>
 
 class QMimeData;
+class QUrl;
 class QWidget;
 
-// The local paths among the URLs of dragged data, and the URLs that are not
-// local files (shown as the user would see them).
+// The local paths among the URLs of dragged data, as the file system's bytes
+// (a URL's path is percent-encoded bytes: a name that is not UTF-8 stays as
+// it is), and the URLs that are not local files (shown as the user would
+// see them).
 struct DroppedUrls {
-    QStringList LocalPaths;
+    std::vector<std::string> LocalPaths;
     QStringList Refused;
 };
+
+// The file system's bytes of a local file's URL.
+std::string LocalPathBytes(const QUrl& url);
 DroppedUrls SplitDroppedUrls(const QMimeData* data);
 
 // Lets a widget take files and folders dragged from a file manager. A drag is

@@ -348,7 +348,7 @@ void TForm1::JvXPButton1Click()
     for (std::size_t i = 0; i < Pictures.Count(); ++i) {
         request.Items.push_back({Pictures.At(i).Path, Pictures.At(i).Number});
     }
-    request.Target = PathBytes(*folder);
+    request.Target = PathBytesOnDisk(*folder);
     request.Controls = ReadCopyControls();
 
     // The run works on its own threads; this one shows its progress and
@@ -432,24 +432,6 @@ void TForm1::ShowCopyRunning(bool running)
     ProgressBar1->setVisible(running);
 }
 
-std::string TForm1::CopyClosingHeadingText(const CopyRunResult& result)
-{
-    QString heading = result.Stopped ? tr("Copy stopped: %1 of %2 pictures copied").arg(result.Copied).arg(result.Count)
-                                     : tr("Copy finish");
-    // The companions that went with their pictures, counted on a line of
-    // their own.
-    QString raw = result.RawCopied == 1 ? tr("1 RAW file") : tr("%1 RAW files").arg(result.RawCopied);
-    QString sidecars =
-        result.SidecarsCopied == 1 ? tr("1 sidecar") : tr("%1 sidecars").arg(result.SidecarsCopied);
-    QString counts = result.RawCopied == 0        ? (result.SidecarsCopied == 0 ? QString() : sidecars)
-                     : result.SidecarsCopied == 0 ? raw
-                                                  : tr("%1 and %2").arg(raw, sidecars);
-    if (!counts.isEmpty()) {
-        heading += QLatin1Char('\n') + tr("%1 copied with their pictures").arg(counts);
-    }
-    return heading.toStdString();
-}
-
 void TForm1::FinishCopy()
 {
     if (!activeCopy_ || !activeCopy_->Ended()) {
@@ -468,16 +450,13 @@ void TForm1::FinishCopy()
             }
             // A folder that could not be made ends the run; what happened
             // to the files before is listed below it.
-            ShowCopyClosingBox(outcome.Aborted,
-                               outcome.Aborted ? Translated(outcome.Why).toStdString()
-                                               : CopyClosingHeadingText(outcome.Result),
-                               outcome.Result.Notes);
+            ShowCopyClosingBox(outcome.Aborted, Translated(outcome.Heading).toStdString(), outcome.Result.Notes);
         });
     }
     if (std::exchange(closeAfterCopy_, false)) {
         close();
     }
-    if (!heldNames_.isEmpty() && !endingSession_) {
+    if (!heldNames_.empty() && !endingSession_) {
         Guarded([this] { AddNames(std::exchange(heldNames_, {})); });
     }
     emit CopyEnded();
@@ -539,14 +518,9 @@ void TForm1::CheckBox2Click()
     SpinEdit2->setEnabled(checked);
 }
 
-void TForm1::AddPictures(const QStringList& paths)
+void TForm1::AddPictures(const std::vector<std::string>& paths)
 {
-    std::vector<std::string> bytes;
-    bytes.reserve(static_cast<std::size_t>(paths.size()));
-    for (const QString& path : paths) {
-        bytes.push_back(PathBytes(path));
-    }
-    Pictures.Open(bytes, CheckBox3->isChecked());
+    Pictures.Open(paths, CheckBox3->isChecked());
 }
 
 void TForm1::JvXPButton2Click()
@@ -555,7 +529,14 @@ void TForm1::JvXPButton2Click()
     if (paths.isEmpty()) {
         return;
     }
-    AddPictures(paths);
+    // The dialog answers with text: each name is found again as the bytes
+    // the file system holds.
+    std::vector<std::string> bytes;
+    bytes.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths) {
+        bytes.push_back(PathBytesOnDisk(path));
+    }
+    AddPictures(bytes);
 }
 
 void TForm1::SetSelectedNumber(const QString& text)

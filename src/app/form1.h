@@ -116,9 +116,9 @@ public:
     // call nothing is read or written and the switches start as their
     // defaults.
     void RememberSettings(const QString& settingsPath);
-    // Adds the files at paths to the list exactly as "Open" does after its
-    // dialog.
-    void AddPictures(const QStringList& paths);
+    // Adds the files at paths (the file system's bytes) to the list exactly
+    // as "Open" does after its dialog.
+    void AddPictures(const std::vector<std::string>& paths);
 
     void FormCreate();
     void FormActivate();
@@ -169,11 +169,12 @@ public:
     // Pictures already listed (or given twice) are not added again; how
     // many there were is said in the box, or where there is none in the
     // caption.
-    void AddNames(const QStringList& names, const QStringList& refusedUrls = {});
+    // Names are the file system's bytes, used as they are.
+    void AddNames(const std::vector<std::string>& names, const QStringList& refusedUrls = {});
     // Names handed over by a second start of the program: added as AddNames
     // adds them (once a copy under way has ended), and the window comes to
     // the front.
-    void AddHandedOverNames(const QStringList& names);
+    void AddHandedOverNames(const std::vector<std::string>& names);
     // Makes the first row the current and selected one when no row is
     // current, so that the keys act at once (at start).
     void SelectFirstIfNone();
@@ -234,9 +235,6 @@ private:
     // Connects the controls and Escape to the session for the run's time.
     void WireCopySession();
     // The session has ended: the window shows its outcome.
-    // The closing box's heading for a run that ended: "Copy finish" or
-    // "Copy stopped: ...", and a line counting the companions copied.
-    static std::string CopyClosingHeadingText(const CopyRunResult& result);
     void FinishCopy();
 
     // Where the folder picker of "Copy" opens: the target chosen last, at
@@ -267,7 +265,7 @@ private:
     // The main window's caption says that numbers are locked.
     bool numbersLockedNote_ = false;
     // Names handed over during a copy, added once it has ended.
-    QStringList heldNames_;
+    std::vector<std::string> heldNames_;
     bool endingSession_ = false;
     // Writes the list after every change, once RememberList has been called.
     std::unique_ptr<ListFileKeeper> keeper_;

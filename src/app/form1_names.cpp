@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <QPushButton>
@@ -15,15 +16,10 @@
 #include "ui_services.h"
 #include "windows/form4.h"
 
-void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
+void TForm1::AddNames(const std::vector<std::string>& names, const QStringList& refusedUrls)
 {
     Guarded([&] {
-        std::vector<std::string> bytes;
-        bytes.reserve(static_cast<std::size_t>(names.size()));
-        for (const QString& name : names) {
-            bytes.push_back(PathBytes(name));
-        }
-        PictureNames expanded = ExpandPictureNames(bytes);
+        PictureNames expanded = ExpandPictureNames(names);
         // Each name and reason as UTF-8 on its own, the reason in the
         // user's language, so that a name that is not UTF-8 leaves the
         // translated words be.
@@ -40,16 +36,16 @@ void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
         for (const PictureEntry& item : Pictures.Items()) {
             listed.insert(item.Path);
         }
-        QStringList files;
+        std::vector<std::string> files;
         std::size_t already = 0;
-        for (const std::string& file : expanded.Files) {
+        for (std::string& file : expanded.Files) {
             if (!listed.insert(file).second) {
                 ++already;
                 continue;
             }
-            files.append(PathFromBytes(file));
+            files.push_back(std::move(file));
         }
-        if (!files.isEmpty()) {
+        if (!files.empty()) {
             AddPictures(files);
         }
         //: End with a full stop: the main window's caption shows the sentence without its last character.
@@ -72,7 +68,7 @@ void TForm1::AddNames(const QStringList& names, const QStringList& refusedUrls)
     });
 }
 
-void TForm1::AddHandedOverNames(const QStringList& names)
+void TForm1::AddHandedOverNames(const std::vector<std::string>& names)
 {
     if (isMinimized()) {
         showNormal();
@@ -81,7 +77,7 @@ void TForm1::AddHandedOverNames(const QStringList& names)
     activateWindow();
     // The list does not change under a copy: the names wait for its end.
     if (Pictures.Frozen()) {
-        heldNames_ += names;
+        heldNames_.insert(heldNames_.end(), names.begin(), names.end());
         return;
     }
     AddNames(names);

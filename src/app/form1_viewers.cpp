@@ -133,7 +133,7 @@ void TForm1::Viewpictureexternal1Click()
     // named together at the end.
     QStringList failed;
     for (const TListItem* item : ListView1->SelectedInListOrder()) {
-        if (!ui_.OpenDocument(item->Caption())) {
+        if (!ui_.OpenDocument(item->CaptionBytes())) {
             failed << item->Caption();
         }
     }

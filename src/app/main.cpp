@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         const AppTranslations translations(AppTranslations::UserLanguages(),
                                            AppTranslations::ProgramFolders(QCoreApplication::applicationDirPath()),
                                            AppTranslations::QtFolder());
-        return AnswerArguments(ParseStartArguments(QCoreApplication::arguments()));
+        return AnswerArguments(ParseStartArguments(ArgumentList(argc, argv)));
     }
     if (!HasDisplay()) {
         std::fprintf(stderr,
@@ -76,7 +76,8 @@ int main(int argc, char** argv)
     const AppTranslations translations(AppTranslations::UserLanguages(),
                                        AppTranslations::ProgramFolders(QCoreApplication::applicationDirPath()),
                                        AppTranslations::QtFolder());
-    const StartArguments start = ParseStartArguments(QApplication::arguments());
+    // QApplication took its own options out of argc and argv.
+    const StartArguments start = ParseStartArguments(ArgumentList(argc, argv));
     if (const int code = AnswerArguments(start); code >= 0) {
         return code;
     }
@@ -105,7 +106,7 @@ int main(int argc, char** argv)
     if (role == SingleInstance::Role::First) {
         form1->RememberList(listPath);
         QObject::connect(&instance, &SingleInstance::NamesArrived, form1,
-                         [form1](const QStringList& names) { form1->AddHandedOverNames(names); });
+                         [form1](const std::vector<std::string>& names) { form1->AddHandedOverNames(names); });
     } else {
         // Two programs must not write one list: this one keeps none.
         const QString why = instance.Problem() +
@@ -121,7 +122,7 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form1, [form1] { form1->SaveListNow(); });
     // Once the event loop runs, so that a box about names that added nothing
     // stands over the shown window.
-    if (!start.Names.isEmpty()) {
+    if (!start.Names.empty()) {
         QMetaObject::invokeMethod(
             form1,
             [form1, &start] {

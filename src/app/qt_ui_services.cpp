@@ -61,8 +61,11 @@ void QtUiServices::ShowLongMessage(QWidget* owner, bool error, const QString& te
         ->exec();
 }
 
-bool QtUiServices::OpenDocument(const QString& path)
+bool QtUiServices::OpenDocument(const std::string& path)
 {
-    // A URL for the local file: the path is never handed to a shell.
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // A URL for the local file: the path is never handed to a shell. Its
+    // bytes percent-encoded, so a name that is not UTF-8 reaches the desktop
+    // as it is.
+    const QByteArray encoded = QByteArray::fromStdString(path).toPercentEncoding("/");
+    return QDesktopServices::openUrl(QUrl::fromEncoded(QByteArrayLiteral("file://") + encoded, QUrl::StrictMode));
 }

@@ -21,5 +21,5 @@ public:
     void ShowMessage(QWidget* owner, const QString& text) override;
     void ShowError(QWidget* owner, const QString& caption, const QString& text) override;
     void ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details) override;
-    bool OpenDocument(const QString& path) override;
+    bool OpenDocument(const std::string& path) override;
 };

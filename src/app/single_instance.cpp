@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <QDataStream>
-#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
@@ -36,6 +36,29 @@ QString UserStem()
 int Remaining(const QElapsedTimer& clock, std::chrono::milliseconds wait)
 {
     return static_cast<int>(std::max<qint64>(0, wait.count() - clock.elapsed()));
+}
+
+// The current folder as the file system's bytes; empty where it cannot be
+// told (then the names go as given).
+std::string CurrentFolder()
+{
+    std::string folder(4096, '\0');
+    while (::getcwd(folder.data(), folder.size()) == nullptr) {
+        if (errno != ERANGE) {
+            return {};
+        }
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(std::strlen(folder.c_str()));
+    return folder;
+}
+
+std::string Absolute(const std::string& name, const std::string& current)
+{
+    if (name.empty() || name[0] == '/' || current.empty()) {
+        return name;
+    }
+    return current.back() == '/' ? current + name : current + "/" + name;
 }
 
 }  // namespace
@@ -110,7 +133,7 @@ void SingleInstance::Listen()
     }
 }
 
-SingleInstance::Role SingleInstance::Start(const QStringList& names, std::chrono::milliseconds wait)
+SingleInstance::Role SingleInstance::Start(const std::vector<std::string>& names, std::chrono::milliseconds wait)
 {
     if (TryLock()) {
         Listen();
@@ -137,7 +160,7 @@ SingleInstance::Role SingleInstance::Start(const QStringList& names, std::chrono
     return Role::Unreachable;
 }
 
-bool SingleInstance::HandOver(const QStringList& names, std::chrono::milliseconds wait)
+bool SingleInstance::HandOver(const std::vector<std::string>& names, std::chrono::milliseconds wait)
 {
     QElapsedTimer clock;
     clock.start();
@@ -147,12 +170,13 @@ bool SingleInstance::HandOver(const QStringList& names, std::chrono::millisecond
         return false;
     }
     // The first program has another current folder.
+    const std::string current = CurrentFolder();
     QByteArray joined;
-    for (const QString& name : names) {
+    for (const std::string& name : names) {
         if (!joined.isEmpty()) {
             joined.append('\0');
         }
-        joined.append(QByteArray::fromStdString(PathBytes(QDir::current().absoluteFilePath(name))));
+        joined.append(QByteArray::fromStdString(Absolute(name, current)));
     }
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
@@ -196,10 +220,10 @@ void SingleInstance::Serve(QLocalSocket* socket)
         if (!in.commitTransaction()) {
             return;  // more to come
         }
-        QStringList names;
+        std::vector<std::string> names;
         if (!joined.isEmpty()) {
             for (const QByteArray& name : joined.split('\0')) {
-                names.append(PathFromBytes(name.toStdString()));
+                names.push_back(name.toStdString());
             }
         }
         socket->putChar(kTaken);

@@ -3,10 +3,11 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 class QLocalServer;
 class QLocalSocket;
@@ -47,24 +48,24 @@ public:
     // unset or not absolute, fallback (a folder private to the user).
     static QString RuntimeFolder(const QString& fallback);
 
-    // Becomes the first program, or hands names (made absolute against the
-    // current folder) to the one that runs.
-    Role Start(const QStringList& names, std::chrono::milliseconds wait = kHandOverWait);
+    // Becomes the first program, or hands names (the file system's bytes,
+    // made absolute against the current folder) to the one that runs.
+    Role Start(const std::vector<std::string>& names, std::chrono::milliseconds wait = kHandOverWait);
 
     bool Listening() const;
     QString ServerName() const;
     QString Problem() const { return problem_; }
 
 signals:
-    // A later start handed these names over (absolute paths; none for a
-    // plain start).
-    void NamesArrived(const QStringList& names);
+    // A later start handed these names over (absolute paths as the file
+    // system's bytes; none for a plain start).
+    void NamesArrived(const std::vector<std::string>& names);
 
 private:
     // Takes the lock without waiting; false when another process holds it.
     bool TryLock();
     void Listen();
-    bool HandOver(const QStringList& names, std::chrono::milliseconds wait);
+    bool HandOver(const std::vector<std::string>& names, std::chrono::milliseconds wait);
     void Serve(QLocalSocket* socket);
 
     QString folder_;

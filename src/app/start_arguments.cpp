@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "start_arguments.h"
 
+#include <cstddef>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -31,8 +33,14 @@ constexpr char kHelp[] =
 
 }  // namespace
 
-StartArguments ParseStartArguments(const QStringList& arguments)
+StartArguments ParseStartArguments(const std::vector<std::string>& arguments)
 {
+    // The parser reads text: the options are found in the decoded
+    // arguments, the names taken from the bytes.
+    QStringList decoded;
+    for (const std::string& argument : arguments) {
+        decoded.append(QFile::decodeName(QByteArray::fromStdString(argument)));
+    }
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
@@ -41,7 +49,7 @@ StartArguments ParseStartArguments(const QStringList& arguments)
     parser.addPositionalArgument(QStringLiteral("names"), QString(), QStringLiteral("[FILE|FOLDER]..."));
 
     StartArguments start;
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(decoded)) {
         start.What = StartArguments::Action::Error;
         start.Text = QCoreApplication::translate("StartArguments", "sortiva: %1\nTry 'sortiva --help'.\n")
                          .arg(parser.errorText());
@@ -52,16 +60,21 @@ StartArguments ParseStartArguments(const QStringList& arguments)
         start.What = StartArguments::Action::Version;
         start.Text = QStringLiteral("sortiva %1\n").arg(QLatin1String(kProductVersion));
     } else {
-        start.Names = parser.positionalArguments();
+        // Running, no option was given: every argument after the program's
+        // name is a name but the "--" that ends the options.
+        bool ended = false;
+        for (std::size_t i = 1; i < arguments.size(); ++i) {
+            if (!ended && arguments[i] == "--") {
+                ended = true;
+                continue;
+            }
+            start.Names.push_back(arguments[i]);
+        }
     }
     return start;
 }
 
-QStringList ArgumentList(int argc, char** argv)
+std::vector<std::string> ArgumentList(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(QFile::decodeName(argv[i]));
-    }
-    return arguments;
+    return {argv, argv + argc};
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <QString>
-#include <QStringList>
 
 // What sortiva's command line asks for: `sortiva [OPTION]... [FILE|FOLDER]...`.
 struct StartArguments {
@@ -13,8 +15,9 @@ struct StartArguments {
         Error,    // print Text to standard error, exit 2
     };
     Action What = Action::Run;
-    // The files and folders to add to the list, as given.
-    QStringList Names;
+    // The files and folders to add to the list, as given: the bytes of the
+    // command line, never decoded.
+    std::vector<std::string> Names;
     QString Text;
 };
 
@@ -22,7 +25,7 @@ struct StartArguments {
 // QCommandLineParser. Options are -h/--help and -v/--version; "--" ends the
 // options, so a file whose name starts with "-" can follow it. The help and
 // the error are in the language of the translations installed.
-StartArguments ParseStartArguments(const QStringList& arguments);
+StartArguments ParseStartArguments(const std::vector<std::string>& arguments);
 
-// The arguments of main() as text, the way file names are decoded.
-QStringList ArgumentList(int argc, char** argv);
+// The arguments of main() as they are.
+std::vector<std::string> ArgumentList(int argc, char** argv);

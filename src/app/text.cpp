@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstddef>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringList>
 
 QString DisplayText(std::string_view bytes)
 {
@@ -20,6 +25,13 @@ QString DisplayText(std::string_view bytes)
 
 QString Translated(const UserText& text)
 {
+    if (text.IsLines()) {
+        QStringList lines;
+        for (const UserText& line : text.Values()) {
+            lines.append(Translated(line));
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
     if (!text.Marked()) {
         return DisplayText(text.Verbatim());
     }
@@ -63,4 +75,61 @@ std::string PathBytes(const QString& path)
 QString PathFromBytes(const std::string& bytes)
 {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string Joined(const std::string& folder, const std::string& name)
+{
+    if (folder.empty()) {
+        return name;
+    }
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The one entry of folder that shows as name; empty where none or more do.
+std::string EntryShownAs(const std::string& folder, const QString& name)
+{
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) {
+        return {};
+    }
+    std::string found;
+    int count = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (QFile::decodeName(entry->d_name) == name && ++count == 1) {
+            found = entry->d_name;
+        }
+    }
+    ::closedir(dir);
+    return count == 1 ? found : std::string();
+}
+
+}  // namespace
+
+std::string PathBytesOnDisk(const QString& path)
+{
+    const std::string bytes = PathBytes(path);
+    if (bytes.empty() || Exists(bytes)) {
+        return bytes;
+    }
+    std::string found = path.startsWith(QLatin1Char('/')) ? "/" : "";
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        std::string next = Joined(found, PathBytes(part));
+        if (!Exists(next)) {
+            const std::string entry = EntryShownAs(found, part);
+            if (entry.empty()) {
+                return bytes;
+            }
+            next = Joined(found, entry);
+        }
+        found = std::move(next);
+    }
+    return found;
 }

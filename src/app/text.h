@@ -27,6 +27,16 @@ QString ErrorText(const std::exception& error);
 // do): a file name such as "pic.<b>" shows as it is.
 QString PlainTextMarkup(const QString& text);
 
-// A path as the file system's bytes and back.
+// A path as the file system's bytes and back. Only for names made here:
+// bytes that are not UTF-8 come back as the replacement character, so a
+// path read from the disk, the command line, a drop or a file stays bytes
+// and PathFromBytes only shows it.
 std::string PathBytes(const QString& path);
 QString PathFromBytes(const std::string& bytes);
+
+// The bytes of a path that Qt gave as text (a file dialog's answer): where
+// the text's bytes name nothing, each part of the path that names nothing is
+// looked up in its folder among the entries that show as that text, so a
+// name that is not UTF-8 is found as the bytes the file system holds. Where
+// none or more than one entry shows so, the text's bytes as they are.
+std::string PathBytesOnDisk(const QString& path);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include <QString>
 #include <QStringList>
@@ -39,7 +40,8 @@ public:
     // area. error gives it the critical icon, otherwise it has none. OK button.
     virtual void ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details) = 0;
 
-    // Opens the file in the program the desktop associates with it. False
-    // when the desktop reports that it could not.
-    virtual bool OpenDocument(const QString& path) = 0;
+    // Opens the file (its path as the file system's bytes) in the program
+    // the desktop associates with it. False when the desktop reports that it
+    // could not.
+    virtual bool OpenDocument(const std::string& path) = 0;
 };

@@ -27,6 +27,7 @@ extern const CliCommand kCopyCommand;
 extern const CliCommand kInfoCommand;
 extern const CliCommand kPreviewCommand;
 extern const CliCommand kReportCommand;
+extern const CliCommand kSharpnessCommand;
 extern const CliCommand kThumbnailCommand;
 
 // Prints the usage of every command to standard error and returns 2.

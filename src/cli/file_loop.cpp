@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "command.h"
+#include "file_bytes.h"
 #include "terminal_text.h"
 
 namespace {
@@ -21,6 +22,15 @@ void KeepFreedMemory()
 }
 
 }  // namespace
+
+std::string NotRegularNote(const std::string& file)
+{
+    WholeFileRead refusal;
+    OpenRegularFile(file, refusal);
+    if (refusal.What != WholeFileRead::Refusal::NotRegular)
+        return {};
+    return ": " + NotRegularReason(refusal.Type).English();
+}
 
 int ForEachFile(const std::vector<std::string>& files, const char* between,
                 const std::function<FileRead(const std::string& file)>& read)
@@ -48,7 +58,7 @@ int ForEachFile(const std::vector<std::string>& files, const char* between,
         if (!FlushStandardOutput())
             return 1;
         if (outcome == FileRead::Unreadable) {
-            PrintCliError("cannot read " + files[i]);
+            PrintCliError("cannot read " + files[i] + NotRegularNote(files[i]));
             status = 1;
         }
     }

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bytestream.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <system_error>
 #include <utility>
+
+#include "file_bytes.h"
 
 void MemoryByteStream::Read(uint8_t* buffer, std::size_t count)
 {
@@ -56,21 +55,19 @@ std::size_t MemoryByteStream::ReadUpTo(uint8_t* buffer, std::size_t count)
 
 namespace {
 
-FileOpenError OpenError(const std::string& path, int error)
+FileDescriptor OpenOrThrow(const std::string& path)
 {
-    return FileOpenError("Cannot open file \"" + path + "\". " +
-                         std::error_code(error, std::generic_category()).message());
+    WholeFileRead refusal;
+    FileDescriptor fd = OpenRegularFile(path, refusal);
+    if (!fd.IsOpen())
+        throw FileOpenError(WholeFileProblem(path, refusal));
+    return fd;
 }
 
 }  // namespace
 
-FileByteStream::FileByteStream(const std::string& path) : fd_(OpenForReading(path))
+FileByteStream::FileByteStream(const std::string& path) : fd_(OpenOrThrow(path))
 {
-    if (!fd_.IsOpen())
-        throw OpenError(path, errno);
-    struct stat info {};
-    if (::fstat(fd_.Get(), &info) == 0 && S_ISDIR(info.st_mode))
-        throw OpenError(path, EISDIR);
     FileSize = SizeUpTo(fd_.Get(), SIZE_MAX);
 }
 

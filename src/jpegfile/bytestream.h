@@ -7,6 +7,7 @@
 #include <string>
 
 #include "file_read.h"
+#include "user_text.h"
 
 // A read that cannot deliver every byte it was asked for ("Stream read
 // error"): the stream ended, or the system failed to read.
@@ -16,10 +17,11 @@ public:
 };
 
 // A file that cannot be opened; the message reads
-// Cannot open file "<path>". <the system's reason>
-class FileOpenError : public std::runtime_error {
+// Cannot open file "<path>". <the reason>
+// the reason being the system's or that the path names no regular file.
+class FileOpenError : public UserTextError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserTextError::UserTextError;
 };
 
 // A readable, seekable run of bytes. Reads are exact and advance the
@@ -74,8 +76,9 @@ private:
 // asked. BytesRead() and FurthestRead() tell what was taken from the file.
 class FileByteStream : public ByteStream {
 public:
-    // Throws FileOpenError when the path cannot be opened as a file (a
-    // folder cannot either).
+    // Throws FileOpenError when the path cannot be opened or names no
+    // regular file (a folder, a device, a named pipe, a socket), told before
+    // anything is read.
     explicit FileByteStream(const std::string& path);
     // A file the caller opened for reading; the stream takes the descriptor
     // over and closes it.

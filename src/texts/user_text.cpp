@@ -4,8 +4,26 @@
 #include <cstddef>
 #include <string_view>
 
+UserText UserText::Lines(const std::vector<UserText>& lines)
+{
+    UserText text;
+    for (const UserText& line : lines)
+        if (!line.Empty())
+            text.values_.push_back(line);
+    if (text.values_.size() == 1)
+        return text.values_.front();
+    text.lines_ = true;
+    return text;
+}
+
 std::string UserText::English() const
 {
+    if (lines_) {
+        std::string out;
+        for (const UserText& line : values_)
+            out += (out.empty() ? "" : "\n") + line.English();
+        return out;
+    }
     if (!Marked())
         return verbatim_;
     const std::string_view pattern = pattern_.Pattern;

@@ -32,17 +32,22 @@ public:
     // A marked pattern; values are verbatim texts or marked ones themselves.
     UserText(UserTextPattern pattern, std::vector<UserText> values = {}) : pattern_(pattern), values_(std::move(values))
     {}
+    // Texts one below the other, each translated on its own (a heading and
+    // the line under it); the empty ones left out.
+    static UserText Lines(const std::vector<UserText>& lines);
 
     // The pattern with every %N (N from 1 to 9) replaced by the English of
     // value N, in one pass: a value that holds "%2" stays as it is, and a %
     // followed by anything else or by the number of a missing value stays
-    // too. A verbatim text as it stands.
+    // too. A verbatim text as it stands; lines joined by "\n".
     std::string English() const;
 
     // Whether there is a pattern to translate; false for a verbatim text.
     bool Marked() const { return pattern_.Pattern != nullptr; }
-    // No text at all: no pattern and nothing verbatim.
-    bool Empty() const { return !Marked() && verbatim_.empty(); }
+    // Whether the text is lines (Values() holds them), made by Lines().
+    bool IsLines() const { return lines_; }
+    // No text at all: no pattern, nothing verbatim, no lines.
+    bool Empty() const { return !Marked() && verbatim_.empty() && values_.empty(); }
     // The context and pattern as marked; both null for a verbatim text.
     const UserTextPattern& Pattern() const { return pattern_; }
     const std::string& Verbatim() const { return verbatim_; }
@@ -52,6 +57,7 @@ private:
     UserTextPattern pattern_{nullptr, nullptr};
     std::string verbatim_;
     std::vector<UserText> values_;
+    bool lines_ = false;
 };
 
 // An error whose message is a UserText: what() is its English, Text() what

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "file_read.h"
+#include "file_bytes.h"
 #include "pending_file.h"
 
 namespace {
@@ -163,16 +163,13 @@ std::optional<CopyJournal::Line> CopyJournal::ParseLine(std::string_view text)
 CopyJournal::CopyJournal(int targetFd) : targetFd_(targetFd)
 {
     const FileDescriptor in(::openat(targetFd, kFileName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-    struct stat st {};
-    if (!in.IsOpen() || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!in.IsOpen())
         return;
-    if (static_cast<uint64_t>(st.st_size) > kMaxBytes) {
-        // Started afresh by the first line this run records.
-        tooLarge_ = true;
-        return;
-    }
     std::string text;
-    if (ReadToEnd(in.Get(), text, kMaxBytes) != 0)
+    const WholeFileRead read = ReadWholeFile(in.Get(), text, kMaxBytes);
+    // Started afresh by the first line this run records.
+    tooLarge_ = read.What == WholeFileRead::Refusal::TooLarge;
+    if (!read)
         return;
     // Only whole lines: a last line without its end was cut short.
     for (std::size_t start = 0; start < text.size();) {

@@ -72,8 +72,7 @@ void CopySession::Run()
         outcome.Heading = CopyClosingHeading(outcome.Result);
     } catch (const CopyRunAborted& error) {
         outcome.Aborted = true;
-        outcome.Heading = error.what();
-        outcome.Why = error.Text();
+        outcome.Heading = error.Text();
         outcome.Result = error.Result;
     } catch (...) {
         outcome.Failure = std::current_exception();

@@ -23,15 +23,14 @@ struct CopyRequest {
 };
 
 // How a session ended. Exactly one of three: the run ended (stopped or not;
-// Heading is CopyHeading of Result), a numbered folder could not be made
-// (Aborted; Heading is why in English, Why the same for the windows to
-// translate, Result what was done until then), or the run could not start at
-// all (Failure holds the error, e.g. CopyRunRefused).
+// Heading is CopyClosingHeading of Result), a numbered folder could not be
+// made (Aborted; Heading is why, Result what was done until then), or the run
+// could not start at all (Failure holds the error, e.g. CopyRunRefused).
+// sortiva-cli prints the heading's English, the windows translate it.
 struct CopyOutcome {
     CopyRunResult Result;
-    std::string Heading;
+    UserText Heading;
     bool Aborted = false;
-    UserText Why;
     std::exception_ptr Failure;
 };
 

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file_read.h"
+#include "file_bytes.h"
 #include "list_order.h"
 #include "pending_file.h"
 
@@ -116,36 +116,21 @@ void ReadSortLine(std::string_view line, PictureListState& state)
     Bad(2, UserText(SORTIVA_TEXT("ListFile", "unknown sort \"%1\""), {std::string(rest)}));
 }
 
-// The text of a list file: only a regular file, opened non-blocking (a named
-// pipe or a device in its place cannot hang or flood the reader), and at most
-// kMaxListFileBytes.
-std::string ReadWholeFile(const std::string& path)
+// The text of a list file: only a regular file (a named pipe or a device in
+// its place cannot hang or flood the reader), and at most kMaxListFileBytes.
+std::string ReadListText(const std::string& path)
 {
-    const FileDescriptor fd = OpenForReading(path);
-    if (!fd.IsOpen()) {
-        throw std::system_error(errno, std::system_category());
-    }
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        throw std::system_error(errno, std::system_category());
-    }
-    if (!S_ISREG(info.st_mode)) {
-        throw ListFileError(UserText(SORTIVA_TEXT("ListFile", "not a regular file")));
-    }
-    const auto tooLarge = [] {
-        return ListFileError(
-            UserText(SORTIVA_TEXT("ListFile", "larger than %1 MiB"), {std::to_string(kMaxListFileBytes >> 20)}));
-    };
-    if (static_cast<uint64_t>(info.st_size) > kMaxListFileBytes) {
-        throw tooLarge();
-    }
     std::string text;
-    // One byte more tells a file that grew past the limit meanwhile.
-    if (const int error = ReadToEnd(fd.Get(), text, kMaxListFileBytes + 1)) {
-        throw std::system_error(error, std::system_category());
-    }
-    if (text.size() > kMaxListFileBytes) {
-        throw tooLarge();
+    const WholeFileRead read = ReadWholeFile(path, text, kMaxListFileBytes);
+    switch (read.What) {
+    case WholeFileRead::Refusal::None: break;
+    case WholeFileRead::Refusal::CannotOpen:
+    case WholeFileRead::Refusal::CannotRead: throw std::system_error(read.Error, std::system_category());
+    case WholeFileRead::Refusal::NotRegular:
+        throw ListFileError(UserText(SORTIVA_TEXT("ListFile", "not a regular file")));
+    case WholeFileRead::Refusal::TooLarge:
+        throw ListFileError(
+            UserText(SORTIVA_TEXT("ListFile", "larger than %1 MiB"), {std::to_string(kMaxListFileBytes >> 20)}));
     }
     return text;
 }
@@ -268,7 +253,7 @@ void WriteListFile(const std::string& path, const PictureListState& state,
 
 PictureListState ReadListFile(const std::string& path)
 {
-    return ParseListFile(ReadWholeFile(path));
+    return ParseListFile(ReadListText(path));
 }
 
 RestoredList RestoreListFile(const std::string& path)

@@ -4,7 +4,11 @@
 // written.
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -37,6 +41,11 @@ private:
     // runtime and state folders.
     std::unique_ptr<QProcess> Start(const QStringList& names)
     {
+        return Start(QFile::decodeName(AppProgram().c_str()), names);
+    }
+    // Any program so: a shell that starts the real one, say.
+    std::unique_ptr<QProcess> Start(const QString& program, const QStringList& arguments)
+    {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
@@ -44,7 +53,7 @@ private:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(dir_->path());
-        process->start(QFile::decodeName(AppProgram().c_str()), names);
+        process->start(program, arguments);
         return process;
     }
     // Waits for the process to end while this program's event loop runs
@@ -108,7 +117,7 @@ private slots:
         QVERIFY(S_ISSOCK(info.st_mode));
         QCOMPARE(info.st_mode & 077, 0u);
         connect(&first, &SingleInstance::NamesArrived, form1_,
-                [this](const QStringList& names) { form1_->AddHandedOverNames(names); });
+                [this](const std::vector<std::string>& names) { form1_->AddHandedOverNames(names); });
 
         const QString a = Picture(QStringLiteral("a.jpg"));
         const QString b = Picture(QStringLiteral("b.jpg"));
@@ -129,6 +138,33 @@ private slots:
         QVERIFY(ui_->Boxes.isEmpty());
         // Neither later start kept a list of its own.
         QVERIFY(!QFile::exists(ListFile()));
+    }
+
+    // A name that is not UTF-8, given to a later start in its own folder,
+    // reaches the first program's list as the file system's bytes.
+    void aHandedOverNameStaysTheFileSystemsBytes()
+    {
+        SingleInstance first(runtime_);
+        QCOMPARE(first.Start({}), SingleInstance::Role::First);
+        connect(&first, &SingleInstance::NamesArrived, form1_,
+                [this](const std::vector<std::string>& names) { form1_->AddHandedOverNames(names); });
+        const std::string cafe = PathBytes(dir_->path()) + "/caf\xE9.jpg";
+        QFile corpus(CorpusPath(QStringLiteral("Canon_40D.jpg")));
+        QVERIFY(corpus.open(QIODevice::ReadOnly));
+        const QByteArray bytes = corpus.readAll();
+        std::ofstream(cafe, std::ios::binary).write(bytes.constData(), bytes.size());
+
+        // The shell makes the argument's bytes; QProcess would encode text.
+        std::unique_ptr<QProcess> second =
+            Start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf 'caf\\351.jpg')\""),
+                   QFile::decodeName(AppProgram().c_str())});
+        QVERIFY(Ended(*second));
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(form1_->ListView1->Count(), 1);
+        QCOMPARE(form1_->ListView1->Item(0)->CaptionBytes(), cafe);
+        QVERIFY(ui_->Boxes.isEmpty());
+        std::filesystem::remove(cafe);  // QTemporaryDir cannot name it
     }
 
     // The program that runs holds the lock but does not answer (hung): a

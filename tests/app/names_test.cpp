@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Files and folders from outside the dialog: names given at start and drops
 // on the picture list or the strip add pictures exactly as "Open" does.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -13,6 +19,7 @@
 
 #include "app_info.h"
 #include "start_arguments.h"
+#include "text.h"
 #include "window_fixture.h"
 #include "windows/form4.h"
 
@@ -81,7 +88,7 @@ private slots:
 
     void startingWithFilesAndAFolderListsTheFilesAndTheFoldersJpegs()
     {
-        const StartArguments start = ParseStartArguments(QStringList{QStringLiteral("sortiva")} + given_);
+        const StartArguments start = ParseStartArguments(PathsAsBytes(QStringList{QStringLiteral("sortiva")} + given_));
         QCOMPARE(start.What, StartArguments::Action::Run);
         form1_->AddNames(start.Names);
         QCOMPARE(Captions(), expected_);
@@ -145,7 +152,7 @@ private slots:
 
         // Only names that add nothing make a box, once for the whole list.
         // A listed picture among them is told in the same box.
-        form1_->AddNames({missing, given_[0], dir_->filePath(QStringLiteral("gone.jpg"))});
+        form1_->AddNames(PathsAsBytes({missing, given_[0], dir_->filePath(QStringLiteral("gone.jpg"))}));
         QCOMPARE(ui_->Boxes.size(), 2);
         QVERIFY2(ui_->Boxes[1].Text.endsWith(
                      QStringLiteral("\n\n1 picture was already in the list and is not added again.")),
@@ -184,12 +191,73 @@ private slots:
         QVERIFY2(err.contains("no display"), err.constData());
     }
 
+    // A name that is not UTF-8 (Latin-1 bytes, as old cameras, Windows
+    // shares and zip archives write them) reaches the file as the bytes the
+    // file system gave, from a folder, a drop and the dialog alike; it is
+    // shown with the replacement character, numbered, copied under its own
+    // name and handed to the desktop as it is.
+    void aNameThatIsNotUtf8StaysTheFileSystemsBytes()
+    {
+        const std::string folder = PathBytes(dir_->filePath(QStringLiteral("latin")));
+        const QString target = dir_->filePath(QStringLiteral("target"));
+        // QTemporaryDir removes by text, which cannot name these files.
+        const struct Removal {
+            std::vector<std::string> Folders;
+            ~Removal()
+            {
+                for (const std::string& folder : Folders) {
+                    std::filesystem::remove_all(folder);
+                }
+            }
+        } removal{{folder, PathBytes(target)}};
+        QVERIFY(QDir().mkpath(PathFromBytes(folder)));
+        const std::string cafe = folder + "/caf\xE9.jpg";
+        QFile corpus(CorpusPath(QStringLiteral("Canon_40D.jpg")));
+        QVERIFY(corpus.open(QIODevice::ReadOnly));
+        const QByteArray bytes = corpus.readAll();
+        std::ofstream(cafe, std::ios::binary).write(bytes.constData(), bytes.size());
+
+        form1_->AddNames({folder});
+        QVERIFY(ui_->Boxes.isEmpty());
+        QCOMPARE(form1_->ListView1->Count(), 1);
+        QCOMPARE(form1_->ListView1->Item(0)->CaptionBytes(), cafe);
+        QVERIFY(form1_->ListView1->Item(0)->Caption().endsWith(QStringLiteral("caf\uFFFD.jpg")));
+
+        // Dropped as a file manager writes its URL: already listed.
+        const QUrl url = QUrl::fromEncoded("file://" + QByteArray::fromStdString(cafe).toPercentEncoding("/"));
+        QVERIFY(DragAndDrop(form1_->ListView1->viewport(), {url}));
+        QCOMPARE(form1_->ListView1->Count(), 1);
+        QVERIFY(ui_->Boxes.isEmpty());
+        // The dialog answers with text; Open adds what it names again.
+        Open({form1_->ListView1->Item(0)->Caption()});
+        QCOMPARE(form1_->ListView1->Count(), 2);
+        QCOMPARE(form1_->ListView1->Item(1)->CaptionBytes(), cafe);
+
+        form1_->ListView1->Item(0)->setSelected(true);
+        form1_->Viewpictureexternal1->trigger();
+        QCOMPARE(ui_->OpenedDocumentBytes, std::vector<std::string>{cafe});
+
+        // One row numbered 3, the other keeps 1: copied under its own name
+        // into both numbered folders.
+        form1_->ListView1->Item(1)->setSelected(false);
+        form1_->SetSelectedNumber(QStringLiteral("3"));
+        QVERIFY(QDir().mkpath(target));
+        ui_->FolderAnswers.push_back(target);
+        QTest::mouseClick(form1_->JvXPButton1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form1_->CopyRunning(), 120000);
+        for (const char* number : {"1", "3"}) {
+            std::ifstream in(PathBytes(target) + "/" + number + "/caf\xE9.jpg", std::ios::binary);
+            QVERIFY2(in.good(), number);
+            const std::string copy{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            QVERIFY2(copy == bytes.toStdString(), number);
+        }
+    }
+
     void argumentsAfterDoubleDashAreNames()
     {
-        const StartArguments start = ParseStartArguments(
-            {QStringLiteral("sortiva"), QStringLiteral("a.jpg"), QStringLiteral("--"), QStringLiteral("-v.jpg")});
+        const StartArguments start = ParseStartArguments({"sortiva", "a.jpg", "--", "-v.jpg", "--", "caf\xE9.jpg"});
         QCOMPARE(start.What, StartArguments::Action::Run);
-        QCOMPARE(start.Names, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("-v.jpg")}));
+        QCOMPARE(start.Names, (std::vector<std::string>{"a.jpg", "-v.jpg", "--", "caf\xE9.jpg"}));
     }
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scripted_ui.h"
 
+#include "text.h"
+
 void ScriptedUi::AnswerOpen(const QStringList& paths)
 {
     OpenAnswers.push_back([paths] { return paths; });
@@ -53,8 +55,9 @@ void ScriptedUi::ShowLongMessage(QWidget* owner, bool error, const QString& text
     Boxes.append({error ? Box::Kind::Error : Box::Kind::Message, QString(), text, owner, details});
 }
 
-bool ScriptedUi::OpenDocument(const QString& path)
+bool ScriptedUi::OpenDocument(const std::string& path)
 {
-    OpenedDocuments << path;
-    return !UnopenableDocuments.contains(path);
+    OpenedDocuments << PathFromBytes(path);
+    OpenedDocumentBytes.push_back(path);
+    return !UnopenableDocuments.contains(PathFromBytes(path));
 }

@@ -4,6 +4,8 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QList>
 #include <QString>
@@ -33,6 +35,7 @@ public:
     QStringList FolderStarts;  // the folder each picker opened in
     QList<Box> Boxes;
     QStringList OpenedDocuments;
+    std::vector<std::string> OpenedDocumentBytes;  // the same as handed over
     QStringList UnopenableDocuments;  // the desktop reports failure for these
 
     void AnswerOpen(const QStringList& paths);
@@ -43,5 +46,5 @@ public:
     void ShowMessage(QWidget* owner, const QString& text) override;
     void ShowError(QWidget* owner, const QString& caption, const QString& text) override;
     void ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details) override;
-    bool OpenDocument(const QString& path) override;
+    bool OpenDocument(const std::string& path) override;
 };

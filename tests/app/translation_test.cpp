@@ -151,7 +151,7 @@ private slots:
         // A name that adds nothing, in the box that says why.
         ui_->Boxes.clear();
         const QString missing = dir_->filePath(QStringLiteral("gone.jpg"));
-        form1_->AddNames({missing});
+        form1_->AddNames(PathsAsBytes({missing}));
         QCOMPARE(ui_->Boxes.size(), 1);
         QCOMPARE(ui_->Boxes[0].Text, QStringLiteral("Nicht zur Liste hinzugefügt:\n%1: nicht vorhanden").arg(missing));
 

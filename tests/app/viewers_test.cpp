@@ -913,8 +913,8 @@ private slots:
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
         QtUiServices real;
         const QString odd = dir_->filePath(QStringLiteral("a #1?;&$(x) %20.jpg"));
-        real.OpenDocument(odd);
-        real.OpenDocument(a);
+        real.OpenDocument(PathBytes(odd));
+        real.OpenDocument(PathBytes(a));
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(catcher.Urls.size(), 2);
         QCOMPARE(catcher.Urls[0].toLocalFile(), odd);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QFile>
@@ -19,6 +20,16 @@
 
 // A corpus picture's path.
 QString CorpusPath(const QString& name);
+
+// Paths made here as the file system's bytes, as the windows take names.
+inline std::vector<std::string> PathsAsBytes(const QStringList& paths)
+{
+    std::vector<std::string> bytes;
+    for (const QString& path : paths) {
+        bytes.push_back(QFile::encodeName(path).toStdString());
+    }
+    return bytes;
+}
 
 // What sortiva-cli prints for the arguments, as the windows show it: bytes
 // as DisplayText makes them, no line end after the last line.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../common/test_paths.h"
@@ -94,18 +95,21 @@ TEST_F(CliOutput, ControlBytesOfMetadataTextsArePrintedAsHexEscapes)
 }
 
 // A folder, a named pipe and an endless device are no pictures: info and
-// report both say so and fail, and go on with the next file.
+// report both say so, with what they are, and fail, and go on with the next
+// file.
 TEST_F(CliOutput, InfoAndReportFailAlikeForInputsThatAreNoFiles)
 {
     const fs::path pipe = dir_ / "pipe.jpg";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string picture = kCorpus + "/Canon_40D.jpg";
-    for (const std::string& input : {dir_.string(), pipe.string(), std::string("/dev/zero")}) {
+    for (const auto& [input, why] : {std::pair{dir_.string(), "Is a directory"},
+                                     std::pair{pipe.string(), "It is a named pipe, not a regular file"},
+                                     std::pair{std::string("/dev/zero"), "It is a device, not a regular file"}}) {
         for (const char* command : {"info", "report"}) {
             SCOPED_TRACE(std::string(command) + " " + input);
             const CliResult r = RunCli({command, input, picture}, dir_);
             EXPECT_EQ(r.Exit, 1);
-            EXPECT_NE(r.Err.find("cannot read " + input + "\n"), std::string::npos) << r.Err;
+            EXPECT_NE(r.Err.find("cannot read " + input + ": " + why + "\n"), std::string::npos) << r.Err;
             EXPECT_NE(r.Out.find("Canon"), std::string::npos);
         }
     }

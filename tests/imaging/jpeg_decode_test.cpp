@@ -351,7 +351,7 @@ TEST(JpegDecodeFile, ReportsFilesThatCannotBeRead)
         DecodeJpegFile(folder);
         FAIL() << "folder decoded";
     } catch (const FileReadError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + folder + "\". Is a directory");
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + folder + "\". Is a directory");
     }
 }
 

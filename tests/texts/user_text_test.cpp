@@ -60,6 +60,26 @@ TEST(UserText, AVerbatimTextStaysAsItStandsAndIsNotMarked)
     EXPECT_FALSE(UserText(SORTIVA_TEXT("Test", "")).Empty());
 }
 
+// Lines keep each line a text of its own, to be translated on its own;
+// empty lines go, and one line left is that line itself.
+TEST(UserText, LinesJoinTheirEnglishAndKeepEachLineMarked)
+{
+    const UserText heading(SORTIVA_TEXT("Test", "Copy finish"));
+    const UserText count(SORTIVA_TEXT("Test", "%1 RAW files"), {"3"});
+    const UserText lines = UserText::Lines({heading, UserText(), count});
+    EXPECT_TRUE(lines.IsLines());
+    EXPECT_FALSE(lines.Marked());
+    EXPECT_FALSE(lines.Empty());
+    EXPECT_EQ(lines.English(), "Copy finish\n3 RAW files");
+    ASSERT_EQ(lines.Values().size(), 2u);
+    EXPECT_STREQ(lines.Values()[1].Pattern().Pattern, "%1 RAW files");
+
+    const UserText one = UserText::Lines({heading, UserText()});
+    EXPECT_FALSE(one.IsLines());
+    EXPECT_STREQ(one.Pattern().Pattern, "Copy finish");
+    EXPECT_TRUE(UserText::Lines({}).Empty());
+}
+
 TEST(UserText, AnErrorCarriesItsTextAndSaysItsEnglish)
 {
     const UserText text(SORTIVA_TEXT("Test", "line %1: %2"), {"3", "the file is empty"});

@@ -1279,7 +1279,8 @@ TEST_F(CopyRun, StopWithTwoWorkersKeepsWholeCopiesOnly)
     EXPECT_TRUE(result.Stopped);
     EXPECT_GE(result.Copied, 3u);
     EXPECT_LT(result.Copied, 12u);
-    EXPECT_EQ(CopyHeading(result), "Copy stopped: " + std::to_string(result.Copied) + " of 12 pictures copied");
+    EXPECT_EQ(CopyHeading(result).English(),
+              "Copy stopped: " + std::to_string(result.Copied) + " of 12 pictures copied");
     const std::vector<std::string> names = Listing(target_ / "1");
     EXPECT_EQ(names.size(), result.Copied);
     for (const std::string& name : names) {
@@ -1415,7 +1416,7 @@ TEST_F(Companions, FailuresAreListedAndAFailedPictureTakesItsCompanionsWithIt)
     EXPECT_EQ(result.Notes[2].Path, (sources_ / "card" / "pipe.NEF").string());
     EXPECT_EQ(result.Notes[2].Text, "not copied: its picture pipe.jpg was not copied");
     EXPECT_EQ(Listing(target_ / "1"), (std::vector<std::string>{"DSC_0001.JPG", "DSC_0002.JPG", "DSC_0002.xmp"}));
-    EXPECT_EQ(CopyClosingHeading(result), "Copy finish\n1 sidecar copied with their pictures");
+    EXPECT_EQ(CopyClosingHeading(result).English(), "Copy finish\n1 sidecar copied with their pictures");
 }
 
 TEST_F(Companions, ARawFileListedItselfGoesByItsOwnNumberPlain)
@@ -1496,7 +1497,7 @@ TEST_F(Companions, AStopWhileTheyAreCopiedCountsThePictureInPlace)
     EXPECT_TRUE(stopped.Stopped);
     EXPECT_EQ(stopped.Copied, 1u);
     EXPECT_EQ(stopped.RawCopied, 0u);
-    EXPECT_EQ(CopyHeading(stopped), "Copy stopped: 1 of 1 pictures copied");
+    EXPECT_EQ(CopyHeading(stopped).English(), "Copy stopped: 1 of 1 pictures copied");
     EXPECT_EQ(Listing(target_ / "1"), std::vector<std::string>{"DSC_0001.JPG"});
 
     hooks_.Stop = {};

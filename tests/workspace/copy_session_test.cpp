@@ -106,7 +106,7 @@ TEST_F(CopySessionTest, AStopAtEachMomentKeepsWhatWasFinished)
         const CopyOutcome outcome = session.TakeOutcome();
         ASSERT_FALSE(outcome.Failure);
         EXPECT_FALSE(outcome.Aborted);
-        EXPECT_EQ(outcome.Heading, c.Heading);
+        EXPECT_EQ(outcome.Heading.English(), c.Heading);
         EXPECT_EQ(outcome.Result.Copied, c.Copied);
         EXPECT_EQ(outcome.Result.Count, 3u);
         EXPECT_TRUE(outcome.Result.Notes.empty());
@@ -149,7 +149,7 @@ TEST_F(CopySessionTest, ProgressComesInOrderAndEndedLast)
     session.Start();
     session.Wait();
     const CopyOutcome outcome = session.TakeOutcome();
-    EXPECT_EQ(outcome.Heading, "Copy finish");
+    EXPECT_EQ(outcome.Heading.English(), "Copy finish");
     EXPECT_EQ(outcome.Result.Copied, 6u);
 
     const std::lock_guard lock(mutex);
@@ -183,7 +183,7 @@ TEST_F(CopySessionTest, ControlsSetDuringTheRunReachTheFilesAfter)
     EXPECT_FALSE(session.Controls().Compress);
     session.Start();
     session.Wait();
-    EXPECT_EQ(session.TakeOutcome().Heading, "Copy finish");
+    EXPECT_EQ(session.TakeOutcome().Heading.English(), "Copy finish");
     EXPECT_EQ(ReadAll(target_ / "1" / "p0.jpg"), SmallJpeg(0));
     const std::string second = ReadAll(target_ / "1" / "p1.jpg");
     EXPECT_FALSE(second.empty());
@@ -206,7 +206,7 @@ TEST_F(CopySessionTest, AbortRefusalAndNotesReachTheOutcome)
         const CopyOutcome outcome = session.TakeOutcome();
         EXPECT_TRUE(outcome.Aborted);
         EXPECT_FALSE(outcome.Failure);
-        EXPECT_EQ(outcome.Heading, "Cannot create folder \"" + target_.string() + "/2\": File exists");
+        EXPECT_EQ(outcome.Heading.English(), "Cannot create folder \"" + target_.string() + "/2\": File exists");
         EXPECT_EQ(outcome.Result.Copied, 1u);
         EXPECT_EQ(Listing(target_ / "1"), std::vector<std::string>{"p0.jpg"});
     }
@@ -230,7 +230,7 @@ TEST_F(CopySessionTest, AbortRefusalAndNotesReachTheOutcome)
         session.Start();
         session.Wait();
         const CopyOutcome outcome = session.TakeOutcome();
-        EXPECT_EQ(outcome.Heading, "Copy finish");
+        EXPECT_EQ(outcome.Heading.English(), "Copy finish");
         ASSERT_EQ(outcome.Result.Notes.size(), 1u);
         EXPECT_EQ(outcome.Result.Notes[0].Text, "cannot open: No such file or directory");
         EXPECT_TRUE(outcome.Result.Failed());
@@ -267,7 +267,7 @@ TEST_F(CopySessionTest, StartsOnceAndHasNoOutcomeBeforeItsEnd)
     session.Start();
     EXPECT_THROW(session.Start(), std::logic_error);
     session.Wait();
-    EXPECT_EQ(session.TakeOutcome().Heading, "Copy finish");
+    EXPECT_EQ(session.TakeOutcome().Heading.English(), "Copy finish");
 }
 
 }  // namespace

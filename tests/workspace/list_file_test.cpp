@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "../common/case_name.h"
+#include "../common/special_files.h"
 #include "../common/temp_folder.h"
 
 namespace {
@@ -186,19 +187,20 @@ TEST(RestoreListFile, KeepsAnUnreadableFileAsideAndStartsEmpty)
 }
 
 // Only a regular file of at most 64 MiB is read as a list: a named pipe
-// would hang the start, a device or a huge file flood the memory.
+// would hang the start, a device or a huge file flood the memory, a socket
+// cannot be read. Refused before a byte is read: the pipe keeps its bytes.
 TEST(ReadListFile, ReadsOnlyRegularFilesOfBoundedSize)
 {
     const TempFolder folder("sortiva-listfile");
-    const std::string fifo = (folder.Path() / "fifo").string();
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const SpecialFiles special(folder.Path().string());
     const std::string huge = (folder.Path() / "huge").string();
     WriteAll(huge, std::string(kListFileHeader) + "\n");
     fs::resize_file(huge, kMaxListFileBytes + 1);  // sparse: no disk taken
     const std::string atLimit = (folder.Path() / "at-limit").string();
     WriteAll(atLimit, std::string(kListFileHeader) + "\n1\t/a.jpg\n");
     for (const auto& [path, why] :
-         {std::pair{fifo, "not a regular file"}, std::pair{std::string("/dev/zero"), "not a regular file"},
+         {std::pair{special.Pipe, "not a regular file"}, std::pair{special.Device, "not a regular file"},
+          std::pair{special.Socket, "not a regular file"}, std::pair{std::string("/dev/zero"), "not a regular file"},
           std::pair{huge, "larger than 64 MiB"}}) {
         SCOPED_TRACE(path);
         try {
@@ -208,6 +210,7 @@ TEST(ReadListFile, ReadsOnlyRegularFilesOfBoundedSize)
             EXPECT_STREQ(e.what(), why);
         }
     }
+    EXPECT_TRUE(special.PipeStillHolds());
     EXPECT_EQ(ReadListFile(atLimit).Items.size(), 1u);
 }
 
