@@ -373,6 +373,10 @@
         <source>Cannot show the Windows metafile &quot;%1&quot;: this system has no reader for .%2 pictures</source>
         <translation>Die Windows-Metadatei „%1“ lässt sich nicht anzeigen: Dieses System kann .%2-Bilder nicht lesen</translation>
     </message>
+    <message>
+        <source>The RAW file &quot;%1&quot; holds no JPEG preview that can be shown</source>
+        <translation>Die RAW-Datei „%1“ enthält keine JPEG-Vorschau, die sich anzeigen lässt</translation>
+    </message>
 </context>
 <context>
     <name>PictureNames</name>

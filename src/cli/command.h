@@ -25,6 +25,7 @@ struct CliCommand {
 // The commands, each defined beside its Run; main.cpp lists them.
 extern const CliCommand kCopyCommand;
 extern const CliCommand kInfoCommand;
+extern const CliCommand kPreviewCommand;
 extern const CliCommand kReportCommand;
 extern const CliCommand kSharpnessCommand;
 extern const CliCommand kThumbnailCommand;

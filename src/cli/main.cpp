@@ -12,8 +12,8 @@
 namespace {
 
 // Every command, in the order --help and the usage list them.
-constexpr const CliCommand* kCommands[] = {&kCopyCommand, &kInfoCommand, &kReportCommand, &kSharpnessCommand,
-                                           &kThumbnailCommand};
+constexpr const CliCommand* kCommands[] = {&kCopyCommand,   &kInfoCommand,      &kPreviewCommand,
+                                           &kReportCommand, &kSharpnessCommand, &kThumbnailCommand};
 
 void PrintUsageLines(std::FILE* out)
 {

@@ -1,90 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // sortiva-cli thumbnail FILE OUT: writes the JPEG thumbnail embedded in the
-// EXIF block of FILE to OUT, byte for byte; exit 1 when FILE has none.
-#include <fcntl.h>
+// EXIF block of FILE (of a RAW file: its small embedded JPEG) to OUT, byte
+// for byte; exit 1 when FILE has none.
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "command.h"
-#include "pending_file.h"
+#include "jpeg_output.h"
+#include "raw_previews.h"
 #include "terminal_text.h"
 #include "thumbnail.h"
 
 namespace {
 
-std::string_view AsText(const std::vector<uint8_t>& bytes)
-{
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 int Fail(const std::string& message)
 {
     PrintCliError(message);
     return 1;
-}
-
-std::string SystemReason(int error)
-{
-    return std::error_code(error, std::generic_category()).message();
-}
-
-// A file that is not a regular one (a device such as /dev/stdout, a pipe) is
-// written where it is.
-int WriteInPlace(const std::string& out, const std::vector<uint8_t>& bytes)
-{
-    const int fd = ::open(out.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        return Fail("Cannot create file \"" + out + "\". " + SystemReason(errno));
-    int error = WriteAllBytes(fd, AsText(bytes));
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        return Fail("Cannot write file \"" + out + "\". " + SystemReason(error));
-    return 0;
-}
-
-// A regular file (or a new name) gets its bytes through a hidden temporary
-// file beside it and a rename, so that OUT is either as it was or complete:
-// a full disk or a crash never leaves it half-written. A symbolic link is
-// followed, so the rename replaces the file it points to and not the link.
-int WriteThroughRename(const std::string& out, const std::vector<uint8_t>& bytes)
-{
-    std::string target = out;
-    struct stat linkInfo {};
-    if (::lstat(out.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
-        char resolved[PATH_MAX];
-        if (!::realpath(out.c_str(), resolved))
-            return Fail("Cannot create file \"" + out + "\". " + SystemReason(errno));
-        target = resolved;
-    }
-    // OUT keeps the permissions of the file it replaces, a new one gets the
-    // usual ones.
-    struct stat former {};
-    mode_t mode = 0;
-    if (::stat(target.c_str(), &former) == 0) {
-        mode = former.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    try {
-        ReplaceFile(target, AsText(bytes), mode);
-    } catch (const ReplaceFileError& e) {
-        const char* what =
-            e.FailedStep == ReplaceFileError::Step::Create ? "Cannot create file \"" : "Cannot write file \"";
-        return Fail(what + out + "\". " + e.code().message());
-    }
-    return 0;
 }
 
 int RunThumbnail(const CliArguments& args)
@@ -97,6 +33,11 @@ int RunThumbnail(const CliArguments& args)
 
     std::vector<uint8_t> bytes;
     struct stat input {};
+    // A RAW file's small embedded JPEG; without one, its EXIF thumbnail as
+    // for any file.
+    std::string why;
+    if (IsRawFileName(file) && ReadRawFileJpeg(file, true, bytes, input, why))
+        return WriteExtractedJpeg(file, input, out, bytes);
     try {
         FileByteStream stream(file);
         if (::stat(file.c_str(), &input) != 0 || !ReadExifThumbnail(stream, bytes))
@@ -105,22 +46,18 @@ int RunThumbnail(const CliArguments& args)
         return Fail(e.what());
     }
 
-    // OUT may be the input under another name (a typo, a link, /dev/stdout
-    // sent to it): writing it would replace the photograph by its thumbnail.
-    struct stat existing {};
-    const bool exists = ::stat(out.c_str(), &existing) == 0;
-    if (exists && existing.st_dev == input.st_dev && existing.st_ino == input.st_ino)
-        return Fail("\"" + out + "\" is the input file " + file + "; nothing written");
-    if (exists && !S_ISREG(existing.st_mode))
-        return WriteInPlace(out, bytes);
-    return WriteThroughRename(out, bytes);
+    return WriteExtractedJpeg(file, input, out, bytes);
 }
 
 constexpr char kHelp[] = "The JPEG thumbnail embedded in a file's EXIF data, as a file of its own.\n"
                          "\n"
                          "Writes the thumbnail's bytes unchanged to OUT, through a temporary file\n"
                          "beside it and a rename, so OUT is either complete or as it was. Exit 1 when\n"
-                         "FILE has no EXIF thumbnail, OUT is FILE itself, or OUT cannot be written.";
+                         "FILE has no EXIF thumbnail, OUT is FILE itself, or OUT cannot be written.\n"
+                         "\n"
+                         "Of a camera RAW file (.NEF, .CR2, .CR3, .ARW, .DNG, ...) it writes the\n"
+                         "smallest embedded JPEG of at least 160 pixels on its long side, as\n"
+                         "\"preview --smallest\" does.";
 
 }  // namespace
 

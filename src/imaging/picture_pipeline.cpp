@@ -2,18 +2,22 @@
 #include "picture_pipeline.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "bytestream.h"
 #include "camera_segments.h"
 #include "exif_thumbnail.h"
 #include "file_bytes.h"
+#include "file_read.h"
 #include "jpeg_decode.h"
 #include "orientation.h"
+#include "raw_previews.h"
 #include "user_text.h"
 
 namespace {
@@ -35,6 +39,72 @@ ScreenPicture JpegFileSource(const std::string& path, const PictureRequest& requ
     const std::vector<uint8_t> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
     const CameraSegments camera = ReadCameraSegments(bytes.data(), bytes.size());
     return pipeline.ShowJpeg(bytes.data(), bytes.size(), camera, request);
+}
+
+// The embedded JPEG of the RAW file in stream (opened from path) that pick
+// chooses, its bytes read at their offset, and its camera data with the
+// RAW's orientation where the JPEG names none. Throws FileReadError when the
+// file cannot be read, UserTextError when it holds no usable JPEG.
+struct RawJpegBytes {
+    std::vector<uint8_t> Bytes;
+    CameraSegments Camera;
+};
+
+RawJpegBytes ReadRawFileJpeg(FileByteStream& stream, const std::string& path,
+                             const std::function<const RawJpeg*(const RawPreviews& previews)>& pick)
+{
+    // Anything but a regular file has no size here: nothing is found in it
+    // and nothing read.
+    const RawPreviews previews = FindRawPreviews(stream);
+    const RawJpeg* jpeg = pick(previews);
+    if (jpeg == nullptr) {
+        throw UserTextError(UserText(
+            SORTIVA_TEXT("PictureFile", "The RAW file \"%1\" holds no JPEG preview that can be shown"), {path}));
+    }
+    RawJpegBytes raw;
+    try {
+        raw.Bytes = ReadRawJpeg(stream, *jpeg);
+    } catch (const StreamReadError& e) {
+        throw FileReadError(UserText(SORTIVA_TEXT("FileBytes", "Cannot read file \"%1\". %2"), {path, e.what()}));
+    }
+    raw.Camera = ReadCameraSegments(raw.Bytes.data(), raw.Bytes.size());
+    if (raw.Camera.OrientationAt == 0 && previews.Orientation > 0) {
+        raw.Camera.Orientation = previews.Orientation;
+    }
+    return raw;
+}
+
+// How much a RAW file's small JPEG may be enlarged to fill what is asked: a
+// camera's 160 x 120 thumbnail fills the strip's 200 x 200.
+constexpr int kSmallJpegStretchTimes4 = 5;
+
+ScreenPicture RawFileSource(const std::string& path, const PictureRequest& request, const PicturePipeline& pipeline)
+{
+    FileDescriptor fd = OpenForReading(path);
+    if (!fd.IsOpen()) {
+        const int error = errno;
+        throw FileReadError(UserText(SORTIVA_TEXT("FileBytes", "Cannot open file \"%1\". %2"),
+                                     {path, std::error_code(error, std::generic_category()).message()}));
+    }
+    FileByteStream stream(std::move(fd));
+    const RawJpegBytes raw = ReadRawFileJpeg(stream, path, [&request](const RawPreviews& previews) -> const RawJpeg* {
+        const RawJpeg* small = previews.Smallest();
+        if (small == nullptr || request.Region) {
+            return previews.Largest();
+        }
+        // The small JPEG when, fitted into the size asked, it is enlarged by
+        // at most 5/4 (a thumbnail's size asked: the strip's); the largest
+        // otherwise (the view window's).
+        int width = small->Width;
+        int height = small->Height;
+        if (TurnSwapsSides(previews.Orientation)) {
+            std::swap(width, height);
+        }
+        const int64_t cover = std::min(int64_t{request.CoverWidth} * height, int64_t{request.CoverHeight} * width);
+        const int64_t stretched = int64_t{width} * height;  // cover / stretched is the enlargement
+        return cover * 4 <= stretched * kSmallJpegStretchTimes4 ? small : previews.Largest();
+    });
+    return pipeline.ShowJpeg(raw.Bytes.data(), raw.Bytes.size(), raw.Camera, request);
 }
 
 // Mirrors the rows in place (codes 2 to 4), no second copy of the pixels.
@@ -155,12 +225,15 @@ PictureKind PictureKindOf(const std::string& path)
         return PictureKind::Icon;
     if (is("emf") || is("wmf"))
         return PictureKind::Metafile;
+    if (IsRawFileName(path))
+        return PictureKind::Raw;
     return PictureKind::Unknown;
 }
 
 PicturePipeline::PicturePipeline()
 {
     sources_[PictureKind::Jpeg] = JpegFileSource;
+    sources_[PictureKind::Raw] = RawFileSource;
 }
 
 void PicturePipeline::Register(PictureKind kind, PictureSource source)
@@ -249,6 +322,9 @@ ScreenPicture PicturePipeline::ShowJpeg(const uint8_t* data, std::size_t size, c
 
 ScreenPicture PicturePipeline::LoadEmbeddedThumbnail(const std::string& path) const
 {
+    if (PictureKindOf(path) == PictureKind::Raw) {
+        return LoadRawThumbnail(path);
+    }
     FileByteStream stream(path);
     CameraSegments camera;
     std::vector<uint8_t> bytes;
@@ -271,6 +347,12 @@ ScreenPicture PicturePipeline::LoadEmbeddedThumbnail(const std::string& path) co
     } catch (const std::exception&) {
         return {};
     }
+    return ShowThumbnail(bytes, camera, orientation);
+}
+
+ScreenPicture PicturePipeline::ShowThumbnail(const std::vector<uint8_t>& bytes, const CameraSegments& camera,
+                                             int orientation) const
+{
     ScreenPicture picture;
     try {
         // Only shown whole: cut-off or damaged data is no usable preview.
@@ -288,4 +370,17 @@ ScreenPicture PicturePipeline::LoadEmbeddedThumbnail(const std::string& path) co
     }
     ConvertColours(picture, picture.Part, camera);
     return TurnUpright(std::move(picture), orientation);
+}
+
+ScreenPicture PicturePipeline::LoadRawThumbnail(const std::string& path) const
+{
+    // As for a JPEG file: a file that cannot be opened throws.
+    FileByteStream stream(path);
+    RawJpegBytes raw;
+    try {
+        raw = ReadRawFileJpeg(stream, path, [](const RawPreviews& previews) { return previews.Smallest(); });
+    } catch (const std::exception&) {
+        return {};
+    }
+    return ShowThumbnail(raw.Bytes, raw.Camera, raw.Camera.Orientation);
 }

@@ -29,6 +29,7 @@ enum class PictureKind {
     Bitmap,    // .bmp: a registered decoder
     Icon,      // .ico: a registered decoder
     Metafile,  // .emf, .wmf: no reader on this system
+    Raw,       // a camera RAW file (.nef, .cr2, .cr3, .arw, .dng, ...): its embedded JPEG
     Unknown,
 };
 
@@ -113,8 +114,8 @@ struct PictureRequest {
 
 // Where a kind of picture comes from. A source reads the file at path and
 // makes its picture as request asks, through the pipeline's own steps
-// (ShowJpeg) where its pixels are JPEG data: a camera RAW file's embedded
-// preview is one more source of that kind.
+// (ShowJpeg) where its pixels are JPEG data, as the built-in source of
+// camera RAW files does with their embedded JPEGs.
 class PicturePipeline;
 using PictureSource =
     std::function<ScreenPicture(const std::string& path, const PictureRequest& request, const PicturePipeline& pipeline)>;
@@ -129,7 +130,13 @@ using ColourConversion = std::function<void(ScreenPicture& picture, const Pictur
 
 class PicturePipeline {
 public:
-    // JPEG files come in by themselves; other kinds once registered.
+    // JPEG files and camera RAW files come in by themselves; other kinds
+    // once registered. A RAW file shows the JPEG the camera embedded in it
+    // (nothing of its RAW data is read): the smallest of at least 160
+    // pixels on its long side where, fitted into the size asked, it is
+    // enlarged by at most 5/4 (the strip's thumbnails), the largest
+    // otherwise (the view window's pictures, parts), turned by its own
+    // orientation or, where it has none, the RAW's.
     PicturePipeline();
 
     // The source of a kind: replaces what was there.
@@ -149,7 +156,9 @@ public:
 
     // The thumbnail the camera stored in the EXIF block of the JPEG file at
     // path (the preview), upright by that block's orientation, in the
-    // file's screen colours; the file opened and its head read once.
+    // file's screen colours; the file opened and its head read once. Of a
+    // RAW file, its smallest embedded JPEG of at least 160 pixels on its
+    // long side, upright by its own orientation or the RAW's.
     // Null when there is none or it is not a whole, clean JPEG of at most a
     // million pixels. Throws FileOpenError when the file cannot be opened.
     ScreenPicture LoadEmbeddedThumbnail(const std::string& path) const;
@@ -164,6 +173,12 @@ public:
     void ConvertColours(ScreenPicture& picture, const PictureRect& part, const CameraSegments& camera) const;
 
 private:
+    // A thumbnail's JPEG data decoded whole, strictly, at most a million
+    // pixels, in the colours camera names and turned by orientation; null
+    // when it cannot be.
+    ScreenPicture ShowThumbnail(const std::vector<uint8_t>& bytes, const CameraSegments& camera, int orientation) const;
+    ScreenPicture LoadRawThumbnail(const std::string& path) const;
+
     std::map<PictureKind, PictureSource> sources_;
     ColourConversion convert_;
 };

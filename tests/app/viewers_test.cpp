@@ -399,8 +399,10 @@ private slots:
                              << "Unknown picture file extension (.png)";
         QTest::newRow("PNG keeps its case")
             << "picture.PNG" << QByteArray("png") << QSize() << "Unknown picture file extension (.PNG)";
-        QTest::newRow("camera RAW") << "DSC_0001.NEF" << QByteArray("nef") << QSize()
-                                    << "Unknown picture file extension (.NEF)";
+        // A RAW file is shown by its embedded JPEG; et-Nikon.nef holds only
+        // placeholders where a NEF keeps them.
+        QTest::newRow("camera RAW without a JPEG")
+            << "DSC_0001.NEF" << QByteArray("nef") << QSize() << "holds no JPEG preview that can be shown";
         QTest::newRow("no extension") << "picture" << QByteArray("jpeg") << QSize()
                                       << "Unknown picture file extension (.)";
         QTest::newRow("bmp holding a JPEG") << "photo.bmp" << QByteArray("jpeg") << QSize() << "Cannot load picture";

@@ -16,7 +16,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-const std::vector<std::string> kCommands = {"info", "report", "thumbnail", "copy"};
+const std::vector<std::string> kCommands = {"info", "report", "thumbnail", "preview", "copy"};
 
 TEST(CliHelp, VersionAndHelpPrintToStandardOutputAndSucceed)
 {
@@ -43,6 +43,7 @@ TEST(CliHelp, EachCommandDescribesItselfWithoutDoingItsJob)
         {"info", "--help"},
         {"report", "--help"},
         {"thumbnail", "--help"},
+        {"preview", "--help"},
         {"copy", "--help", "--target", target, "1:" + CorpusDir() + "/Canon_40D.jpg"},
     };
     for (const std::vector<std::string>& args : runs) {

@@ -76,8 +76,14 @@ TimgData::FileKind TimgData::KindOf(const std::string& fileName)
     const auto is = [ext](std::string_view e) { return EqualIgnoringAsciiCase(ext, e); };
     if (is(".jpg") || is(".jpeg") || is(".jpe"))
         return FileKind::Jpeg;
-    if (is(".tif") || is(".tiff") || is(".nef"))
+    if (is(".tif") || is(".tiff"))
         return FileKind::Tiff;
+    // Camera RAW files built on TIFF: their IFD0, EXIF directory and maker
+    // note are those of a TIFF file.
+    for (const std::string_view raw : {".nef", ".nrw", ".cr2", ".arw", ".sr2", ".srf", ".dng", ".orf", ".pef", ".rw2",
+                                       ".srw", ".erf", ".3fr", ".iiq", ".mef", ".mos", ".kdc", ".dcr"})
+        if (is(raw))
+            return FileKind::Tiff;
     return FileKind::None;
 }
 

@@ -59,8 +59,9 @@ public:
     std::unique_ptr<TIPTCdata> IptcInfo;
 
     // Reads a file: .jpg/.jpeg/.jpe as JPEG (segments up to the start of
-    // scan), .tif/.tiff/.nef as a TIFF structure (256000 bytes after the
-    // header); the extension's case does not matter.
+    // scan), .tif/.tiff and the camera RAW files built on TIFF (.nef, .cr2,
+    // .arw, .dng, .orf, .pef, .rw2, ...) as a TIFF structure (256000 bytes
+    // after the header); the extension's case does not matter.
     bool ReadFile(const std::string& fileName);
     // The same reading from bytes in memory; fileName chooses the kind by its
     // extension and becomes FileName. FileSize is the size of bytes,
