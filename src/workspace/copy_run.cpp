@@ -1165,6 +1165,8 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
 
     CopyRunResult result;
     result.Count = count;
+    if (UserText why = journal.Unusable(); !why.Empty())
+        result.Notes.push_back({base + CopyJournal::kFileName, std::move(why), false});
     for (std::size_t index = 0; index < end; ++index) {
         result.Copied += outcomes[index].Copied ? 1 : 0;
         result.RawCopied += outcomes[index].Raw;
