@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "drop_target.h"
+#include "list_file.h"
 #include "picture_names.h"
 #include "text.h"
 #include "ui_services.h"
@@ -76,8 +77,17 @@ void TForm1::AddHandedOverNames(const std::vector<std::string>& names)
     raise();
     activateWindow();
     // The list does not change under a copy: the names wait for its end.
+    // They are in the list file at once all the same, so that a session
+    // ended before the copy's end (a signal) does not lose them.
     if (Pictures.Frozen()) {
         heldNames_.insert(heldNames_.end(), names.begin(), names.end());
+        if (keeper_) {
+            std::vector<PictureEntry> held;
+            for (std::string& file : ExpandPictureNames(heldNames_).Files) {
+                held.emplace_back(0, std::move(file), "1");
+            }
+            keeper_->SetHeld(std::move(held));
+        }
         return;
     }
     AddNames(names);
