@@ -551,8 +551,10 @@ struct CompanionFile {
 // What a picture's turn did.
 struct TurnOutcome {
     bool Copied = false;  // the picture's copy is in place
-    std::size_t Raw = 0;  // its companions in place, by kind
-    std::size_t Sidecars = 0;
+    // Its companions in place, by kind, as paths in the target: two
+    // pictures of one name (E.JPG, E.JPEG) share theirs, counted once.
+    std::vector<std::string> Raw;
+    std::vector<std::string> Sidecars;
     // The run was asked to stop while the companions were copied, after the
     // picture had its name.
     bool Stopped = false;
@@ -795,7 +797,7 @@ private:
                     struct stat now {};
                     if (journal_ != nullptr && ::stat(companion.Path.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
                         journal_->Find(folder_, target_.Number, companion.Path, now, "plain") == name) {
-                        Count(companion);
+                        Count(companion, name);
                         continue;
                     }
                     FileTurn quiet = turn_;
@@ -818,7 +820,7 @@ private:
                 }
                 if (journal_ != nullptr)
                     journal_->Record(folder_, target_.Number, companion.Path, copy->Source, "plain", placed);
-                Count(companion);
+                Count(companion, placed);
             } catch (const std::system_error& e) {
                 NoteCompanion(companion,
                               UserText(SORTIVA_TEXT("CopyRun", "not copied with its picture: %1"),
@@ -827,9 +829,10 @@ private:
         }
     }
 
-    void Count(const CompanionFile& companion)
+    void Count(const CompanionFile& companion, const std::string& placed)
     {
-        ++(companion.Which.Kind == CompanionKind::Raw ? outcome_.Raw : outcome_.Sidecars);
+        (companion.Which.Kind == CompanionKind::Raw ? outcome_.Raw : outcome_.Sidecars)
+            .push_back(target_.Number + '/' + placed);
     }
 
     const CopyItem& item_;
@@ -1167,14 +1170,17 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
     result.Count = count;
     if (UserText why = journal.Unusable(); !why.Empty())
         result.Notes.push_back({base + CopyJournal::kFileName, std::move(why), false});
+    std::set<std::string> raw, sidecars;
     for (std::size_t index = 0; index < end; ++index) {
         result.Copied += outcomes[index].Copied ? 1 : 0;
-        result.RawCopied += outcomes[index].Raw;
-        result.SidecarsCopied += outcomes[index].Sidecars;
+        raw.insert(outcomes[index].Raw.begin(), outcomes[index].Raw.end());
+        sidecars.insert(outcomes[index].Sidecars.begin(), outcomes[index].Sidecars.end());
         result.Stopped = result.Stopped || !completed[index];
         for (CopyNote& note : notes[index])
             result.Notes.push_back(std::move(note));
     }
+    result.RawCopied = raw.size();
+    result.SidecarsCopied = sidecars.size();
     // Each copy was flushed before it was named; the names themselves are on
     // the disk once their folders are (and the folders' names once the
     // target is), so the run's closing words come only after this.

@@ -1660,6 +1660,24 @@ TEST_F(Companions, AForgedJournalLineNeverCountsAResultOutsideItsFolder)
     }
 }
 
+// Two pictures of one name share their companions: the closing line counts
+// the files placed, once each.
+TEST_F(Companions, SharedByTwoPicturesAreCountedOncePerFilePlaced)
+{
+    const fs::path jpg = Card("E.JPG", {"E.NEF", "E.xmp"});
+    const fs::path jpeg = Source("card/E.JPEG", SyntheticJpeg(48, 32));
+    const CopyRunResult together = RunAll({{jpg.string(), "1"}, {jpeg.string(), "1"}});
+    EXPECT_TRUE(together.Notes.empty());
+    EXPECT_EQ(together.RawCopied, 1u);
+    EXPECT_EQ(together.SidecarsCopied, 1u);
+    EXPECT_EQ(Listing(target_ / "1"), (std::vector<std::string>{"E.JPEG", "E.JPG", "E.NEF", "E.xmp"}));
+
+    // In two folders: two copies of each.
+    const CopyRunResult apart = RunAll({{jpg.string(), "2"}, {jpeg.string(), "3"}});
+    EXPECT_EQ(apart.RawCopied, 2u);
+    EXPECT_EQ(apart.SidecarsCopied, 2u);
+}
+
 // A camera picture with a 160 x 120 EXIF thumbnail (or the bytes given in
 // its place) in IFD1, after IFD0 and its EXIF directory.
 std::string PictureWithThumbnail(int orientation, bool bigEndian, const std::string& thumbnail)
