@@ -1625,6 +1625,34 @@ TEST_F(CopyRun, AJournalThatIsNoRegularFileIsNotUsedAndNeverHoldsTheRun)
     }
 }
 
+// Another process holding the numbered folder's lock for good: the run goes
+// on without it, and neither its sweep nor its copies wait for it.
+TEST_F(CopyRun, AFolderLockHeldElsewhereNeverHoldsTheRun)
+{
+    fs::create_directory(target_ / "1");
+    const int held = ::open((target_ / "1").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::vector<CopyItem> items;
+    for (int i = 0; i < 3; ++i)
+        items.push_back({Source("p" + std::to_string(i) + ".jpg", SyntheticJpeg(64, 48)).string(), "1"});
+    std::atomic<bool> stop{false};
+    ScriptedHooks hooks;
+    hooks.Stop = [&] { return stop.load(); };
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        stop = true;
+    });
+    const CopyRunResult result = RunNumberedCopy(items, target_.string(), hooks, 2);
+    stopper.join();
+    ::close(held);
+    EXPECT_TRUE(result.Notes.empty());
+    EXPECT_EQ(Listing(target_ / "1").size(), result.Copied);
+    if (!result.Stopped) {
+        EXPECT_EQ(result.Copied, items.size());
+    }
+}
+
 // Lines with a valid checksum and the source's real size and times that name
 // a result outside the numbered folder: ignored, so the picture is copied
 // into its folder and its RAW file beside it, and nothing is written next to
