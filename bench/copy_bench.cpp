@@ -12,13 +12,16 @@
 //      directory entry, not a decode (at most 3 times the stat);
 //   5. 100 pictures with a RAW file and an XMP sidecar each, copied plainly
 //      with their companions, against cp of all of them and a sync (at most
-//      1.2 times, as the plain copy).
+//      1.2 times, as the plain copy);
+//   6. 1,000 pictures copied plainly with each number written into a new XMP
+//      sidecar beside its copy, against the same plain copy without
+//      sidecars: the sidecars cost at most a tenth of the copy's time.
 // Every run is measured in a child process (so its peak memory is its own).
 // The two sides run alternately for several rounds; the verdict is the median
 // of the per-round ratios, which a busy machine sways least.
 //
 // Usage: copy_bench [WORK_DIR [CASE...]]   (default: a new folder under
-// $TMPDIR or /tmp; CASE: recompress, plain, companions; all by default, and
+// $TMPDIR or /tmp; CASE: recompress, plain, companions, xmp; all by default, and
 // the second run over its own results goes with recompress)
 // Exit 0 when all targets are met, 1 otherwise.
 #include <spawn.h>
@@ -28,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +52,7 @@ namespace fs = std::filesystem;
 
 constexpr int kPictureCount = 20;
 constexpr int kCompanionPictures = 100;
+constexpr int kXmpPictures = 1000;
 // A RAW file of a 12-megapixel camera is some 10 to 25 MB.
 constexpr std::size_t kRawBytes = 12u << 20;
 constexpr uint64_t kPlainCopyBytes = uint64_t{1} << 30;
@@ -104,10 +109,12 @@ std::string Quoted(const fs::path& p)
     return out + "'";
 }
 
-// The child: one numbered copy run, every picture numbered 1.
+// The child: one numbered copy run, every picture numbered 1; with
+// "numbered" and "xmp" the numbers 1 to 6 in turn, with "xmp" each written
+// into a sidecar.
 class FixedControls : public CopyRunHooks {
 public:
-    explicit FixedControls(bool compress) : controls_{compress, 0, 0} {}
+    FixedControls(bool compress, bool xmp) : controls_{compress, 0, 0} { controls_.WriteXmp = xmp; }
     CopyControls ReadControls() override { return controls_; }
 
 private:
@@ -116,10 +123,11 @@ private:
 
 int ChildRun(int argc, char** argv)
 {
-    FixedControls hooks(std::string(argv[2]) == "compress");
+    const std::string mode = argv[2];
+    FixedControls hooks(mode == "compress", mode == "xmp");
     std::vector<CopyItem> items;
     for (int i = 4; i < argc; ++i)
-        items.push_back({argv[i], "1"});
+        items.push_back({argv[i], mode == "xmp" || mode == "numbered" ? std::to_string(1 + i % 6) : "1"});
     const CopyRunResult result = RunNumberedCopy(items, argv[3], hooks);
     for (const CopyNote& note : result.Notes)
         std::fprintf(stderr, "%s: %s\n", note.Path.c_str(), note.Text.c_str());
@@ -337,6 +345,63 @@ int main(int argc, char** argv)
         fs::remove_all(work / "theirs");
         fs::remove_all(card);
         fs::remove(raw);
+    }
+    // 6. Numbers into new sidecars: the same 1,000 hard links to the
+    //    pictures copied by both sides, ours making a sidecar beside each
+    //    copy, the peer not; both into the same six numbered folders. The
+    //    order of the two alternates between rounds.
+    if (wanted("xmp")) {
+        const fs::path card = work / "card";
+        fs::remove_all(card);
+        fs::create_directories(card);
+        std::vector<std::string> withXmp{self, "--child", "xmp", (work / "ours").string()};
+        std::vector<std::string> plain{self, "--child", "numbered", (work / "theirs").string()};
+        uint64_t bytes = 0;
+        for (int i = 0; i < kXmpPictures; ++i) {
+            const fs::path& s = sources[static_cast<std::size_t>(i) % sources.size()];
+            const fs::path link = card / ("IMG_" + std::to_string(1000 + i) + ".JPG");
+            fs::create_hard_link(s, link);
+            withXmp.push_back(link.string());
+            plain.push_back(link.string());
+            bytes += fs::file_size(s);
+        }
+        // Our run, and the sidecars it left (counted before they go).
+        std::size_t fewestSidecars = SIZE_MAX;
+        const auto ours = [&] {
+            const Measure m = Spawn(withXmp);
+            std::size_t sidecars = 0;
+            for (const auto& folder : fs::directory_iterator(work / "ours"))
+                if (folder.is_directory())
+                    for (const auto& entry : fs::directory_iterator(folder.path()))
+                        sidecars += entry.path().extension() == ".xmp" ? 1 : 0;
+            fewestSidecars = std::min(fewestSidecars, sidecars);
+            return m;
+        };
+        // Mostly the disk's work, which sways most with the machine's other
+        // work: as many rounds as the plain copy.
+        RoundTimes rounds;
+        for (int round = 0; round < kPlainRounds; ++round) {
+            Fresh({work / "ours", work / "theirs"});
+            if (round % 2 == 0) {
+                const Measure o = ours();
+                Fresh({work / "ours", work / "theirs"});
+                rounds.Add(o, Spawn(plain));
+            } else {
+                const Measure t = Spawn(plain);
+                Fresh({work / "ours", work / "theirs"});
+                rounds.Add(ours(), t);
+            }
+        }
+        std::printf("numbers into sidecars: %d pictures (%.2f GiB), at least %zu sidecars written in every run\n",
+                    kXmpPictures, bytes / double(1 << 30), fewestSidecars);
+        std::printf("  rounds:");
+        for (std::size_t i = 0; i < rounds.Ours.size(); ++i)
+            std::printf(" %.3f", rounds.Ours[i].Seconds / rounds.Theirs[i].Seconds);
+        std::printf("\n");
+        allMet &= Report("1000 with sidecars", rounds, 1.1) && fewestSidecars == std::size_t{kXmpPictures};
+        fs::remove_all(work / "ours");
+        fs::remove_all(work / "theirs");
+        fs::remove_all(card);
     }
     if (argc < 2)
         fs::remove_all(work);

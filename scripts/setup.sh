@@ -10,6 +10,8 @@ SORTIVA_PACKAGES=(
   qt6-base-dev libxcb1-dev libjpeg62-turbo-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
   libimage-exiftool-perl exiv2 libexiv2-dev
+  # The numbers written into XMP sidecars: Exempi, Adobe's XMP toolkit.
+  libexempi-dev
   xvfb xauth locales
   # A font whose characters are all one width, for the report window.
   fonts-dejavu-core

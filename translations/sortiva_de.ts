@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>Bursts</name>
+    <message>
+        <source>%1th</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1st</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1nd</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1rd</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>burst %1 of %2 - sharpest</source>
+        <translation>Serie %1 von %2 - schärfstes Bild</translation>
+    </message>
+    <message>
+        <source>burst %1 of %2 - %3 of %4</source>
+        <translation>Serie %1 von %2 - %3 von %4</translation>
+    </message>
+    <message>
+        <source>burst %1 of %2</source>
+        <translation>Serie %1 von %2</translation>
+    </message>
+</context>
+<context>
     <name>CameraSummary</name>
     <message>
         <source>Camara Settings</source>
@@ -217,6 +248,14 @@
     <message>
         <source>%1 copied with their pictures</source>
         <translation>%1 mit ihren Bildern kopiert</translation>
+    </message>
+    <message>
+        <source>no sidecar could be made for its number: %1</source>
+        <translation>für seine Nummer konnte keine Sidecar-Datei angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>the number was not written into this sidecar, which is not XMP (%1); it was copied as it is</source>
+        <translation>die Nummer wurde nicht in diese Sidecar-Datei geschrieben, die kein XMP ist (%1); sie wurde unverändert kopiert</translation>
     </message>
 </context>
 <context>

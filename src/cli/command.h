@@ -26,6 +26,7 @@ struct CliCommand {
 extern const CliCommand kCopyCommand;
 extern const CliCommand kInfoCommand;
 extern const CliCommand kReportCommand;
+extern const CliCommand kSharpnessCommand;
 extern const CliCommand kThumbnailCommand;
 
 // Prints the usage of every command to standard error and returns 2.

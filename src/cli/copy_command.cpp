@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// sortiva-cli copy --target DIR [--compress] [--height N --width N] [--jobs N] [--no-companions] NUMBER:FILE...
+// sortiva-cli copy --target DIR [--compress] [--height N --width N] [--jobs N] [--no-companions]
+//                  [--no-xmp] [--best 1|6] [--label N=COLOUR]... NUMBER:FILE...
 // sortiva-cli copy --target DIR [...] --list [FILE]
 // The numbered copy without windows, of the pictures given or of a list the
 // windows kept (the remembered one without FILE): one line per file on
@@ -18,6 +19,7 @@
 #include "copy_run.h"
 #include "copy_session.h"
 #include "list_file.h"
+#include "rating_mapping.h"
 #include "terminal_text.h"
 
 namespace {
@@ -60,6 +62,11 @@ int RunCopy(const CliArguments& args)
 {
     std::string target;
     CopyControls controls;
+    // The numbers go into XMP sidecars unless --no-xmp: they are written
+    // only beside the copies, never beside the originals, and merged into a
+    // sidecar without losing what other programs keep there, so the default
+    // costs nothing and spares typing every rating again in the editor.
+    controls.WriteXmp = true;
     bool sizeGiven = false;
     int32_t jobs = 0;
     std::vector<CopyItem> items;
@@ -78,6 +85,19 @@ int RunCopy(const CliArguments& args)
             controls.Compress = true;
         } else if (option.Name == "no-companions") {
             controls.Companions = false;
+        } else if (option.Name == "xmp") {
+            controls.WriteXmp = true;
+        } else if (option.Name == "no-xmp") {
+            controls.WriteXmp = false;
+        } else if (option.Name == "best" || option.Name == "label") {
+            try {
+                if (option.Name == "best")
+                    controls.Mapping.SetBestNumber(RatingMapping::ParseBest(option.Value));
+                else
+                    controls.Mapping.ParseLabel(option.Value);
+            } catch (const RatingMappingError& e) {
+                return Usage("--" + std::string(option.Name) + ": " + e.what());
+            }
         } else if (option.Name == "height") {
             if (!ParseSize(option.Value, controls.LongSide))
                 return Usage("--height needs a whole number");
@@ -161,8 +181,9 @@ constexpr char kHelp[] = "The numbered copy: each FILE into the subfolder DIR/NU
                          "goes to standard error as its copy starts; \"Copy finish\" and a line per\n"
                          "failed or renamed file go to standard output. Exit 1 when a file failed.\n"
                          "Each picture's camera RAW file and XMP sidecars of the same name\n"
-                         "(DSC_0001.NEF, DSC_0001.xmp, DSC_0001.JPG.xmp beside DSC_0001.JPG) go\n"
-                         "with it, copied plain; a line after \"Copy finish\" counts them.\n"
+                         "(DSC_0001.NEF, DSC_0001.xmp, DSC_0001.JPG.xmp, DSC_0001.NEF.xmp beside\n"
+                         "DSC_0001.JPG) go with it, copied plain but for the number written into\n"
+                         "the sidecars (see --xmp); a line after \"Copy finish\" counts them.\n"
                          "Results already in DIR (noted in DIR/.sortiva-copied) are not made\n"
                          "again, so a stopped run resumes where it stopped.\n"
                          "SIGINT or SIGTERM stops the run: the copies under way are dropped, the\n"
@@ -177,6 +198,18 @@ constexpr char kHelp[] = "The numbered copy: each FILE into the subfolder DIR/NU
                          "  --jobs N       copy N pictures at a time (default: one per core)\n"
                          "  --no-companions  copy the pictures alone, without their RAW and\n"
                          "                 sidecar files\n"
+                         "  --xmp          write each picture's number into its copy's XMP sidecar\n"
+                         "                 (the default): merged into each sidecar copied with it,\n"
+                         "                 every other property kept, or a new NAME.xmp beside the\n"
+                         "                 copy, one for a RAW+JPEG pair. A sidecar that is not\n"
+                         "                 XMP is copied as it is, with a line saying so.\n"
+                         "  --no-xmp       write no numbers into sidecars\n"
+                         "  --best N       the number that gets 5 stars, 1 (the default: 1 to 5 are\n"
+                         "                 rated 5 down to 1, 6 is rejected, -1) or 6 (6 to 2 are\n"
+                         "                 rated 5 down to 1, 1 is rejected)\n"
+                         "  --label N=COLOUR  also write xmp:Label COLOUR for number N: Red,\n"
+                         "                 Yellow, Green, Blue or Purple; may be given for each\n"
+                         "                 number\n"
                          "  --list [FILE]  instead of NUMBER:FILE..., the pictures of a list that\n"
                          "                 Sortiva kept (without FILE, the one it remembers in\n"
                          "                 $XDG_STATE_HOME/sortiva/list)";
@@ -185,12 +218,15 @@ constexpr CliOption kOptions[] = {
     {"target", CliOption::Takes::Value, "DIR"},       {"compress", CliOption::Takes::Nothing, ""},
     {"height", CliOption::Takes::Value, "N"},         {"width", CliOption::Takes::Value, "N"},
     {"jobs", CliOption::Takes::Value, "N"},           {"list", CliOption::Takes::OptionalValue, "FILE"},
-    {"no-companions", CliOption::Takes::Nothing, ""},
+    {"no-companions", CliOption::Takes::Nothing, ""}, {"xmp", CliOption::Takes::Nothing, ""},
+    {"no-xmp", CliOption::Takes::Nothing, ""},        {"best", CliOption::Takes::Value, "N"},
+    {"label", CliOption::Takes::Value, "N=COLOUR"},
 };
 
 }  // namespace
 
 const CliCommand kCopyCommand{
     "copy",
-    "copy --target DIR [--compress] [--height N --width N] [--jobs N] [--no-companions] NUMBER:FILE... | --list [FILE]",
+    "copy --target DIR [--compress] [--height N --width N] [--jobs N] [--no-companions] [--no-xmp] [--best N] "
+    "[--label N=COLOUR]... NUMBER:FILE... | --list [FILE]",
     kOptions, RunCopy, kHelp};

@@ -10,6 +10,7 @@
 #include "exif/imgdata.h"
 #include "file_loop.h"
 #include "json_output.h"
+#include "picture_rating.h"
 
 namespace {
 
@@ -20,6 +21,16 @@ FileRead PrintInfo(const std::string& file)
     const CameraSummary summary = ReadCameraSummary(file);
     PrintLines(FormatCameraSummary(summary));
     return summary.Readable ? FileRead::Done : FileRead::Unreadable;
+}
+
+// The picture's own rating: -1 to 5 or null, where it was found ("sidecar",
+// "xmp", "exif" or null), and its label (a text or null).
+void AddRating(nlohmann::ordered_json& object, const PictureRating& rating)
+{
+    object["Rating"] = rating.Rating ? nlohmann::ordered_json(*rating.Rating) : nlohmann::ordered_json();
+    object["RatingSource"] =
+        rating.Rating ? nlohmann::ordered_json(RatingSourceName(rating.Source)) : nlohmann::ordered_json();
+    object["Label"] = rating.Label.empty() ? nlohmann::ordered_json() : JsonText(rating.Label);
 }
 
 // The fourteen values under the names of CameraSummary's fields.
@@ -60,6 +71,7 @@ int RunInfo(const CliArguments& args)
         readable = summary.Readable;
         nlohmann::ordered_json object = SummaryJson(file, summary);
         AddAfAreasJson(object, reading);
+        AddRating(object, ReadPictureRating(file));
         return object;
     });
 }
@@ -74,7 +86,12 @@ constexpr char kHelp[] = "The camera data of each file, a blank line between.\n"
                          "           and the values by name (\"Make\", \"FNumber\", ...), numbers\n"
                          "           with a decimal point; \"AFAreas\": where the camera focused, as\n"
                          "           {\"x\", \"y\", \"width\", \"height\", \"inFocus\"} in the stored picture's\n"
-                         "           pixels, and \"AFAreasImage\": the picture size they refer to";
+                         "           pixels, and \"AFAreasImage\": the picture size they refer to;\n"
+                         "           then the picture's own rating:\n"
+                         "           \"Rating\" (-1 for rejected to 5, 0 unrated, null when none),\n"
+                         "           \"RatingSource\" (\"sidecar\", \"xmp\" or \"exif\": its XMP sidecar\n"
+                         "           NAME.EXT.xmp or NAME.xmp, the XMP in the file, or EXIF Rating;\n"
+                         "           the first that has one) and \"Label\" (xmp:Label, or null)";
 
 constexpr CliOption kOptions[] = {{"json", CliOption::Takes::Nothing, ""}};
 

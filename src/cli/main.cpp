@@ -12,7 +12,8 @@
 namespace {
 
 // Every command, in the order --help and the usage list them.
-constexpr const CliCommand* kCommands[] = {&kCopyCommand, &kInfoCommand, &kReportCommand, &kThumbnailCommand};
+constexpr const CliCommand* kCommands[] = {&kCopyCommand, &kInfoCommand, &kReportCommand, &kSharpnessCommand,
+                                           &kThumbnailCommand};
 
 void PrintUsageLines(std::FILE* out)
 {

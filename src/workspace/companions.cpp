@@ -126,6 +126,15 @@ std::vector<Companion> FolderCompanions::Of(const std::string& pictureName) cons
         for (const Companion& companion : at->second)
             if (companion.Name != pictureName)
                 found.push_back(companion);
+    // NAME.NEF.xmp: the sidecar of a RAW file that goes with the picture
+    // (darktable's, beside the RAW file it develops) goes with it too.
+    const std::size_t companionsByStem = found.size();
+    for (std::size_t i = 0; i < companionsByStem; ++i)
+        if (found[i].Kind == CompanionKind::Raw)
+            if (const auto at = byBase_.find(found[i].Name); at != byBase_.end())
+                for (const Companion& companion : at->second)
+                    if (companion.Kind == CompanionKind::Sidecar)
+                        found.push_back({companion.Name, companion.Kind, false});
     // NAME.JPG.xmp: a sidecar of this very file.
     if (stem.size() < pictureName.size())
         if (const auto at = byBase_.find(pictureName); at != byBase_.end())

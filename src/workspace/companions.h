@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The files that travel with a picture: the camera's RAW file of the same
 // shot (DSC_0001.NEF beside DSC_0001.JPG) and the XMP sidecars that
-// developing programs write (DSC_0001.xmp, DSC_0001.JPG.xmp).
+// developing programs write (DSC_0001.xmp, DSC_0001.JPG.xmp, and
+// DSC_0001.NEF.xmp beside the RAW file).
 #pragma once
 
 #include <cstddef>
@@ -50,8 +51,9 @@ public:
 
     // The companions of the picture named pictureName in this folder, by
     // name in byte order: the files named after its stem with a RAW or the
-    // XMP extension, and its own "NAME.EXT.xmp". The picture itself is never
-    // its own companion. Names match exactly, extensions in any letter case.
+    // XMP extension, its own "NAME.EXT.xmp", and the sidecar "NAME.RAW.xmp"
+    // of each RAW file among them. The picture itself is never its own
+    // companion. Names match exactly, extensions in any letter case.
     std::vector<Companion> Of(const std::string& pictureName) const;
     // Whether a RAW file is among them.
     bool HasRaw(const std::string& pictureName) const;

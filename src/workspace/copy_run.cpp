@@ -34,6 +34,7 @@
 #include "pending_file.h"
 #include "picture_pipeline.h"
 #include "stretch.h"
+#include "xmp_packet.h"
 
 namespace {
 
@@ -197,6 +198,8 @@ struct PlainCopy {
     std::unique_ptr<PendingFile> File;
     struct stat Source {};
     UserText Reason;
+    // What the journal calls it when it is not a plain copy.
+    std::string Recipe;
     // Whether a second attempt may do better (not for a source that is no
     // regular file or that changed meanwhile).
     bool Retry = true;
@@ -555,6 +558,7 @@ struct TurnOutcome {
     // pictures of one name (E.JPG, E.JPEG) share theirs, counted once.
     std::vector<std::string> Raw;
     std::vector<std::string> Sidecars;
+    std::size_t SidecarsMade = 0;  // new sidecars holding the number
     // The run was asked to stop while the companions were copied, after the
     // picture had its name.
     bool Stopped = false;
@@ -594,7 +598,15 @@ public:
                 CopyJournal* journal, std::vector<CopyNote>& notes)
         : item_(item), target_(target), folder_(target.Fd.Get()), name_(name), companions_(companions),
           controls_(controls), turn_(turn), journal_(journal), notes_(notes)
-    {}
+    {
+        if (controls_.WriteXmp)
+            mark_ = controls_.Mapping.MarkOf(item_.Number);
+        // The number needs a sidecar to go into: a new NAME.xmp, named after
+        // the picture's copy like its companions, when none comes with it.
+        if (mark_ && std::none_of(companions_.begin(), companions_.end(),
+                                  [](const CompanionFile& c) { return c.Which.Kind == CompanionKind::Sidecar; }))
+            companions_.push_back({std::string(), {std::string(NameStem(name_)) + ".xmp", CompanionKind::Sidecar}});
+    }
 
     TurnOutcome Run()
     {
@@ -634,11 +646,10 @@ public:
             turn_.CheckStop();
             FileTurn quiet = turn_;
             quiet.Quiet = true;
-            auto copy = std::make_unique<PlainCopy>(CopyPlain(companion.Path, folder_, companion.Which.Name, quiet));
+            auto copy = std::make_unique<PlainCopy>(CopyCompanion(companion, companion.Which.Name, quiet));
             failedCopies_.push_back(!copy->File);
             if (!copy->File)
-                NoteCompanion(companion,
-                              UserText(SORTIVA_TEXT("CopyRun", "not copied with its picture: %1"), {copy->Reason}));
+                NoteNotCopied(companion, copy->Reason);
             copies.push_back(std::move(copy));
         }
         if (!target_.InPlace())
@@ -660,9 +671,17 @@ public:
 
 private:
     void Note(UserText text, bool failure) { notes_.push_back({item_.Path, std::move(text), failure}); }
+    // A note of the new sidecar goes under its picture's path.
     void NoteCompanion(const CompanionFile& companion, UserText text, bool failure = true)
     {
-        notes_.push_back({companion.Path, std::move(text), failure});
+        notes_.push_back({IsNewSidecar(companion) ? item_.Path : companion.Path, std::move(text), failure});
+    }
+    void NoteNotCopied(const CompanionFile& companion, UserText reason)
+    {
+        NoteCompanion(companion,
+                      IsNewSidecar(companion)
+                          ? UserText(SORTIVA_TEXT("CopyRun", "no sidecar could be made for its number: %1"), {reason})
+                          : UserText(SORTIVA_TEXT("CopyRun", "not copied with its picture: %1"), {reason}));
     }
 
     // The picture is not copied, and so neither are its companions (those
@@ -671,7 +690,7 @@ private:
     {
         Note(std::move(reason), true);
         for (std::size_t i = 0; i < companions_.size(); ++i)
-            if (i >= failedCopies_.size() || !failedCopies_[i])
+            if ((i >= failedCopies_.size() || !failedCopies_[i]) && !IsNewSidecar(companions_[i]))
                 NoteCompanion(companions_[i],
                               UserText(SORTIVA_TEXT("CopyRun", "not copied: its picture %1 was not copied"), {name_}));
         return outcome_;
@@ -795,17 +814,18 @@ private:
                 if (!copy) {
                     turn_.CheckStop();
                     struct stat now {};
-                    if (journal_ != nullptr && ::stat(companion.Path.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
-                        journal_->Find(folder_, target_.Number, companion.Path, now, "plain") == name) {
+                    if (journal_ != nullptr && !IsNewSidecar(companion) && ::stat(companion.Path.c_str(), &now) == 0 &&
+                        S_ISREG(now.st_mode) &&
+                        journal_->Find(folder_, target_.Number, companion.Path, now, CompanionRecipe(companion)) ==
+                            name) {
                         Count(companion, name);
                         continue;
                     }
                     FileTurn quiet = turn_;
                     quiet.Quiet = true;
-                    copy = std::make_unique<PlainCopy>(CopyPlain(companion.Path, folder_, name, quiet));
+                    copy = std::make_unique<PlainCopy>(CopyCompanion(companion, name, quiet));
                     if (!copy->File) {
-                        NoteCompanion(companion, UserText(SORTIVA_TEXT("CopyRun", "not copied with its picture: %1"),
-                                                          {copy->Reason}));
+                        NoteNotCopied(companion, copy->Reason);
                         continue;
                     }
                 }
@@ -818,32 +838,125 @@ private:
                                  {placed}),
                         false);
                 }
-                if (journal_ != nullptr)
-                    journal_->Record(folder_, target_.Number, companion.Path, copy->Source, "plain", placed);
+                if (journal_ != nullptr && !IsNewSidecar(companion))
+                    journal_->Record(folder_, target_.Number, companion.Path, copy->Source,
+                                     copy->Recipe.empty() ? "plain" : copy->Recipe, placed);
                 Count(companion, placed);
             } catch (const std::system_error& e) {
-                NoteCompanion(companion,
-                              UserText(SORTIVA_TEXT("CopyRun", "not copied with its picture: %1"),
-                                       {UserText(SORTIVA_TEXT("CopyRun", "cannot write: %1"), {e.code().message()})}));
+                NoteNotCopied(companion, UserText(SORTIVA_TEXT("CopyRun", "cannot write: %1"), {e.code().message()}));
             }
         }
     }
 
     void Count(const CompanionFile& companion, const std::string& placed)
     {
-        (companion.Which.Kind == CompanionKind::Raw ? outcome_.Raw : outcome_.Sidecars)
-            .push_back(target_.Number + '/' + placed);
+        if (IsNewSidecar(companion))
+            ++outcome_.SidecarsMade;
+        else
+            (companion.Which.Kind == CompanionKind::Raw ? outcome_.Raw : outcome_.Sidecars)
+                .push_back(target_.Number + '/' + placed);
+    }
+
+    // The sidecar made to hold the number: it has no source.
+    static bool IsNewSidecar(const CompanionFile& companion) { return companion.Path.empty(); }
+
+    bool TakesNumber(const CompanionFile& companion) const
+    {
+        return mark_ && companion.Which.Kind == CompanionKind::Sidecar;
+    }
+
+    // What the journal calls a companion's copy: plain, or a sidecar with
+    // this number's mark merged in.
+    std::string CompanionRecipe(const CompanionFile& companion) const
+    {
+        if (!TakesNumber(companion))
+            return "plain";
+        std::string recipe = "xmp " + std::to_string(mark_->Rating);
+        if (mark_->Label != XmpLabel::None)
+            recipe += " " + std::string(LabelName(mark_->Label));
+        return recipe;
+    }
+
+    // A companion's copy, not yet named: plain; for a sidecar that takes
+    // the number, the sidecar with the number merged in (one that is not
+    // XMP is copied plain and noted); the new sidecar made from the mark.
+    PlainCopy CopyCompanion(const CompanionFile& companion, const std::string& name, const FileTurn& quiet)
+    {
+        if (IsNewSidecar(companion))
+            return Written(NewSidecar(*mark_), name, {}, std::string());
+        if (!TakesNumber(companion))
+            return CopyPlain(companion.Path, folder_, name, quiet);
+        FileDescriptor in = OpenForReading(companion.Path);
+        struct stat source {};
+        std::string bytes;
+        if (!in.IsOpen() || ::fstat(in.Get(), &source) != 0 || !S_ISREG(source.st_mode))
+            return CopyPlain(companion.Path, folder_, name, quiet);  // which says why
+        if (static_cast<uint64_t>(source.st_size) > kMaxSidecarBytes) {
+            NoteNumberNotWritten(companion, "larger than " + std::to_string(kMaxSidecarBytes >> 20) + " MiB");
+            return CopyPlain(companion.Path, folder_, name, quiet);
+        }
+        if (const int error = ReadToEnd(in.Get(), bytes, kMaxSidecarBytes + 1))
+            return PlainCopy::Failed(UserText(SORTIVA_TEXT("CopyRun", "cannot read: %1"), {SystemText(error)}));
+        std::string merged;
+        try {
+            merged = MergeMarkIntoSidecar(bytes, *mark_);
+        } catch (const XmpParseError& e) {
+            NoteNumberNotWritten(companion, e.what());
+            return CopyPlain(companion.Path, folder_, name, quiet);
+        }
+        struct stat after {};
+        if (::fstat(in.Get(), &after) != 0 || !Unchanged(source, after))
+            return PlainCopy::Failed(ChangedWhileCopied(), false);
+        return Written(merged, name, source, CompanionRecipe(companion));
+    }
+
+    void NoteNumberNotWritten(const CompanionFile& companion, const std::string& why)
+    {
+        NoteCompanion(
+            companion,
+            UserText(SORTIVA_TEXT("CopyRun", "the number was not written into this sidecar, which is not XMP (%1); it "
+                                             "was copied as it is"),
+                     {why}),
+            false);
+    }
+
+    // bytes in a pending file for name, with the permission bits of source
+    // (a new file's: 0666, less the umask).
+    PlainCopy Written(const std::string& bytes, const std::string& name, const struct stat& source, std::string recipe)
+    {
+        PlainCopy copy;
+        copy.Source = source;
+        copy.Recipe = std::move(recipe);
+        try {
+            copy.File =
+                std::make_unique<PendingFile>(folder_, name, source.st_mode == 0 ? 0666 : source.st_mode & 0777);
+        } catch (const std::system_error& e) {
+            return PlainCopy::Failed(UserText(SORTIVA_TEXT("CopyRun", "cannot write: %1"), {e.code().message()}));
+        }
+        if (const int error = WriteAllBytes(copy.File->Fd(), bytes))
+            return PlainCopy::Failed(UserText(SORTIVA_TEXT("CopyRun", "cannot write: %1"), {SystemText(error)}));
+        // Its bytes start for the disk now, before the picture's flush: that
+        // flush's journal commit then carries the sidecar too, and the
+        // sidecar's own flush when it is named finds little left to do. A
+        // small file flushed on its own costs a commit of its own, several
+        // milliseconds each, which for a card of small pictures would add a
+        // good part to the copy's time.
+        ::sync_file_range(copy.File->Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        return copy;
     }
 
     const CopyItem& item_;
     const NumberedFolder& target_;
     const int folder_;
     const std::string& name_;
-    const std::vector<CompanionFile>& companions_;
+    // The picture's companions, and last the new sidecar when it gets one.
+    std::vector<CompanionFile> companions_;
     const CopyControls& controls_;
     const FileTurn& turn_;
     CopyJournal* journal_;
     std::vector<CopyNote>& notes_;
+    // What the number writes into XMP; nothing when it writes nothing.
+    std::optional<XmpMark> mark_;
     std::string recipe_;
     TurnOutcome outcome_;
     // By companion: its copy failed (and was noted).
@@ -874,10 +987,19 @@ public:
             found = at->second.Of(path.filename().string());
         }
         std::vector<CompanionFile> files;
+        const std::string pictureName = path.filename().string();
+        const std::string_view stem = NameStem(pictureName);
         for (Companion& companion : found) {
             std::string companionPath = (folder / companion.Name).string();
-            if (items_.count(Key(companionPath)) == 0)
-                files.push_back({std::move(companionPath), std::move(companion)});
+            if (items_.count(Key(companionPath)) != 0)
+                continue;
+            // NAME.NEF.xmp goes with NAME.NEF, which goes its own way when it
+            // is an item itself.
+            const std::string_view base = NameStem(companion.Name);
+            if (companion.Kind == CompanionKind::Sidecar && !companion.AfterWholeName && base != stem &&
+                items_.count(Key((folder / std::string(base)).string())) != 0)
+                continue;
+            files.push_back({std::move(companionPath), std::move(companion)});
         }
         return files;
     }
@@ -1175,6 +1297,7 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
         result.Copied += outcomes[index].Copied ? 1 : 0;
         raw.insert(outcomes[index].Raw.begin(), outcomes[index].Raw.end());
         sidecars.insert(outcomes[index].Sidecars.begin(), outcomes[index].Sidecars.end());
+        result.SidecarsMade += outcomes[index].SidecarsMade;
         result.Stopped = result.Stopped || !completed[index];
         for (CopyNote& note : notes[index])
             result.Notes.push_back(std::move(note));

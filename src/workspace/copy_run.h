@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "rating_mapping.h"
 #include "user_text.h"
 
 // One picture of the list: its path and its number text ("1" to "6"), which
@@ -25,6 +26,10 @@ struct CopyControls {
     int32_t LongSide = 0;   // "Change Pict. height": the long side of a scaled copy
     int32_t ShortSide = 0;  // "width": the short side of a scaled copy
     bool Companions = true;  // "Copy RAW and sidecar files too"
+    // The number goes into the copy's XMP sidecar as mapped (off unless
+    // the caller turns it on).
+    bool WriteXmp = false;
+    RatingMapping Mapping{};
 
     // Scaling only happens inside the recompression, with both fields set.
     bool Scales() const { return Compress && LongSide != 0 && ShortSide != 0; }
@@ -50,6 +55,8 @@ struct CopyRunResult {
     // were there already): camera RAW files and XMP sidecars.
     std::size_t RawCopied = 0;
     std::size_t SidecarsCopied = 0;
+    // New sidecars made beside copies to hold their numbers (WriteXmp).
+    std::size_t SidecarsMade = 0;
     bool Stopped = false;    // the caller asked the run to stop before the end
     std::vector<CopyNote> Notes;
 
@@ -156,6 +163,15 @@ std::string TargetWithSeparator(const std::string& target);
 // A companion that cannot be copied is noted (the picture still counts as
 // copied); when the picture fails, its companions are noted as not copied.
 // Each source folder is listed once per run.
+//
+// With "WriteXmp", a picture whose number is 1 to 6 carries it into XMP as
+// Mapping says (xmp:Rating, xmp:Label when the number has a label): each
+// sidecar copied with it gets the number merged in, every other property
+// kept (xmp_packet.h); a sidecar that is not XMP is copied as it is, noted.
+// A picture that brings no sidecar gets a new "NAME.xmp" beside its copy,
+// named after the copy like a companion ("NAME (2).xmp" beside
+// "NAME (2).JPG"): one sidecar for a RAW+JPEG pair, the name Adobe's tools
+// look for beside a RAW file and the one both files share.
 //
 // A result already in place is known from the journal in the target folder
 // (copy_journal.h) without reading, decoding or encoding anything; results

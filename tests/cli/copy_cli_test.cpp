@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../common/exiftool.h"
 #include "../common/test_paths.h"
 #include "cli_run.h"
 
@@ -72,6 +73,32 @@ TEST_F(CopyCli, TheRawFileBesideAPictureGoesWithItUnlessSwitchedOff)
     EXPECT_FALSE(fs::exists(target_ / "alone" / "3" / "et-Nikon.nef"));
 }
 
+TEST_F(CopyCli, NumbersGoIntoSidecarsAsTheOptionsMapThemUnlessSwitchedOff)
+{
+    const fs::path a = kCorpus / "Canon_40D.jpg";
+    const fs::path b = kCorpus / "Nikon_D70.jpg";
+    CliResult r = Copy({"--target", target_.string(), "1:" + a.string(), "6:" + b.string()});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, "Copy finish\n");
+    EXPECT_EQ(XmpRatingAndLabel((target_ / "1" / "Canon_40D.xmp").string()), "Rating=5");
+    EXPECT_EQ(XmpRatingAndLabel((target_ / "6" / "Nikon_D70.xmp").string()), "Rating=-1");
+
+    const fs::path other = root_ / "other";
+    fs::create_directory(other);
+    r = Copy({"--target", other.string(), "--best", "6", "--label", "1=green", "--label", "6=Red", "1:" + a.string(),
+              "6:" + b.string()});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(XmpRatingAndLabel((other / "1" / "Canon_40D.xmp").string()), "Rating=-1 Label=Green");
+    EXPECT_EQ(XmpRatingAndLabel((other / "6" / "Nikon_D70.xmp").string()), "Rating=5 Label=Red");
+
+    const fs::path none = root_ / "none";
+    fs::create_directory(none);
+    r = Copy({"--target", none.string(), "--no-xmp", "1:" + a.string()});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_FALSE(fs::exists(none / "1" / "Canon_40D.xmp"));
+    EXPECT_TRUE(fs::exists(none / "1" / "Canon_40D.jpg"));
+}
+
 TEST_F(CopyCli, PlainCopyAndFailureLines)
 {
     const fs::path a = kCorpus / "Nikon_D70.jpg";
@@ -131,6 +158,9 @@ TEST_F(CopyCli, BadArgumentsGiveTheUsage)
         {"--target", target_.string(), "--compress", "--height", "6x4", "1:" + file},    // not a number
         {"--target"},
         {"--target", target_.string(), "--list", "--compress", "1:" + file},  // a list and files
+        {"--target", target_.string(), "--best", "3", "1:" + file},           // the best is 1 or 6
+        {"--target", target_.string(), "--label", "7=Red", "1:" + file},      // no such number
+        {"--target", target_.string(), "--label", "1=Pink", "1:" + file},     // no such label
     };
     for (const auto& args : cases) {
         const CliResult r = Copy(args);

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "../common/exiftool.h"
 #include "../common/test_paths.h"
 #include "cli_run.h"
 
@@ -137,6 +138,33 @@ TEST_F(JsonOutput, InfoHasTheAfAreasOnTheStoredPicture)
               "\"approximate\":false},[{\"x\":23,\"y\":31,\"width\":18,\"height\":13,\"inFocus\":true}]]\n"
               "[null,[]]\n"
               "[null,[]]\n");
+}
+
+// Each picture's own rating, wherever exiftool put it, with its source and
+// label; null where there is none.
+TEST_F(JsonOutput, InfoHasEachPicturesRatingAndLabel)
+{
+    const std::vector<std::pair<const char*, std::vector<std::string>>> pictures = {
+        {"none.jpg", {}},
+        {"exif.jpg", {"-EXIF:Rating=2"}},
+        {"xmp.jpg", {"-EXIF:Rating=2", "-XMP-xmp:Rating=-1", "-XMP-xmp:Label=Red"}},
+        {"side.jpg", {"-XMP-xmp:Rating=4"}},
+    };
+    std::vector<std::string> args = {"info", "--json"};
+    for (const auto& [name, tags] : pictures) {
+        fs::copy_file(kCorpus / "Canon_40D.jpg", dir_ / name);
+        if (!tags.empty()) {
+            std::vector<std::string> exiftool = {"-q", "-overwrite_original"};
+            exiftool.insert(exiftool.end(), tags.begin(), tags.end());
+            exiftool.push_back(Path(name));
+            Exiftool(exiftool);
+        }
+        args.push_back(Path(name));
+    }
+    Exiftool({"-q", "-XMP-xmp:Rating=5", "-XMP-xmp:Label=Green", Path("side.jpg.xmp")});
+    WriteAll(dir_ / "ratings.json", Cli(args).Out);
+    EXPECT_EQ(Shell("jq -c '.[] | [.Rating, .RatingSource, .Label]' '" + Path("ratings.json") + "'"),
+              "[null,null,null]\n[2,\"exif\",null]\n[-1,\"xmp\",\"Red\"]\n[5,\"sidecar\",\"Green\"]\n");
 }
 
 // A name with a newline and with bytes that are not UTF-8: the JSON holds

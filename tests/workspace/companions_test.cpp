@@ -34,6 +34,10 @@ const CompanionCase kCompanionCases[] = {
      "DSC_0001.NEF",
      {"DSC_0001.NEF", "DSC_0001.NEF.xmp", "DSC_0001.xmp", "DSC_0001.DNG"},
      {"DSC_0001.DNG", "DSC_0001.NEF.xmp", "DSC_0001.xmp"}},
+    {"the sidecar of the RAW file that goes with the picture, not of one that does not",
+     "DSC_0001.JPG",
+     {"DSC_0001.NEF", "DSC_0001.NEF.xmp", "DSC_0001.NEF.XMP", "DSC_0001.DNG.xmp", "DSC_0001.JPG.NEF.xmp"},
+     {"DSC_0001.NEF", "DSC_0001.NEF.XMP", "DSC_0001.NEF.xmp"}},
     {"a picture without an extension", "scan", {"scan.NEF", "scan.xmp"}, {"scan.NEF", "scan.xmp"}},
 };
 
@@ -54,11 +58,13 @@ INSTANTIATE_TEST_SUITE_P(Table, CompanionNames, testing::ValuesIn(kCompanionCase
 
 TEST(CompanionDestination, FollowsThePicturesNewName)
 {
-    const FolderCompanions folder = FolderCompanions::FromNames({"IMG_1.CR2", "IMG_1.JPG.xmp", "IMG_1.Xmp"});
+    const FolderCompanions folder =
+        FolderCompanions::FromNames({"IMG_1.CR2", "IMG_1.CR2.xmp", "IMG_1.JPG.xmp", "IMG_1.Xmp"});
     std::vector<std::string> names;
     for (const Companion& c : folder.Of("IMG_1.JPG"))
         names.push_back(CompanionDestination("IMG_1.JPG", c, "IMG_1 (2).JPG"));
-    EXPECT_EQ(names, (std::vector<std::string>{"IMG_1 (2).CR2", "IMG_1 (2).JPG.xmp", "IMG_1 (2).Xmp"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"IMG_1 (2).CR2", "IMG_1 (2).CR2.xmp", "IMG_1 (2).JPG.xmp", "IMG_1 (2).Xmp"}));
     EXPECT_TRUE(folder.HasRaw("IMG_1.JPG"));
     EXPECT_FALSE(folder.HasRaw("IMG_2.JPG"));
     EXPECT_FALSE(FolderCompanions::FromNames({"IMG_1.xmp"}).HasRaw("IMG_1.JPG"));
