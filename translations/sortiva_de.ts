@@ -97,6 +97,17 @@
     </message>
 </context>
 <context>
+    <name>CopyJournal</name>
+    <message>
+        <source>It is a link, not a regular file</source>
+        <translation>Es ist ein Verweis, keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>the record of earlier copies is not used, every picture is copied anew: %1</source>
+        <translation>das Verzeichnis früherer Kopien wird nicht verwendet, jedes Bild wird neu kopiert: %1</translation>
+    </message>
+</context>
+<context>
     <name>CopyRun</name>
     <message>
         <source>the file changed while it was copied</source>
@@ -423,6 +434,14 @@ Dieses Fenster merkt sich seine Liste nicht.</translation>
     <message>
         <source>Sortiva runs already but did not answer within %1 s; the names were not handed over.</source>
         <translation>Sortiva läuft bereits, hat aber nicht innerhalb von %1 s geantwortet; die Namen wurden nicht übergeben.</translation>
+    </message>
+    <message>
+        <source>cannot lock %1: %2</source>
+        <translation>%1 lässt sich nicht sperren: %2</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user; the names were not handed over.</source>
+        <translation>%1 gehört einem anderen Benutzer; die Namen wurden nicht übergeben.</translation>
     </message>
 </context>
 <context>

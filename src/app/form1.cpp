@@ -458,6 +458,10 @@ void TForm1::FinishCopy()
     }
     if (!heldNames_.empty() && !endingSession_) {
         Guarded([this] { AddNames(std::exchange(heldNames_, {})); });
+        // In the list now (or refused, and said so): no longer held apart.
+        if (keeper_) {
+            keeper_->SetHeld({});
+        }
     }
     emit CopyEnded();
     if (afterCopyEnded_) {

@@ -11,10 +11,35 @@
 #include <QPushButton>
 
 #include "drop_target.h"
+#include "list_file.h"
 #include "picture_names.h"
 #include "text.h"
 #include "ui_services.h"
 #include "windows/form4.h"
+
+namespace {
+
+// A name as a box shows it: the middle of a very long one left out, so that
+// the box lays out a bounded text (a name of megabytes would hold the window
+// for minutes).
+QString Elided(const QString& name)
+{
+    constexpr int kMostChars = 200;
+    if (name.size() <= kMostChars) {
+        return name;
+    }
+    int head = kMostChars / 2;
+    int tail = kMostChars / 2 - 1;
+    if (name.at(head - 1).isHighSurrogate()) {
+        --head;
+    }
+    if (name.at(name.size() - tail).isLowSurrogate()) {
+        --tail;
+    }
+    return name.left(head) + QChar(0x2026) + name.right(tail);
+}
+
+}  // namespace
 
 void TForm1::AddNames(const std::vector<std::string>& names, const QStringList& refusedUrls)
 {
@@ -25,10 +50,10 @@ void TForm1::AddNames(const std::vector<std::string>& names, const QStringList& 
         // translated words be.
         std::vector<RejectedName> rejected;
         for (const RejectedName& name : expanded.Rejected) {
-            rejected.push_back({DisplayText(name.Name).toStdString(), Translated(name.Reason).toStdString()});
+            rejected.push_back({Elided(DisplayText(name.Name)).toStdString(), Translated(name.Reason).toStdString()});
         }
         for (const QString& url : refusedUrls) {
-            rejected.push_back({url.toStdString(), tr("not a local file").toStdString()});
+            rejected.push_back({Elided(url).toStdString(), tr("not a local file").toStdString()});
         }
         // Given from outside, a picture is listed once: a name given again
         // (or a folder opened again) adds only what is new.
@@ -76,8 +101,17 @@ void TForm1::AddHandedOverNames(const std::vector<std::string>& names)
     raise();
     activateWindow();
     // The list does not change under a copy: the names wait for its end.
+    // They are in the list file at once all the same, so that a session
+    // ended before the copy's end (a signal) does not lose them.
     if (Pictures.Frozen()) {
         heldNames_.insert(heldNames_.end(), names.begin(), names.end());
+        if (keeper_) {
+            std::vector<PictureEntry> held;
+            for (std::string& file : ExpandPictureNames(heldNames_).Files) {
+                held.emplace_back(0, std::move(file), "1");
+            }
+            keeper_->SetHeld(std::move(held));
+        }
         return;
     }
     AddNames(names);

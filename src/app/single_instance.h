@@ -9,8 +9,8 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 
 // One Sortiva per user session. The first program holds a lock file and
 // listens on a local socket beside it (in $XDG_RUNTIME_DIR, both named with
@@ -22,6 +22,16 @@ class QLocalSocket;
 // On the socket the second program sends a QDataStream of a magic word, a
 // version and the names as the file system's bytes (absolute paths); the
 // first answers one byte once it has taken them.
+//
+// Neither end trusts what is not the user's: a runtime folder of another
+// user (or open to others) is not used, each end checks that the other is
+// a process of the same user (SO_PEERCRED) before names are sent or taken,
+// and a lock that cannot be had never makes a start the one that keeps the
+// list. The first program keeps listening whatever one connection does: a
+// connection that sends nothing for kIdleTimeout is closed, at most
+// kMostConnections are served at once, running out of descriptors only
+// pauses the accepting, and a message larger than kMostMessageBytes or with
+// a name longer than PATH_MAX is refused as soon as its length is known.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -32,9 +42,23 @@ public:
         // The names went to the program that runs; this one ends.
         HandedOver,
         // A program runs (it holds the lock) but took no names within
-        // kHandOverWait; Problem() says so. This one must not touch the list.
+        // kHandOverWait, or the lock could not be opened or taken, or the
+        // socket is another user's; Problem() says so. This one must not
+        // touch the list.
         Unreachable,
     };
+
+    static constexpr std::chrono::milliseconds kIdleTimeout{2000};
+    static constexpr int kMostConnections = 16;
+    static constexpr qint64 kMostMessageBytes = qint64{4} << 20;
+
+    // What the first program makes of the bytes a connection sent so far.
+    struct Message {
+        enum class State { Incomplete, Refused, Complete };
+        State What = State::Incomplete;
+        std::vector<std::string> Names;
+    };
+    static Message ParseMessage(const QByteArray& bytes);
 
     // How long a second start tries to reach the first (which may itself be
     // starting).
@@ -45,7 +69,8 @@ public:
     ~SingleInstance() override;
 
     // $XDG_RUNTIME_DIR (the user's own folder for this session); where it is
-    // unset or not absolute, fallback (a folder private to the user).
+    // unset, not absolute, not a folder, not owned by the user or open to
+    // others (not mode 0700), fallback (a folder private to the user).
     static QString RuntimeFolder(const QString& fallback);
 
     // Becomes the first program, or hands names (the file system's bytes,
@@ -62,14 +87,19 @@ signals:
     void NamesArrived(const std::vector<std::string>& names);
 
 private:
-    // Takes the lock without waiting; false when another process holds it.
-    bool TryLock();
+    enum class Lock { Taken, HeldElsewhere, Failed };
+    // Takes the lock without waiting.
+    Lock TryLock();
     void Listen();
-    bool HandOver(const std::vector<std::string>& names, std::chrono::milliseconds wait);
-    void Serve(QLocalSocket* socket);
+    void Accept();
+    enum class HandOverResult { Taken, NoAnswer, Foreign };
+    HandOverResult HandOver(const std::vector<std::string>& names, std::chrono::milliseconds wait);
+    void Serve(int fd);
 
     QString folder_;
     int lockFd_ = -1;
-    QLocalServer* server_ = nullptr;
+    int listenFd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    int connections_ = 0;
     QString problem_;
 };

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -103,6 +104,14 @@ bool ParseStamp(const std::vector<std::string_view>& fields, std::size_t at, Cop
            ParseTime(fields[at + 2], s.CtimeSec, s.CtimeNsec);
 }
 
+// A name of a file in one folder: no path, no NUL, not the folder itself
+// nor its parent.
+bool IsPlainName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
 // The version of the line's layout, its first field.
 constexpr std::string_view kLineVersion = "c1";
 constexpr std::size_t kFieldCount = 12;
@@ -150,7 +159,7 @@ std::optional<CopyJournal::Line> CopyJournal::ParseLine(std::string_view text)
     std::optional<std::string> number = Unescaped(fields[2]);
     std::optional<std::string> source = Unescaped(fields[3]);
     std::optional<std::string> destination = Unescaped(fields[7]);
-    if (!recipe || !number || !source || !destination || !ParseStamp(fields, 4, line.SourceStamp) ||
+    if (!recipe || !number || !source || !destination || !IsPlainName(*destination) || !ParseStamp(fields, 4, line.SourceStamp) ||
         !ParseStamp(fields, 8, line.DestinationStamp))
         return std::nullopt;
     line.Recipe = std::move(*recipe);
@@ -163,10 +172,19 @@ std::optional<CopyJournal::Line> CopyJournal::ParseLine(std::string_view text)
 CopyJournal::CopyJournal(int targetFd) : targetFd_(targetFd)
 {
     const FileDescriptor in(::openat(targetFd, kFileName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-    if (!in.IsOpen())
+    if (!in.IsOpen()) {
+        // O_NOFOLLOW refuses a link with ELOOP; a socket cannot be opened.
+        struct stat st {};
+        if (::fstatat(targetFd, kFileName, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+            notRegular_ = st.st_mode & S_IFMT;
         return;
+    }
     std::string text;
     const WholeFileRead read = ReadWholeFile(in.Get(), text, kMaxBytes);
+    if (read.What == WholeFileRead::Refusal::NotRegular) {
+        notRegular_ = read.Type;
+        return;
+    }
     // Started afresh by the first line this run records.
     tooLarge_ = read.What == WholeFileRead::Refusal::TooLarge;
     if (!read)
@@ -182,6 +200,18 @@ CopyJournal::CopyJournal(int targetFd) : targetFd_(targetFd)
         }
         start = end + 1;
     }
+}
+
+UserText CopyJournal::Unusable() const
+{
+    const unsigned type = notRegular_;
+    if (type == 0)
+        return {};
+    const UserText why = type == S_IFLNK ? UserText(SORTIVA_TEXT("CopyJournal", "It is a link, not a regular file"))
+                                         : NotRegularReason(type);
+    return UserText(
+        SORTIVA_TEXT("CopyJournal", "the record of earlier copies is not used, every picture is copied anew: %1"),
+        {why});
 }
 
 std::optional<std::string> CopyJournal::Find(int folderFd, const std::string& number, const std::string& sourcePath,
@@ -212,14 +242,35 @@ void CopyJournal::Record(int folderFd, const std::string& number, const std::str
         return;
     Line line{recipe, number, sourcePath, StampOf(sourceStat), destination, StampOf(st)};
     const std::string text = FormatLine(line);
-    const std::lock_guard lock(mutex_);
+    bool restart = false;
+    {
+        const std::lock_guard lock(mutex_);
+        restart = std::exchange(tooLarge_, false);
+    }
     // Opened for each line, not held: a journal held open for writing would
-    // keep its file system from being made read-only or unmounted.
-    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC |
-                      (std::exchange(tooLarge_, false) ? O_TRUNC : 0);
-    const FileDescriptor out(::openat(targetFd_, kFileName, flags, 0666));
-    // One write per line: lines of runs writing at the same time do not mix.
-    if (out.IsOpen())
-        WriteAllBytes(out.Get(), text);
+    // keep its file system from being made read-only or unmounted. Opened
+    // without the lock and without waiting: a named pipe in its place would
+    // otherwise hold every worker in the open, deaf to a stop.
+    if (notRegular_ == 0) {
+        const int flags = O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+        const FileDescriptor out(::openat(targetFd_, kFileName, flags, 0666));
+        struct stat held {};
+        if (out.IsOpen() && ::fstat(out.Get(), &held) == 0) {
+            if (!S_ISREG(held.st_mode)) {
+                notRegular_ = held.st_mode & S_IFMT;
+            } else {
+                // One write per line: lines of runs writing at the same time
+                // do not mix.
+                if (!restart || ::ftruncate(out.Get(), 0) == 0)
+                    WriteAllBytes(out.Get(), text);
+            }
+        } else if (!out.IsOpen() && (errno == ELOOP || errno == ENXIO)) {
+            // A link (ELOOP), or a named pipe or device nobody reads (ENXIO).
+            struct stat there {};
+            if (::fstatat(targetFd_, kFileName, &there, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(there.st_mode))
+                notRegular_ = there.st_mode & S_IFMT;
+        }
+    }
+    const std::lock_guard lock(mutex_);
     lines_[{number, sourcePath}].push_back(std::move(line));
 }

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "user_text.h"
 
 // The journal of the copies made into a target folder, so that a stopped or
 // repeated run knows a result that is there already from the directory
@@ -42,7 +45,13 @@ public:
     // Reads the journal of the target folder open as targetFd (which must
     // stay open while this object lives). Lines that do not parse or whose
     // checksum fails are dropped; a journal that cannot be read is empty.
+    // A journal that is no regular file (a named pipe, a device, a link) is
+    // neither read nor written: the run copies everything anew.
     explicit CopyJournal(int targetFd);
+
+    // Why the journal is not used (a named pipe, a device or a link in its
+    // place); empty when it is.
+    UserText Unusable() const;
 
     // The name in the numbered folder (open as folderFd, named number in the
     // target) that holds the result of recipe for the source at sourcePath
@@ -53,8 +62,10 @@ public:
 
     // Records that destination in the numbered folder holds the result of
     // recipe for the source as sourceStat described it when it was read.
-    // Safe from several threads. Failures are ignored: without the line the
-    // next run only does more work.
+    // Safe from several threads; never blocks on what the journal's name
+    // holds (the open is non-blocking and only a regular file is written).
+    // Failures are ignored: without the line the next run only does more
+    // work.
     void Record(int folderFd, const std::string& number, const std::string& sourcePath, const struct stat& sourceStat,
                 const std::string& recipe, const std::string& destination);
 
@@ -74,7 +85,8 @@ public:
         Stamp DestinationStamp;
     };
     // One line of the journal, with its end of line; and back (nothing for a
-    // line that does not parse or fails its checksum).
+    // line that does not parse or fails its checksum, or whose destination
+    // is no plain name of a file in its numbered folder).
     static std::string FormatLine(const Line& line);
     static std::optional<Line> ParseLine(std::string_view text);
 
@@ -85,4 +97,7 @@ private:
     std::map<std::pair<std::string, std::string>, std::vector<Line>> lines_;
     // The journal passed kMaxBytes: the first line recorded starts it anew.
     bool tooLarge_ = false;
+    // Type bits of what holds the journal's name when it is no regular
+    // file (S_IFLNK for a link); 0 while the journal is used.
+    std::atomic<unsigned> notRegular_{0};
 };

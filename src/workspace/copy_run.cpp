@@ -554,8 +554,10 @@ struct CompanionFile {
 // What a picture's turn did.
 struct TurnOutcome {
     bool Copied = false;  // the picture's copy is in place
-    std::size_t Raw = 0;  // its companions in place, by kind
-    std::size_t Sidecars = 0;
+    // Its companions in place, by kind, as paths in the target: two
+    // pictures of one name (E.JPG, E.JPEG) share theirs, counted once.
+    std::vector<std::string> Raw;
+    std::vector<std::string> Sidecars;
     std::size_t SidecarsMade = 0;  // new sidecars holding the number
     // The run was asked to stop while the companions were copied, after the
     // picture had its name.
@@ -816,7 +818,7 @@ private:
                         S_ISREG(now.st_mode) &&
                         journal_->Find(folder_, target_.Number, companion.Path, now, CompanionRecipe(companion)) ==
                             name) {
-                        Count(companion);
+                        Count(companion, name);
                         continue;
                     }
                     FileTurn quiet = turn_;
@@ -839,19 +841,20 @@ private:
                 if (journal_ != nullptr && !IsNewSidecar(companion))
                     journal_->Record(folder_, target_.Number, companion.Path, copy->Source,
                                      copy->Recipe.empty() ? "plain" : copy->Recipe, placed);
-                Count(companion);
+                Count(companion, placed);
             } catch (const std::system_error& e) {
                 NoteNotCopied(companion, UserText(SORTIVA_TEXT("CopyRun", "cannot write: %1"), {e.code().message()}));
             }
         }
     }
 
-    void Count(const CompanionFile& companion)
+    void Count(const CompanionFile& companion, const std::string& placed)
     {
         if (IsNewSidecar(companion))
             ++outcome_.SidecarsMade;
         else
-            ++(companion.Which.Kind == CompanionKind::Raw ? outcome_.Raw : outcome_.Sidecars);
+            (companion.Which.Kind == CompanionKind::Raw ? outcome_.Raw : outcome_.Sidecars)
+                .push_back(target_.Number + '/' + placed);
     }
 
     // The sidecar made to hold the number: it has no source.
@@ -1287,15 +1290,20 @@ CopyRunResult RunNumberedCopy(const std::vector<CopyItem>& items, const std::str
 
     CopyRunResult result;
     result.Count = count;
+    if (UserText why = journal.Unusable(); !why.Empty())
+        result.Notes.push_back({base + CopyJournal::kFileName, std::move(why), false});
+    std::set<std::string> raw, sidecars;
     for (std::size_t index = 0; index < end; ++index) {
         result.Copied += outcomes[index].Copied ? 1 : 0;
-        result.RawCopied += outcomes[index].Raw;
-        result.SidecarsCopied += outcomes[index].Sidecars;
+        raw.insert(outcomes[index].Raw.begin(), outcomes[index].Raw.end());
+        sidecars.insert(outcomes[index].Sidecars.begin(), outcomes[index].Sidecars.end());
         result.SidecarsMade += outcomes[index].SidecarsMade;
         result.Stopped = result.Stopped || !completed[index];
         for (CopyNote& note : notes[index])
             result.Notes.push_back(std::move(note));
     }
+    result.RawCopied = raw.size();
+    result.SidecarsCopied = sidecars.size();
     // Each copy was flushed before it was named; the names themselves are on
     // the disk once their folders are (and the folders' names once the
     // target is), so the run's closing words come only after this.

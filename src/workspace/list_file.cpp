@@ -305,7 +305,7 @@ std::vector<PictureEntry> WithKeptPictures(const PictureListState& state, const 
         sorted = !after(items[i - 1], items[i]);
     }
     for (const PictureEntry& picture : kept) {
-        if (listed.count(picture.Path) != 0) {
+        if (!listed.insert(picture.Path).second) {
             continue;
         }
         const auto isAfter = [&](const PictureEntry& item) { return after(item, picture); };
@@ -369,6 +369,16 @@ void ListFileKeeper::ForgetKept()
     Write();
 }
 
+void ListFileKeeper::SetHeld(std::vector<PictureEntry> held)
+{
+    if (held.empty() && !held_) {
+        return;
+    }
+    held_ = held.empty() ? nullptr : std::make_shared<const std::vector<PictureEntry>>(std::move(held));
+    // At once, not after the interval: the session may end any moment.
+    TakeSnapshot();
+}
+
 void ListFileKeeper::Write()
 {
     if (!later_) {
@@ -403,6 +413,7 @@ void ListFileKeeper::TakeSnapshot()
     snapshot.State.Items = state.Items;
     snapshot.State.SortKey = state.SortKey;
     snapshot.Kept = kept_;
+    snapshot.Held = held_;
     {
         const std::lock_guard lock(mutex_);
         pending_ = std::move(snapshot);
@@ -445,8 +456,14 @@ void ListFileKeeper::Run()
         const std::string written = written_;
         lock.unlock();
 
-        const std::vector<PictureEntry> empty;
-        snapshot.State.Items = WithKeptPictures(snapshot.State, snapshot.Kept ? *snapshot.Kept : empty);
+        std::vector<PictureEntry> kept;
+        if (snapshot.Kept) {
+            kept = *snapshot.Kept;
+        }
+        if (snapshot.Held) {
+            kept.insert(kept.end(), snapshot.Held->begin(), snapshot.Held->end());
+        }
+        snapshot.State.Items = WithKeptPictures(snapshot.State, kept);
         std::string text = FormatListFile(snapshot.State);
         std::string failure;
         if (text != written) {

@@ -97,8 +97,8 @@ PictureListState ReadListFile(const std::string& path);
 
 // The items of state with the kept pictures put back in their place: each
 // before the first item that the list's sort (state.SortKey) puts after it,
-// in the order they were kept. A kept picture whose path is listed again is
-// left out: the listed one stands for it.
+// in the order they were kept. A kept picture whose path is listed again (or
+// kept twice) is left out: the listed (or first) one stands for it.
 std::vector<PictureEntry> WithKeptPictures(const PictureListState& state, const std::vector<PictureEntry>& kept);
 
 // Writes a list's text to path so that it is on the disk when the call
@@ -139,6 +139,11 @@ public:
     std::size_t KeptCount() const { return kept_ ? kept_->size() : 0; }
     // "Clear all": the kept pictures go as well, and the file says so.
     void ForgetKept();
+    // Pictures given to the list while it cannot take them (handed over
+    // during a copy): written at once with the list, placed as the kept
+    // ones are, so that the file holds them whatever ends the session; until
+    // they are handed over again (an empty set once the list took them).
+    void SetHeld(std::vector<PictureEntry> held);
     // Runs a call on the list's thread after a delay (a timer of its event
     // loop).
     using Scheduler = std::function<void(std::chrono::milliseconds delay, std::function<void()> call)>;
@@ -155,6 +160,7 @@ private:
     struct Snapshot {
         PictureListState State;
         std::shared_ptr<const std::vector<PictureEntry>> Kept;
+        std::shared_ptr<const std::vector<PictureEntry>> Held;
     };
     void Run();
     // Copies the list's state for the keeper's thread.
@@ -166,6 +172,7 @@ private:
     const ListTextWriter writer_;
     const std::chrono::milliseconds interval_;
     std::shared_ptr<const std::vector<PictureEntry>> kept_;
+    std::shared_ptr<const std::vector<PictureEntry>> held_;
     int handle_ = 0;
     Scheduler later_;
     // On the list's thread: a change not yet copied waits for the scheduler.

@@ -2,6 +2,7 @@
 #include "pending_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <dirent.h>
@@ -57,14 +59,22 @@ std::string RandomLettersText()
 // While it lives, the folder is locked: shared by writers creating their
 // files, exclusive for a sweep. Its own open of the folder, so that the lock
 // of one thread is not released by another's. A folder that cannot be locked
-// (some FUSE file systems) is used without; the sweep's age rule still holds.
+// (some FUSE file systems), or whose lock another process holds for longer
+// than kMostWait, is used without; the sweep's age rule still holds. Never a
+// wait without end: a lock held by anyone must not keep a run from hearing
+// its stop.
 class FolderLock {
 public:
+    static constexpr std::chrono::milliseconds kMostWait{500};
+
     FolderLock(int folderFd, int operation) : fd_(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        if (fd_.IsOpen())
-            while (::flock(fd_.Get(), operation) != 0 && errno == EINTR) {
-            }
+        if (!fd_.IsOpen())
+            return;
+        const auto until = std::chrono::steady_clock::now() + kMostWait;
+        while (::flock(fd_.Get(), operation | LOCK_NB) != 0 && (errno == EINTR || errno == EWOULDBLOCK) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
 private:

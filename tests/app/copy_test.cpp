@@ -17,6 +17,7 @@
 #include "app_windows.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
+#include "list_file.h"
 #include "qt_ui_services.h"
 #include "text.h"
 #include "window_fixture.h"
@@ -456,6 +457,44 @@ private slots:
         for (const QString& name : names) {
             QCOMPARE(DecodedSize(target_ + "/1/" + name), QSize(900, 700));
         }
+    }
+
+    // Names handed over during a run wait for its end to be listed, but are
+    // in the list file at once: a session ended before the run's end (a
+    // signal) keeps them for the next start.
+    void namesHandedOverDuringARunAreKeptWhenTheSessionEnds()
+    {
+        const std::string list = PathBytes(dir_->filePath(QStringLiteral("state/sortiva/list")));
+        form1_->RememberList(list);
+        OpenTwelveToRecompress();
+        const std::string late = PathBytes(Source(QStringLiteral("late/late.jpg"), Picture(60, 40)));
+        const auto inFile = [&] {
+            for (const PictureEntry& item : ReadListFile(list).Items) {
+                if (item.Path == late) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        int calledBack = 0;
+        bool keptDuringTheRun = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, form1_, [&] {
+            if (!form1_->ProgressBar1->isVisible() || form1_->ProgressBar1->text().startsWith(QLatin1String("0 of"))) {
+                return;
+            }
+            poll.stop();
+            form1_->AddHandedOverNames({late, PathBytes(dir_->filePath(QStringLiteral("late")))});
+            form1_->EndSession([&] { ++calledBack; });
+            keptDuringTheRun = form1_->CopyRunning() && inFile();
+        });
+        poll.start(5);
+        CopyTo(target_);
+
+        QCOMPARE(calledBack, 1);
+        QVERIFY(keptDuringTheRun);
+        QVERIFY(inFile());
+        QCOMPARE(ReadListFile(list).Items.size(), std::size_t{13});
     }
 
     // While pictures are recompressed, the window's thread turns its event

@@ -10,14 +10,19 @@
 #include <string>
 #include <vector>
 
+#include <climits>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -76,6 +81,46 @@ private:
     {
         QFile file(ListFile());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // A connection to path that is not a program's: a raw socket, not
+    // blocking; -1 when none could be made.
+    static int Connect(const QString& path)
+    {
+        const QByteArray bytes = QFile::encodeName(path);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            return -1;
+        }
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    static QByteArray Message(const QByteArray& joined)
+    {
+        QByteArray message;
+        QDataStream out(&message, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32{0x53525456} << quint32{1} << joined;
+        return message;
+    }
+    // A real later start with one name, which must reach first's window.
+    void ExpectAHandOverReaches(SingleInstance& first)
+    {
+        QVERIFY(first.Listening());
+        std::vector<std::string> arrived;
+        const QMetaObject::Connection connection = connect(
+            &first, &SingleInstance::NamesArrived, this, [&](const std::vector<std::string>& names) { arrived = names; });
+        const QString a = Picture(QStringLiteral("a.jpg"));
+        std::unique_ptr<QProcess> second = Start({a});
+        QVERIFY(Ended(*second));
+        QCOMPARE(second->exitCode(), 0);
+        disconnect(connection);
+        QCOMPARE(arrived, std::vector<std::string>{PathBytes(a)});
     }
 
 private slots:
@@ -195,6 +240,172 @@ private slots:
         QCOMPARE(second->exitCode(), 128 + SIGTERM);
         QCOMPARE(ReadList(), kept);
         ::close(fd);
+    }
+
+    // A runtime folder of another user, or one open to others, is not used:
+    // its lock and socket could be anybody's.
+    void aRuntimeFolderThatIsNotTheUsersAloneIsNotUsed()
+    {
+        const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray folder = QFile::encodeName(runtime_);
+        const QString fallback = dir_->filePath(QStringLiteral("fallback"));
+        qputenv("XDG_RUNTIME_DIR", folder);
+        QCOMPARE(SingleInstance::RuntimeFolder(fallback), runtime_);
+        for (const mode_t mode : {0755, 0777, 01777, 0701}) {
+            QCOMPARE(::chmod(folder.constData(), mode), 0);
+            QCOMPARE(SingleInstance::RuntimeFolder(fallback), fallback);
+        }
+        QCOMPARE(::chmod(folder.constData(), 0700), 0);
+        if (::getuid() == 0) {
+            // Another user's, private to them.
+            QCOMPARE(::chown(folder.constData(), 65534, 65534), 0);
+            QCOMPARE(SingleInstance::RuntimeFolder(fallback), fallback);
+            QCOMPARE(::chown(folder.constData(), 0, 0), 0);
+        }
+        const QString link = dir_->filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(dir_->filePath(QStringLiteral("nothing")), link));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(link));
+        QCOMPARE(SingleInstance::RuntimeFolder(fallback), fallback);
+        qputenv("XDG_RUNTIME_DIR", old);
+    }
+
+    // A lock that cannot be opened tells nothing about another program: the
+    // start does not keep the list, and says why; the real program so
+    // started leaves the list file alone.
+    void aLockThatCannotBeOpenedNeverMeansRunningAlone()
+    {
+        const QString lock = runtime_ + QStringLiteral("/sortiva-%1.lock").arg(::getuid());
+        QVERIFY(QDir().mkpath(lock));
+        SingleInstance start(runtime_);
+        QCOMPARE(start.Start({}, std::chrono::milliseconds(200)), SingleInstance::Role::Unreachable);
+        QVERIFY(!start.Listening());
+        QVERIFY2(start.Problem().startsWith(QStringLiteral("cannot open %1: ").arg(lock)), qPrintable(start.Problem()));
+
+        const QString kept = QStringLiteral("sortiva-list 1\nsort name ascending\n4\t/card/kept.jpg\n");
+        WriteTestFile(ListFile(), kept.toUtf8());
+        std::unique_ptr<QProcess> second = Start({Picture(QStringLiteral("a.jpg"))});
+        QVERIFY(second->waitForStarted(60000));
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray errors;
+        while (!errors.contains("does not remember its list") && second->state() == QProcess::Running &&
+               clock.elapsed() < 60000) {
+            second->waitForReadyRead(100);
+            errors += second->readAllStandardError();
+        }
+        QVERIFY2(errors.contains("cannot open"), errors.constData());
+        ::kill(static_cast<pid_t>(second->processId()), SIGTERM);
+        QVERIFY(Ended(*second));
+        QCOMPARE(ReadList(), kept);
+    }
+
+    // Connections that send nothing, more than the descriptors allow: they
+    // time out, and the first program still takes a later start's names.
+    void idleConnectionsPastTheDescriptorLimitDoNotEndTheServer()
+    {
+        SingleInstance first(runtime_);
+        QCOMPARE(first.Start({}), SingleInstance::Role::First);
+        rlimit old{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &old), 0);
+        int open = 0;
+        if (DIR* fds = ::opendir("/proc/self/fd")) {
+            while (::readdir(fds) != nullptr) {
+                ++open;
+            }
+            ::closedir(fds);
+        }
+        rlimit low = old;
+        low.rlim_cur = static_cast<rlim_t>(open + 40);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        std::vector<int> idle;
+        for (int i = 0; i < 200; ++i) {
+            const int fd = Connect(first.ServerName());
+            if (fd >= 0) {
+                idle.push_back(fd);
+            }
+            if (i % 10 == 0) {
+                QTest::qWait(10);
+            }
+        }
+        // Accepting meets the limit meanwhile.
+        QTest::qWait(500);
+        QVERIFY(first.Listening());
+        QVERIFY(idle.size() > 20);
+        // None of them is served past the timeout: the server's ends close.
+        QTest::qWait(static_cast<int>(SingleInstance::kIdleTimeout.count()) + 1500);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &old), 0);
+        int closedByServer = 0;
+        for (const int fd : idle) {
+            char byte = 0;
+            closedByServer += ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0 ? 1 : 0;
+            ::close(fd);
+        }
+        QVERIFY(closedByServer > 0);
+        ExpectAHandOverReaches(first);
+    }
+
+    // A name of 1 MiB (or a message over the limit) is refused as it comes,
+    // not laid out in a box; the server goes on.
+    void aNameLongerThanAPathIsRefusedAtTheSocket()
+    {
+        SingleInstance first(runtime_);
+        QCOMPARE(first.Start({}), SingleInstance::Role::First);
+        int arrived = 0;
+        connect(&first, &SingleInstance::NamesArrived, this, [&] { ++arrived; });
+        for (const QByteArray& message :
+             {Message(QByteArray(1 << 20, 'a')), Message(QByteArray("/a.jpg\0", 7) + QByteArray(PATH_MAX, 'b')),
+              Message(QByteArray()).left(8) + QByteArray::fromHex("00500000") + QByteArray(64, 'c')}) {
+            const int fd = Connect(first.ServerName());
+            QVERIFY(fd >= 0);
+            qsizetype sent = 0;
+            bool closed = false;
+            QElapsedTimer clock;
+            clock.start();
+            while (!closed && clock.elapsed() < 30000) {
+                if (sent < message.size()) {
+                    const ssize_t n = ::send(fd, message.constData() + sent,
+                                             static_cast<std::size_t>(message.size() - sent), MSG_NOSIGNAL);
+                    if (n > 0) {
+                        sent += n;
+                    } else if (errno == EPIPE || errno == ECONNRESET) {
+                        closed = true;
+                    }
+                }
+                char byte = 0;
+                const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+                QVERIFY(got <= 0);
+                closed = closed || got == 0 || (got < 0 && errno == ECONNRESET);
+                QTest::qWait(5);
+            }
+            ::close(fd);
+            QVERIFY(closed);
+        }
+        QCOMPARE(arrived, 0);
+        ExpectAHandOverReaches(first);
+    }
+
+    void theMessageParserTakesOnlyWholeBoundedMessages()
+    {
+        using State = SingleInstance::Message::State;
+        const QByteArray two = Message(QByteArray("/a.jpg\0/b c.jpg", 15));
+        for (int cut = 0; cut < two.size(); ++cut) {
+            QCOMPARE(SingleInstance::ParseMessage(two.left(cut)).What, State::Incomplete);
+        }
+        const SingleInstance::Message whole = SingleInstance::ParseMessage(two);
+        QCOMPARE(whole.What, State::Complete);
+        QCOMPARE(whole.Names, (std::vector<std::string>{"/a.jpg", "/b c.jpg"}));
+        QCOMPARE(SingleInstance::ParseMessage(Message(QByteArray())).What, State::Complete);
+        QVERIFY(SingleInstance::ParseMessage(Message(QByteArray())).Names.empty());
+        const QByteArray longest(PATH_MAX - 1, 'x');
+        QCOMPARE(SingleInstance::ParseMessage(Message(longest)).Names, std::vector<std::string>{longest.toStdString()});
+        QByteArray badMagic = two;
+        badMagic[0] = 'X';
+        for (const QByteArray& refused :
+             {badMagic, two + "more", Message(QByteArray(PATH_MAX, 'x')),
+              Message(QByteArray(PATH_MAX + 10, 'x')).left(12 + PATH_MAX + 1),
+              two.left(8) + QByteArray::fromHex("7fffffff")}) {
+            QCOMPARE(SingleInstance::ParseMessage(refused).What, State::Refused);
+        }
     }
 
     // The real program as the first: a second start's names reach its list,

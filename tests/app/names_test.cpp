@@ -160,6 +160,20 @@ private slots:
         QCOMPARE(Captions(), QStringList{given_[0]});
     }
 
+    // A name of a megabyte (handed over by a later start) is shown cut in
+    // the middle: the box lays out a bounded text.
+    void aVeryLongNameIsShownElided()
+    {
+        const std::string name = "/" + std::string(1 << 20, 'n') + "/end.jpg";
+        form1_->AddNames({name});
+        QCOMPARE(ui_->Boxes.size(), 1);
+        const QString text = ui_->Boxes[0].Text;
+        QVERIFY2(text.size() < 1000, qPrintable(text.left(1000)));
+        QVERIFY2(text.contains(QStringLiteral("/nnnn")) && text.contains(QChar(0x2026)) &&
+                     text.contains(QStringLiteral("nnnn/end.jpg: ")),
+                 qPrintable(text));
+    }
+
     void dropsAreRefusedWhileOpenIsNot()
     {
         // During a copy run "Open" is disabled; the list must not change.

@@ -1560,6 +1560,152 @@ TEST(CopyJournalLine, ATornOrDamagedLineIsNoRecord)
     EXPECT_FALSE(CopyJournal::ParseLine(flipped));
 }
 
+TEST(CopyJournalLine, ADestinationThatIsNoPlainNameIsNoRecord)
+{
+    CopyJournal::Line line{"plain", "1", "/card/A.jpg", {1, 2, 3, 4, 5}, "A.jpg", {6, 7, 8, 9, 10}};
+    const std::string plain = CopyJournal::FormatLine(line);
+    EXPECT_TRUE(CopyJournal::ParseLine(std::string_view(plain).substr(0, plain.size() - 1)));
+    for (const std::string& name : std::vector<std::string>{"", ".", "..", "../2/A.jpg", "/etc/hostname", "sub/A.jpg", "A.jpg/",
+                                   std::string("A\0.jpg", 6)}) {
+        SCOPED_TRACE(name);
+        line.Destination = name;
+        std::string text = CopyJournal::FormatLine(line);
+        text.pop_back();
+        EXPECT_FALSE(CopyJournal::ParseLine(text));
+    }
+}
+
+// Something other than a regular file under the journal's name: the run is
+// neither held in an open nor resumed, copies everything and says why; what
+// the name leads to is left as it was.
+TEST_F(CopyRun, AJournalThatIsNoRegularFileIsNotUsedAndNeverHoldsTheRun)
+{
+    struct Case {
+        const char* What;
+        const char* Reason;
+    };
+    for (const Case c : {Case{"pipe", "It is a named pipe, not a regular file"},
+                         Case{"link", "It is a link, not a regular file"}}) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(target_);
+        fs::create_directory(target_);
+        const fs::path journal = target_ / CopyJournal::kFileName;
+        const fs::path outside = root_ / "outside.txt";
+        WriteAll(outside, "");
+        if (std::string(c.What) == "pipe")
+            ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+        else
+            fs::create_symlink(outside, journal);
+        std::vector<CopyItem> items;
+        for (int i = 0; i < 4; ++i)
+            items.push_back({Source("p" + std::to_string(i) + ".jpg", SyntheticJpeg(64, 48)).string(), "1"});
+
+        // A stop one second on reaches the workers whatever they are doing.
+        std::atomic<bool> stop{false};
+        ScriptedHooks hooks;
+        hooks.Stop = [&] { return stop.load(); };
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            stop = true;
+        });
+        const CopyRunResult result = RunNumberedCopy(items, target_.string(), hooks, 2);
+        stopper.join();
+
+        ASSERT_FALSE(result.Notes.empty());
+        EXPECT_EQ(result.Notes[0].Path, journal.string());
+        EXPECT_EQ(result.Notes[0].Text,
+                  std::string("the record of earlier copies is not used, every picture is copied anew: ") + c.Reason);
+        EXPECT_FALSE(result.Notes[0].Failure);
+        if (!result.Stopped) {
+            EXPECT_EQ(result.Copied, items.size());
+        }
+        EXPECT_TRUE(std::string(c.What) == "pipe" ? fs::is_fifo(fs::symlink_status(journal))
+                                                  : fs::is_symlink(fs::symlink_status(journal)));
+        EXPECT_EQ(fs::file_size(outside), 0u);
+    }
+}
+
+// Another process holding the numbered folder's lock for good: the run goes
+// on without it, and neither its sweep nor its copies wait for it.
+TEST_F(CopyRun, AFolderLockHeldElsewhereNeverHoldsTheRun)
+{
+    fs::create_directory(target_ / "1");
+    const int held = ::open((target_ / "1").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::vector<CopyItem> items;
+    for (int i = 0; i < 3; ++i)
+        items.push_back({Source("p" + std::to_string(i) + ".jpg", SyntheticJpeg(64, 48)).string(), "1"});
+    std::atomic<bool> stop{false};
+    ScriptedHooks hooks;
+    hooks.Stop = [&] { return stop.load(); };
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        stop = true;
+    });
+    const CopyRunResult result = RunNumberedCopy(items, target_.string(), hooks, 2);
+    stopper.join();
+    ::close(held);
+    EXPECT_TRUE(result.Notes.empty());
+    EXPECT_EQ(Listing(target_ / "1").size(), result.Copied);
+    if (!result.Stopped) {
+        EXPECT_EQ(result.Copied, items.size());
+    }
+}
+
+// Lines with a valid checksum and the source's real size and times that name
+// a result outside the numbered folder: ignored, so the picture is copied
+// into its folder and its RAW file beside it, and nothing is written next to
+// the named file.
+TEST_F(Companions, AForgedJournalLineNeverCountsAResultOutsideItsFolder)
+{
+    const fs::path picture = Card("A.jpg", {"A.NEF"});
+    struct stat source {};
+    ASSERT_EQ(::stat(picture.c_str(), &source), 0);
+    const auto stampOf = [](const struct stat& st) {
+        return CopyJournal::Stamp{static_cast<long long>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                                  st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    };
+    const fs::path elsewhere = folder_.Write("elsewhere/A.jpg", "not the picture");
+    for (const std::string& forged : std::vector<std::string>{"../2/A.jpg", elsewhere.string()}) {
+        SCOPED_TRACE(forged);
+        fs::remove_all(target_);
+        fs::create_directories(target_ / "1");
+        fs::create_directories(target_ / "2");
+        WriteAll(target_ / "2" / "A.jpg", "not the picture");
+        struct stat named {};
+        ASSERT_EQ(::stat(forged[0] == '/' ? forged.c_str() : (target_ / "1" / forged).c_str(), &named), 0);
+        const CopyJournal::Line line{"plain", "1", picture.string(), stampOf(source), forged, stampOf(named)};
+        WriteAll(target_ / CopyJournal::kFileName, CopyJournal::FormatLine(line));
+
+        const CopyRunResult result = RunAll({{picture.string(), "1"}});
+        EXPECT_TRUE(result.Notes.empty());
+        EXPECT_EQ(result.Copied, 1u);
+        EXPECT_EQ(result.RawCopied, 1u);
+        EXPECT_EQ(Listing(target_ / "1"), (std::vector<std::string>{"A.NEF", "A.jpg"}));
+        EXPECT_EQ(Listing(target_ / "2"), std::vector<std::string>{"A.jpg"});
+        EXPECT_EQ(Listing(elsewhere.parent_path()), std::vector<std::string>{"A.jpg"});
+    }
+}
+
+// Two pictures of one name share their companions: the closing line counts
+// the files placed, once each.
+TEST_F(Companions, SharedByTwoPicturesAreCountedOncePerFilePlaced)
+{
+    const fs::path jpg = Card("E.JPG", {"E.NEF", "E.xmp"});
+    const fs::path jpeg = Source("card/E.JPEG", SyntheticJpeg(48, 32));
+    const CopyRunResult together = RunAll({{jpg.string(), "1"}, {jpeg.string(), "1"}});
+    EXPECT_TRUE(together.Notes.empty());
+    EXPECT_EQ(together.RawCopied, 1u);
+    EXPECT_EQ(together.SidecarsCopied, 1u);
+    EXPECT_EQ(Listing(target_ / "1"), (std::vector<std::string>{"E.JPEG", "E.JPG", "E.NEF", "E.xmp"}));
+
+    // In two folders: two copies of each.
+    const CopyRunResult apart = RunAll({{jpg.string(), "2"}, {jpeg.string(), "3"}});
+    EXPECT_EQ(apart.RawCopied, 2u);
+    EXPECT_EQ(apart.SidecarsCopied, 2u);
+}
+
 // A camera picture with a 160 x 120 EXIF thumbnail (or the bytes given in
 // its place) in IFD1, after IFD0 and its EXIF directory.
 std::string PictureWithThumbnail(int orientation, bool bigEndian, const std::string& thumbnail)

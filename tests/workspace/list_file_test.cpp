@@ -384,6 +384,31 @@ TEST(ListFileKeeper, KeptPicturesStayInTheFileUntilForgotten)
     EXPECT_EQ(PathsOf(ReadListFile(list)), (std::vector<std::string>{"1:/card/b.jpg", "2:/disk/z.jpg"}));
 }
 
+TEST(ListFileKeeper, HeldPicturesAreWrittenAtOnceUntilTheListTakesThem)
+{
+    const TempFolder folder("sortiva-listfile");
+    const std::string list = (folder.Path() / "list").string();
+    PictureList pictures;
+    pictures.Reset(StateOf({{0, "/card/b.jpg", "1"}}));
+    ListFileKeeper keeper(pictures, list, {}, WriteListTextToDisk, std::chrono::hours(1));
+    pictures.SetNumber({0}, "2");
+    keeper.Flush();
+    // Held twice and listed already: each path once, the listed one first.
+    keeper.SetHeld({{0, "/card/c.jpg", "1"}, {0, "/card/a.jpg", "1"}, {0, "/card/c.jpg", "1"}, {0, "/card/b.jpg", "1"}});
+    keeper.Flush();
+    EXPECT_EQ(PathsOf(ReadListFile(list)),
+              (std::vector<std::string>{"1:/card/a.jpg", "2:/card/b.jpg", "1:/card/c.jpg"}));
+    pictures.Open({"/card/a.jpg", "/card/c.jpg"}, false);
+    keeper.SetHeld({});
+    keeper.Flush();
+    EXPECT_EQ(PathsOf(ReadListFile(list)),
+              (std::vector<std::string>{"1:/card/a.jpg", "2:/card/b.jpg", "1:/card/c.jpg"}));
+    // No longer held: cleared from the list, they are gone from the file.
+    pictures.ClearAll();
+    keeper.Flush();
+    EXPECT_TRUE(ReadListFile(list).Items.empty());
+}
+
 struct KeptCase {
     const char* Description;
     std::vector<PictureEntry> Listed;
