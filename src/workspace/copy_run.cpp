@@ -33,6 +33,7 @@
 #include "orientation.h"
 #include "pending_file.h"
 #include "picture_pipeline.h"
+#include "resize.h"
 #include "stretch.h"
 
 namespace {
@@ -499,14 +500,30 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
         return encoded;
     }
     try {
-        // Row by row again: the recompressed picture decoded, stretched and
+        // Row by row again: the recompressed picture decoded, scaled and
         // encoded without either picture whole in memory.
-        JpegRowReader rows(encoded.data(), encoded.size(), limits);
-        const ScaledSize size = ScaledSizeFor(rows.Width(), rows.Height(), controls.LongSide, controls.ShortSide);
-        RowStretch stretch(rows.Width(), rows.Height(), size.Width, size.Height);
+        if (controls.Stretch) {
+            JpegRowReader rows(encoded.data(), encoded.size(), limits);
+            const ScaledSize size = ScaledSizeFor(rows.Width(), rows.Height(), controls.LongSide, controls.ShortSide);
+            RowStretch stretch(rows.Width(), rows.Height(), size.Width, size.Height);
+            const std::function<const uint8_t*()> source = [&rows] { return rows.NextRow(); };
+            return EncodeJpegRows(
+                size.Width, size.Height, [&] { return stretch.Next(source); }, kScaleSettings, markers, stop);
+        }
+        const JpegSize full = ReadJpegSize(encoded.data(), encoded.size());
+        const FittedSize size = FitIntoBox(full.Width, full.Height, controls.LongSide, controls.ShortSide);
+        if (size.Width == full.Width && size.Height == full.Height)
+            return encoded;
+        // libjpeg scales down by eighths while decoding; the area average
+        // takes the rest of the way to the exact size.
+        JpegRowReader rows(encoded.data(), encoded.size(), size.Width, size.Height, limits);
+        if (rows.Width() == size.Width && rows.Height() == size.Height)
+            return EncodeJpegRows(
+                size.Width, size.Height, [&rows] { return rows.NextRow(); }, kScaleSettings, markers, stop);
+        RowAreaResize resize(rows.Width(), rows.Height(), size.Width, size.Height);
         const std::function<const uint8_t*()> source = [&rows] { return rows.NextRow(); };
         return EncodeJpegRows(
-            size.Width, size.Height, [&] { return stretch.Next(source); }, kScaleSettings, markers, stop);
+            size.Width, size.Height, [&] { return resize.Next(source); }, kScaleSettings, markers, stop);
     } catch (const ImagingStopped&) {
         throw;
     } catch (const std::exception& e) {
@@ -564,8 +581,10 @@ std::string RecipeOf(const CopyControls& controls, bool recompresses)
 {
     if (!recompresses)
         return "plain";
-    if (controls.Scales())
+    if (controls.Scales() && controls.Stretch)
         return "r1 scale " + std::to_string(controls.LongSide) + " " + std::to_string(controls.ShortSide);
+    if (controls.Scales())
+        return "r1 fit " + std::to_string(controls.LongSide) + " " + std::to_string(controls.ShortSide);
     return "r1 compress";
 }
 

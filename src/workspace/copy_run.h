@@ -25,6 +25,11 @@ struct CopyControls {
     int32_t LongSide = 0;   // "Change Pict. height": the long side of a scaled copy
     int32_t ShortSide = 0;  // "width": the short side of a scaled copy
     bool Companions = true;  // "Copy RAW and sidecar files too"
+    // "Stretch to the exact size": the scaled copy takes exactly the long and
+    // short side, its proportions not kept, by dropping or repeating pixels.
+    // Otherwise it is fitted into the box of the two sizes (FitIntoBox),
+    // averaged down and never enlarged.
+    bool Stretch = false;
 
     // Scaling only happens inside the recompression, with both fields set.
     bool Scales() const { return Compress && LongSide != 0 && ShortSide != 0; }
@@ -142,8 +147,11 @@ std::string TargetWithSeparator(const std::string& target);
 // the folder target/number created when missing (one level). With
 // "Compress" the copy is turned upright by its EXIF orientation and
 // re-encoded as a progressive JPEG of quality 47, and when both sizes are
-// non-zero it is then stretched to the long and short side and re-encoded as
-// a baseline JPEG of quality 90; both keep the source's EXIF segment (with the
+// non-zero it is then scaled and re-encoded as a baseline JPEG of quality 90:
+// fitted into the box of the two sizes with its proportions kept (libjpeg's
+// DCT scaling, then area averaging to the exact size; a picture inside the
+// box already keeps its recompressed copy), or with "Stretch" stretched to
+// the long and short side exactly; both keep the source's EXIF segment (with the
 // orientation set to 1) and ICC profile, the EXIF thumbnail turned with the
 // picture. Every copy keeps the source's modification time. Camera RAW files
 // listed as items are copied plain, never recompressed.

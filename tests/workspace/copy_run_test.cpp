@@ -32,6 +32,7 @@
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
 #include "pending_file.h"
+#include "stretch.h"
 
 namespace {
 
@@ -467,16 +468,17 @@ TEST_F(CopyRun, RecompressedCopyEqualsDjpegCjpegPipeline)
 
 struct ScaleCase {
     const char* Description;
+    bool Stretch;
     int Width, Height;
     int ExpectedWidth, ExpectedHeight;
 };
 
 class ScaledCopy : public CopyRun, public testing::WithParamInterface<ScaleCase> {};
 
-TEST_P(ScaledCopy, HasTheFieldSizesAndQuality90Baseline)
+TEST_P(ScaledCopy, HasItsSizeAndQuality90Baseline)
 {
     const ScaleCase& c = GetParam();
-    hooks_.Controls = {true, 640, 480};
+    hooks_.Controls = {true, 640, 480, true, c.Stretch};
     const fs::path source = Source("pic.jpg", SyntheticJpeg(c.Width, c.Height));
     ASSERT_TRUE(Run({{source.string(), "6"}}).empty());
 
@@ -489,11 +491,73 @@ TEST_P(ScaledCopy, HasTheFieldSizesAndQuality90Baseline)
     EXPECT_EQ(Listing(target_ / "6"), std::vector<std::string>{"pic.jpg"});
 }
 
+// Fitted into the box 640 x 480 (the long side against 640), proportions
+// kept with the other side rounded to the nearest pixel; stretched to the
+// fields exactly. 3000 x 2000 fits at 640 x 426.67, 1024 x 700 at
+// 640 x 437.5 (libjpeg's scaling by 5/8 alone), 999 x 800 at 599.4 x 480.
 INSTANTIATE_TEST_SUITE_P(Orientations, ScaledCopy,
-                         testing::Values(ScaleCase{"landscape", 3000, 2000, 640, 480},
-                                         ScaleCase{"portrait", 2000, 3000, 480, 640},
-                                         ScaleCase{"square", 900, 900, 480, 640}),
+                         testing::Values(ScaleCase{"landscape", false, 3000, 2000, 640, 427},
+                                         ScaleCase{"portrait", false, 2000, 3000, 427, 640},
+                                         ScaleCase{"square", false, 900, 900, 480, 480},
+                                         ScaleCase{"eighths", false, 1024, 700, 640, 438},
+                                         ScaleCase{"shortSideLimits", false, 999, 800, 599, 480},
+                                         ScaleCase{"stretchedLandscape", true, 3000, 2000, 640, 480},
+                                         ScaleCase{"stretchedPortrait", true, 2000, 3000, 480, 640},
+                                         ScaleCase{"stretchedSquare", true, 900, 900, 480, 640},
+                                         ScaleCase{"stretchedUp", true, 320, 200, 640, 480}),
                          [](const auto& info) { return std::string(info.param.Description); });
+
+// A picture inside the box already is not enlarged: its recompressed copy
+// stands for the scaled one.
+TEST_F(CopyRun, APictureInsideTheBoxIsNotEnlarged)
+{
+    const fs::path source = Source("small.jpg", SyntheticJpeg(400, 300));
+    hooks_.Controls = {true, 0, 0};
+    ASSERT_TRUE(Run({{source.string(), "1"}}).empty());
+    hooks_.Controls = {true, 640, 480};
+    ASSERT_TRUE(Run({{source.string(), "2"}}).empty());
+    EXPECT_EQ(ReadAll(target_ / "2" / "small.jpg"), ReadAll(target_ / "1" / "small.jpg"));
+}
+
+// The stretch is the pixel dropping it always was: the recompressed copy's
+// pixels, every destination pixel one source pixel, encoded at quality 90.
+// The fitted copy averages: a picture of one-pixel stripes becomes grey.
+TEST_F(CopyRun, StretchDropsPixelsAndTheFittedCopyAverages)
+{
+    RgbImage stripes;
+    stripes.Width = 800;
+    stripes.Height = 600;
+    stripes.Pixels.resize(800 * 600 * 3);
+    for (std::size_t i = 0; i < stripes.Pixels.size(); ++i)
+        stripes.Pixels[i] = (i / 3) % 2 == 0 ? 0 : 255;
+    const std::vector<uint8_t> encoded = EncodeJpeg(stripes, {100, false});
+    const fs::path source = Source("stripes.jpg", std::string(encoded.begin(), encoded.end()));
+    hooks_.Controls = {true, 0, 0};
+    ASSERT_TRUE(Run({{source.string(), "1"}}).empty());
+    const std::string recompressed = ReadAll(target_ / "1" / "stripes.jpg");
+
+    hooks_.Controls = {true, 300, 200, true, true};
+    ASSERT_TRUE(Run({{source.string(), "2"}}).empty());
+    const RgbImage stretched =
+        StretchPixels(DecodeJpeg(reinterpret_cast<const uint8_t*>(recompressed.data()), recompressed.size()), 300, 200);
+    const std::vector<uint8_t> expected = EncodeJpeg(stretched, kScaleSettings);
+    EXPECT_EQ(ReadAll(target_ / "2" / "stripes.jpg"), std::string(expected.begin(), expected.end()));
+
+    hooks_.Controls = {true, 300, 200};
+    ASSERT_TRUE(Run({{source.string(), "3"}}).empty());
+    const std::string fitted = ReadAll(target_ / "3" / "stripes.jpg");
+    const RgbImage grey = DecodeJpeg(reinterpret_cast<const uint8_t*>(fitted.data()), fitted.size());
+    ASSERT_EQ(grey.Width, 267);
+    ASSERT_EQ(grey.Height, 200);
+    double sum = 0;
+    int far = 0;
+    for (uint8_t v : grey.Pixels) {
+        sum += v;
+        far += std::abs(v - 128) > 40;
+    }
+    EXPECT_NEAR(sum / static_cast<double>(grey.Pixels.size()), 128, 10);
+    EXPECT_LT(far, static_cast<int>(grey.Pixels.size() / 100));
+}
 
 TEST_F(CopyRun, ControlsAreReadAnewForEveryFile)
 {
@@ -516,7 +580,7 @@ TEST_F(CopyRun, SourceInsideItsOwnDestinationIsNeverWritten)
     WriteAll(target_ / "1" / "a.jpg", original);
     fs::create_hard_link(target_ / "1" / "a.jpg", target_ / "1" / "hard.jpg");
     const auto before = fs::last_write_time(target_ / "1" / "a.jpg");
-    hooks_.Controls = {true, 640, 480};
+    hooks_.Controls = {true, 64, 48};
 
     const auto failures = Run({{(target_ / "1" / "a.jpg").string(), "1"},
                                {(target_ / "1" / "hard.jpg").string(), "1"},
@@ -770,10 +834,10 @@ TEST_F(CopyRun, RecompressedCopiesStandUprightWithTheirCameraData)
         EXPECT_EQ(AppSegments(copy, 0xE2), std::vector<std::string>{kCameraIcc});
 
         // Scaled, the upright picture is a portrait one.
-        hooks_.Controls = {true, 640, 480};
+        hooks_.Controls = {true, 320, 240};
         fs::remove_all(target_ / "1");
         ASSERT_TRUE(Run({{source.string(), "1"}}).empty());
-        EXPECT_EQ(Exiftool("-ImageSize -Orientation -Model", copyPath), "480 640\t1\tTest Camera 6\n");
+        EXPECT_EQ(Exiftool("-ImageSize -Orientation -Model", copyPath), "240 320\t1\tTest Camera 6\n");
     }
 }
 
