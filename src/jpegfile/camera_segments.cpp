@@ -2,6 +2,8 @@
 #include "camera_segments.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <tuple>
 
 #include "jpeg_segments.h"
@@ -114,6 +116,62 @@ CameraSegments ReadCameraSegments(ByteStream& stream)
         }
     }
     return segments;
+}
+
+namespace {
+
+bool StartsWith(const std::vector<uint8_t>& payload, std::string_view identifier)
+{
+    return payload.size() >= identifier.size() && std::equal(identifier.begin(), identifier.end(), payload.begin());
+}
+
+constexpr std::string_view kXmpIdentifier{"http://ns.adobe.com/xap/1.0/\0", 29};
+constexpr std::string_view kExtendedXmpIdentifier{"http://ns.adobe.com/xmp/extension/\0", 35};
+constexpr std::string_view kPhotoshopIdentifier{"Photoshop 3.0\0", 14};
+
+}  // namespace
+
+std::vector<DescribingSegment> ReadDescribingSegments(const uint8_t* data, std::size_t size)
+{
+    using Kind = DescribingSegment::Kind;
+    MemoryByteStream stream(data, size);
+    JpegSegmentWalker walker(stream, kCameraRules);
+    std::vector<DescribingSegment> found;
+    bool exif = false;
+    bool xmp = false;
+    std::vector<uint8_t> payload;
+    while (const std::optional<JpegSegment> segment = walker.Next()) {
+        const uint8_t marker = segment->Marker;
+        if (marker != kMarkerApp1 && marker != kMarkerApp2 && marker != kMarkerApp13 && marker != kMarkerComment)
+            continue;
+        stream.AllowReadAhead(segment->End());
+        payload.resize(segment->PayloadSize());
+        stream.Read(payload.data(), payload.size());
+        std::optional<Kind> kind;
+        if (marker == kMarkerApp1 && !exif && IsExifPayload(payload.data(), payload.size(), ExifIdentifier::Exact)) {
+            exif = true;
+            kind = Kind::Exif;
+        } else if (marker == kMarkerApp1 && !xmp && StartsWith(payload, kXmpIdentifier)) {
+            xmp = true;
+            kind = Kind::Xmp;
+        } else if (marker == kMarkerApp1 && StartsWith(payload, kExtendedXmpIdentifier)) {
+            kind = Kind::ExtendedXmp;
+        } else if (marker == kMarkerApp2 && IsIccPayload(payload.data(), payload.size())) {
+            kind = Kind::Icc;
+        } else if (marker == kMarkerApp13 && StartsWith(payload, kPhotoshopIdentifier)) {
+            kind = Kind::Iptc;
+        } else if (marker == kMarkerComment) {
+            kind = Kind::Comment;
+        }
+        if (!kind)
+            continue;
+        const bool repeated = std::any_of(found.begin(), found.end(), [&](const DescribingSegment& earlier) {
+            return earlier.Marker == marker && earlier.Data == payload;
+        });
+        if (!repeated)
+            found.push_back({*kind, marker, payload});
+    }
+    return found;
 }
 
 CameraSegments ReadCameraSegments(const uint8_t* data, std::size_t size)

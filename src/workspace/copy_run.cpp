@@ -426,15 +426,17 @@ std::vector<uint8_t> ReadBack(const PendingFile& file)
 // MaxPixels).
 constexpr uint64_t kMaxTurnedPixels = 100'000'000;
 
-// The source's camera segments in the order they go into an encoded copy:
-// the EXIF block, then the ICC profile's pieces.
-std::vector<JpegMarker> CopyMarkers(const CameraSegments& camera)
+// The source's describing segments in its order as they go into an encoded
+// copy: the EXIF block as camera holds it (turned upright when the picture
+// was), the rest as they are.
+std::vector<JpegMarker> CopyMarkers(const CameraSegments& camera, const std::vector<DescribingSegment>& described)
 {
     std::vector<JpegMarker> markers;
-    if (!camera.Exif.empty())
-        markers.push_back({kMarkerApp1, camera.Exif});
-    for (const std::vector<uint8_t>& chunk : camera.Icc)
-        markers.push_back({kMarkerApp2, chunk});
+    for (const DescribingSegment& segment : described)
+        if (segment.Which == DescribingSegment::Kind::Exif)
+            markers.push_back({kMarkerApp1, camera.Exif});
+        else
+            markers.push_back({segment.Marker, segment.Data});
     return markers;
 }
 
@@ -469,6 +471,7 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
     {
         const std::vector<uint8_t> bytes = ReadBack(plain);
         CameraSegments camera = ReadCameraSegments(bytes.data(), bytes.size());
+        const std::vector<DescribingSegment> described = ReadDescribingSegments(bytes.data(), bytes.size());
         // Strictly: damaged or cut-short data would otherwise be encoded
         // with its grey filling as if it were the picture.
         try {
@@ -476,7 +479,7 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
                 // Row by row from the decoder to the encoder: no whole
                 // picture is held.
                 JpegRowReader rows(bytes.data(), bytes.size(), limits);
-                markers = CopyMarkers(camera);
+                markers = CopyMarkers(camera, described);
                 encoded = EncodeJpegRows(
                     rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, kRecompressSettings, markers,
                     stop);
@@ -486,7 +489,7 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
                     TurnUpright(DecodeJpeg(bytes.data(), bytes.size(), limits), camera.Orientation);
                 TurnExifThumbnail(camera);
                 camera.MarkUpright();
-                markers = CopyMarkers(camera);
+                markers = CopyMarkers(camera, described);
                 encoded = EncodeJpeg(picture, kRecompressSettings, markers, stop);
             }
         } catch (const JpegDamagedError&) {

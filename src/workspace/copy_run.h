@@ -151,9 +151,10 @@ std::string TargetWithSeparator(const std::string& target);
 // fitted into the box of the two sizes with its proportions kept (libjpeg's
 // DCT scaling, then area averaging to the exact size; a picture inside the
 // box already keeps its recompressed copy), or with "Stretch" stretched to
-// the long and short side exactly; both keep the source's EXIF segment (with the
-// orientation set to 1) and ICC profile, the EXIF thumbnail turned with the
-// picture. Every copy keeps the source's modification time. Camera RAW files
+// the long and short side exactly; both keep the source's segments that
+// describe the picture (ReadDescribingSegments: EXIF with the orientation set
+// to 1 and the EXIF thumbnail turned with the picture, ICC profile, XMP and
+// extended XMP, IPTC, comments) in the source's order. Every copy keeps the source's modification time. Camera RAW files
 // listed as items are copied plain, never recompressed.
 //
 // With "Companions", each picture's companion files (its camera RAW file and

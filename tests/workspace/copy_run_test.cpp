@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -457,12 +459,15 @@ TEST_F(CopyRun, RecompressedCopyEqualsDjpegCjpegPipeline)
         const std::string copy = ReadAll(target_ / "5" / source.filename());
         EXPECT_EQ(WithoutAppSegments(copy), WithoutAppSegments(Pipeline(source, root_, "-quality 47 -progressive")));
         EXPECT_EQ(FrameMarker(copy), 0xC2);
-        // The camera data goes along: the copy's EXIF segment is the source's.
-        std::vector<std::string> exif;
+        // The camera data goes along: the copy's APP1 segments are the
+        // source's first EXIF segment and its XMP.
+        std::vector<std::string> kept;
+        bool exif = false;
         for (const std::string& app1 : AppSegments(ReadAll(source), 0xE1))
-            if (app1.rfind(std::string("Exif\0\0", 6), 0) == 0 && exif.empty())
-                exif.push_back(app1);
-        EXPECT_EQ(AppSegments(copy, 0xE1), exif);
+            if (app1.rfind(std::string("Exif\0\0", 6), 0) == 0 ? !std::exchange(exif, true)
+                                                                 : app1.rfind("http://ns.adobe.com/", 0) == 0)
+                kept.push_back(app1);
+        EXPECT_EQ(AppSegments(copy, 0xE1), kept);
     }
 }
 
@@ -813,6 +818,72 @@ std::string Exiftool(const std::string& options, const fs::path& file)
     const std::string command = "exiftool -T -n " + options + " '" + file.string() + "' > '" + out.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return ReadAll(out);
+}
+
+// Runs exiftool with arguments on file and returns what it prints.
+std::string ExiftoolText(const std::string& arguments, const fs::path& file)
+{
+    const fs::path out = file.parent_path() / "exiftool-text.txt";
+    const std::string command = "exiftool " + arguments + " '" + file.string() + "' > '" + out.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::string text = ReadAll(out);
+    fs::remove(out);
+    return text;
+}
+
+// The APPn segments and comments of a JPEG file in order, each as its code
+// and its first bytes (its identifier), JFIF's left out.
+std::vector<std::string> DescribingOrder(const std::string& jpeg)
+{
+    std::vector<std::string> order;
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[at]) == 0xFF) {
+        const int code = static_cast<uint8_t>(jpeg[at + 1]);
+        if (code == 0xDA)
+            break;
+        const std::size_t length = static_cast<uint8_t>(jpeg[at + 2]) * 256u + static_cast<uint8_t>(jpeg[at + 3]);
+        if (code != 0xE0 && ((code >= 0xE1 && code <= 0xEF) || code == 0xFE))
+            order.push_back(std::to_string(code) + " " + jpeg.substr(at + 4, std::min<std::size_t>(length - 2, 12)));
+        at += 2 + length;
+    }
+    return order;
+}
+
+// What a photographer or an agency put into the picture goes along into
+// recompressed, scaled and turned copies: IPTC, XMP with its extended part,
+// the comment, in the original's order. The XMP's description is larger
+// than one segment holds, so exiftool writes extended XMP.
+TEST_F(CopyRun, CopiesKeepIptcXmpAndCommentsInTheirOrder)
+{
+    const std::string tags =
+        "-q -overwrite_original '-IPTC:By-line=Jane Doe' '-IPTC:CopyrightNotice=(c) 2026 Jane Doe' "
+        "-IPTC:Keywords=alpha -IPTC:Keywords=beta '-IPTC:Caption-Abstract=At the lake' '-XMP-dc:Creator=Jane Doe' "
+        "'-XMP-dc:Rights=All rights reserved' -XMP-xmp:Rating=4 '-Comment=shot on film' "
+        "'-XMP-dc:Description<=" + (root_ / "long.txt").string() + "'";
+    WriteAll(root_ / "long.txt", std::string(70000, 'd'));
+    const std::vector<fs::path> sources = {Source("canon.jpg", ReadAll(kCorpus / "Canon_40D.jpg")),
+                                           Source("turned.jpg", CameraPicture(6, false))};
+    for (const fs::path& source : sources)
+        ExiftoolText(tags, source);
+    const std::string described = "-s -G1 -IPTC:all -XMP:all -Comment";
+    for (const CopyControls controls : {CopyControls{true, 0, 0}, CopyControls{true, 64, 48},
+                                        CopyControls{true, 64, 48, true, true}}) {
+        fs::remove_all(target_ / "1");
+        hooks_.Controls = controls;
+        ASSERT_TRUE(Run({{sources[0].string(), "1"}, {sources[1].string(), "1"}}).empty());
+        for (const fs::path& source : sources) {
+            SCOPED_TRACE(source.filename().string() + (controls.Scales() ? " scaled" : " recompressed"));
+            const fs::path copy = target_ / "1" / source.filename();
+            const std::string original = ExiftoolText(described, source);
+            EXPECT_NE(original.find("HasExtendedXMP"), std::string::npos);
+            EXPECT_NE(original.find(std::string(70000, 'd')), std::string::npos);
+            EXPECT_EQ(ExiftoolText(described, copy), original);
+            EXPECT_EQ(DescribingOrder(ReadAll(copy)), DescribingOrder(ReadAll(source)));
+            EXPECT_EQ(ExiftoolText("-s -s -s -Orientation -n", copy), "1\n");
+            // The test camera's made-up ICC profile draws the same warning.
+            EXPECT_EQ(ExiftoolText("-s -s -s -Warning", copy), ExiftoolText("-s -s -s -Warning", source));
+        }
+    }
 }
 
 TEST_F(CopyRun, RecompressedCopiesStandUprightWithTheirCameraData)
