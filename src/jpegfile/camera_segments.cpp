@@ -12,6 +12,10 @@
 namespace {
 
 constexpr uint16_t kOrientationTag = 0x0112;
+constexpr uint16_t kImageWidthTag = 0x0100;
+constexpr uint16_t kImageLengthTag = 0x0101;
+constexpr uint16_t kPixelXDimensionTag = 0xA002;
+constexpr uint16_t kPixelYDimensionTag = 0xA003;
 constexpr uint16_t kExifDirectoryTag = 0x8769;
 constexpr uint16_t kColorSpaceTag = 0xA001;
 constexpr uint16_t kInteroperabilityDirectoryTag = 0xA005;
@@ -180,6 +184,36 @@ CameraSegments ReadCameraSegments(const uint8_t* data, std::size_t size)
     return ReadCameraSegments(stream);
 }
 
+void CameraSegments::SetPixelSize(uint32_t width, uint32_t height)
+{
+    if (Exif.size() <= kExifIdentifierSize)
+        return;
+    TiffBlock tiff(Exif.data() + kExifIdentifierSize, Exif.size() - kExifIdentifierSize);
+    if (!tiff.ReadHeader(TiffMagic::Checked))
+        return;
+    const bool motorola = tiff.BigEndian();
+    const auto put = [&](uint64_t directory, uint16_t tag, uint32_t value) {
+        const std::optional<TiffEntry> entry = FindEntry(tiff, directory, tag);
+        if (!entry || entry->Count != 1 || !tiff.Fits(entry->ValueAt, 4))
+            return;
+        uint8_t* at = Exif.data() + kExifIdentifierSize + entry->ValueAt;
+        int bytes = 0;
+        if (entry->Type == kTiffTypeShort && value <= 0xFFFF)
+            bytes = 2;
+        else if (entry->Type == kTiffTypeLong)
+            bytes = 4;
+        for (int i = 0; i < bytes; ++i)
+            at[motorola ? bytes - 1 - i : i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    const uint64_t ifd0 = tiff.FirstDirectory();
+    put(ifd0, kImageWidthTag, width);
+    put(ifd0, kImageLengthTag, height);
+    if (const std::optional<TiffEntry> exif = FindEntry(tiff, ifd0, kExifDirectoryTag)) {
+        put(exif->Value, kPixelXDimensionTag, width);
+        put(exif->Value, kPixelYDimensionTag, height);
+    }
+}
+
 std::vector<uint8_t> CameraSegments::IccProfile() const
 {
     if (Icc.empty())
@@ -233,8 +267,6 @@ void Put32(uint8_t* block, bool bigEndian, uint64_t offset, uint32_t value)
 // The most data a JPEG segment holds: its 16-bit length counts itself.
 constexpr std::size_t kMaxSegmentData = 65533;
 
-constexpr uint16_t kImageWidthTag = 0x0100;
-constexpr uint16_t kImageLengthTag = 0x0101;
 constexpr uint16_t kThumbnailOffsetTag = 0x0201;
 constexpr uint16_t kThumbnailLengthTag = 0x0202;
 

@@ -36,6 +36,13 @@ struct CameraSegments {
     // becomes 1 (in the block's byte order).
     void MarkUpright();
 
+    // Records the picture's size in pixels where the EXIF block states it:
+    // IFD0's ImageWidth and ImageLength (0x0100, 0x0101) and the EXIF
+    // directory's PixelXDimension and PixelYDimension (0xA002, 0xA003), each
+    // written in place when it is one SHORT or LONG (a JPEG's sides fit a
+    // SHORT); other entries are left as they are.
+    void SetPixelSize(uint32_t width, uint32_t height);
+
     // What TurnThumbnail did.
     enum class ThumbnailTurn {
         None,     // no thumbnail, or the picture stands upright already

@@ -467,11 +467,18 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
     JpegDecodeLimits limits = kStrictJpegDecode;
     limits.Stop = stop;
     std::vector<uint8_t> encoded;
-    std::vector<JpegMarker> markers;
+    CameraSegments camera;
+    std::vector<DescribingSegment> described;
+    // The segments of a copy of width x height: its EXIF block states that
+    // size.
+    const auto markersFor = [&camera, &described](int width, int height) {
+        camera.SetPixelSize(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        return CopyMarkers(camera, described);
+    };
     {
         const std::vector<uint8_t> bytes = ReadBack(plain);
-        CameraSegments camera = ReadCameraSegments(bytes.data(), bytes.size());
-        const std::vector<DescribingSegment> described = ReadDescribingSegments(bytes.data(), bytes.size());
+        camera = ReadCameraSegments(bytes.data(), bytes.size());
+        described = ReadDescribingSegments(bytes.data(), bytes.size());
         // Strictly: damaged or cut-short data would otherwise be encoded
         // with its grey filling as if it were the picture.
         try {
@@ -479,18 +486,17 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
                 // Row by row from the decoder to the encoder: no whole
                 // picture is held.
                 JpegRowReader rows(bytes.data(), bytes.size(), limits);
-                markers = CopyMarkers(camera, described);
                 encoded = EncodeJpegRows(
-                    rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, kRecompressSettings, markers,
-                    stop);
+                    rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, kRecompressSettings,
+                    markersFor(rows.Width(), rows.Height()), stop);
             } else {
                 RefuseLargeTurn(bytes);
                 const RgbImage picture =
                     TurnUpright(DecodeJpeg(bytes.data(), bytes.size(), limits), camera.Orientation);
                 TurnExifThumbnail(camera);
                 camera.MarkUpright();
-                markers = CopyMarkers(camera, described);
-                encoded = EncodeJpeg(picture, kRecompressSettings, markers, stop);
+                encoded =
+                    EncodeJpeg(picture, kRecompressSettings, markersFor(picture.Width, picture.Height), stop);
             }
         } catch (const JpegDamagedError&) {
             throw UserTextError(UserText(SORTIVA_TEXT("CopyRun", "damaged picture data; the plain copy is kept")));
@@ -511,7 +517,8 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
             RowStretch stretch(rows.Width(), rows.Height(), size.Width, size.Height);
             const std::function<const uint8_t*()> source = [&rows] { return rows.NextRow(); };
             return EncodeJpegRows(
-                size.Width, size.Height, [&] { return stretch.Next(source); }, kScaleSettings, markers, stop);
+                size.Width, size.Height, [&] { return stretch.Next(source); }, kScaleSettings,
+                markersFor(size.Width, size.Height), stop);
         }
         const JpegSize full = ReadJpegSize(encoded.data(), encoded.size());
         const FittedSize size = FitIntoBox(full.Width, full.Height, controls.LongSide, controls.ShortSide);
@@ -520,6 +527,7 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
         // libjpeg scales down by eighths while decoding; the area average
         // takes the rest of the way to the exact size.
         JpegRowReader rows(encoded.data(), encoded.size(), size.Width, size.Height, limits);
+        const std::vector<JpegMarker> markers = markersFor(size.Width, size.Height);
         if (rows.Width() == size.Width && rows.Height() == size.Height)
             return EncodeJpegRows(
                 size.Width, size.Height, [&rows] { return rows.NextRow(); }, kScaleSettings, markers, stop);
@@ -585,10 +593,10 @@ std::string RecipeOf(const CopyControls& controls, bool recompresses)
     if (!recompresses)
         return "plain";
     if (controls.Scales() && controls.Stretch)
-        return "r1 scale " + std::to_string(controls.LongSide) + " " + std::to_string(controls.ShortSide);
+        return "r2 scale " + std::to_string(controls.LongSide) + " " + std::to_string(controls.ShortSide);
     if (controls.Scales())
-        return "r1 fit " + std::to_string(controls.LongSide) + " " + std::to_string(controls.ShortSide);
-    return "r1 compress";
+        return "r2 fit " + std::to_string(controls.LongSide) + " " + std::to_string(controls.ShortSide);
+    return "r2 compress";
 }
 
 // Whether name in the folder is free, or holds exactly the bytes of fd.

@@ -29,6 +29,7 @@
 #include "../common/temp_folder.h"
 #include "../common/test_paths.h"
 #include "../metadata/exif_fixture.h"
+#include "camera_segments.h"
 #include "copy_journal.h"
 #include "copy_run.h"
 #include "jpeg_decode.h"
@@ -460,12 +461,18 @@ TEST_F(CopyRun, RecompressedCopyEqualsDjpegCjpegPipeline)
         EXPECT_EQ(WithoutAppSegments(copy), WithoutAppSegments(Pipeline(source, root_, "-quality 47 -progressive")));
         EXPECT_EQ(FrameMarker(copy), 0xC2);
         // The camera data goes along: the copy's APP1 segments are the
-        // source's first EXIF segment and its XMP.
+        // source's first EXIF segment, stating the copy's size, and its XMP.
+        const std::string original = ReadAll(source);
+        CameraSegments camera =
+            ReadCameraSegments(reinterpret_cast<const uint8_t*>(original.data()), original.size());
+        const JpegSize size = ReadJpegSize(reinterpret_cast<const uint8_t*>(copy.data()), copy.size());
+        camera.SetPixelSize(static_cast<uint32_t>(size.Width), static_cast<uint32_t>(size.Height));
         std::vector<std::string> kept;
         bool exif = false;
-        for (const std::string& app1 : AppSegments(ReadAll(source), 0xE1))
-            if (app1.rfind(std::string("Exif\0\0", 6), 0) == 0 ? !std::exchange(exif, true)
-                                                                 : app1.rfind("http://ns.adobe.com/", 0) == 0)
+        for (const std::string& app1 : AppSegments(original, 0xE1))
+            if (app1.rfind(std::string("Exif\0\0", 6), 0) == 0 && !std::exchange(exif, true))
+                kept.emplace_back(camera.Exif.begin(), camera.Exif.end());
+            else if (app1.rfind("http://ns.adobe.com/", 0) == 0)
                 kept.push_back(app1);
         EXPECT_EQ(AppSegments(copy, 0xE1), kept);
     }
@@ -882,6 +889,28 @@ TEST_F(CopyRun, CopiesKeepIptcXmpAndCommentsInTheirOrder)
             EXPECT_EQ(ExiftoolText("-s -s -s -Orientation -n", copy), "1\n");
             // The test camera's made-up ICC profile draws the same warning.
             EXPECT_EQ(ExiftoolText("-s -s -s -Warning", copy), ExiftoolText("-s -s -s -Warning", source));
+        }
+    }
+}
+
+// A copy's EXIF block states the copy's own size after turning and
+// scaling, and exiftool reads it as it read the original's.
+TEST_F(CopyRun, CopiesStateTheirOwnSizeInTheirExif)
+{
+    const std::vector<fs::path> sources = {Source("turned.jpg", ReadAll(kCorpus / "canon_hdr_NO.jpg")),
+                                           Source("upright.jpg", ReadAll(kCorpus / "DSCN0010.jpg"))};
+    for (const CopyControls controls : {CopyControls{true, 0, 0}, CopyControls{true, 320, 200},
+                                        CopyControls{true, 320, 200, true, true}}) {
+        fs::remove_all(target_ / "1");
+        hooks_.Controls = controls;
+        ASSERT_TRUE(Run({{sources[0].string(), "1"}, {sources[1].string(), "1"}}).empty());
+        for (const fs::path& source : sources) {
+            SCOPED_TRACE(source.filename().string() + (controls.Stretch ? " stretched" : controls.Scales() ? " scaled" : ""));
+            const fs::path copy = target_ / "1" / source.filename();
+            const RgbImage decoded = DecodeJpegFile(copy.string());
+            EXPECT_EQ(ExiftoolText("-s -s -s -n -ExifImageWidth -ExifImageHeight", copy),
+                      std::to_string(decoded.Width) + "\n" + std::to_string(decoded.Height) + "\n");
+            EXPECT_EQ(ExiftoolText("-s -s -s -Warning -Error", copy), ExiftoolText("-s -s -s -Warning -Error", source));
         }
     }
 }
