@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -38,8 +39,11 @@ std::string FolderOf(const std::string& path)
 std::optional<std::string> SourceFolderHolding(const std::vector<CopyItem>& items, const std::string& target)
 {
     std::map<FileId, std::string> sources;
+    std::set<std::string> seen;  // a card's thousands of pictures share a few folders
     for (const CopyItem& item : items) {
         const std::string folder = FolderOf(item.Path);
+        if (!seen.insert(folder).second)
+            continue;
         if (const std::optional<FileId> id = IdOf(folder))
             sources.emplace(*id, folder);
     }
