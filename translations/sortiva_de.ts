@@ -259,6 +259,13 @@
     </message>
 </context>
 <context>
+    <name>CopyTarget</name>
+    <message>
+        <source>the target %1 is inside the folder the pictures come from (%2)</source>
+        <translation>das Ziel %1 liegt im Ordner, aus dem die Bilder kommen (%2)</translation>
+    </message>
+</context>
+<context>
     <name>FileBytes</name>
     <message>
         <source>Cannot open file &quot;%1&quot;. %2</source>
@@ -693,6 +700,18 @@ Es läuft weiter, merkt sich die Liste aber nicht.</translation>
     <message>
         <source>... and %1 more</source>
         <translation>... und %1 weitere</translation>
+    </message>
+    <message>
+        <source>Stretch scaled copies to the exact size</source>
+        <translation>Verkleinerte Kopien genau auf die Größe strecken</translation>
+    </message>
+    <message>
+        <source>The target %1 is inside the folder the pictures come from (%2).
+
+Copy there anyway?</source>
+        <translation>Das Ziel %1 liegt im Ordner, aus dem die Bilder kommen (%2).
+
+Trotzdem dorthin kopieren?</translation>
     </message>
 </context>
 <context>

@@ -31,6 +31,7 @@
 #include "app_info.h"
 #include "copy_run.h"
 #include "copy_session.h"
+#include "copy_target.h"
 #include "guard.h"
 #include "list_file.h"
 #include "text.h"
@@ -196,6 +197,9 @@ TForm1::TForm1(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), u
     CopyCompanions1 = MakeEntry(PopupMenu1, "CopyCompanions1", tr("Copy RAW and sidecar files too"));
     CopyCompanions1->setCheckable(true);
     CopyCompanions1->setChecked(true);
+    StretchCopies1 = MakeEntry(PopupMenu1, "StretchCopies1", tr("Stretch scaled copies to the exact size"));
+    StretchCopies1->setCheckable(true);
+    StretchCopies1->setChecked(false);
 
     const auto wire = [this](auto* source, auto signal, void (TForm1::*handler)()) {
         connect(source, signal, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
@@ -350,6 +354,17 @@ void TForm1::JvXPButton1Click()
     }
     request.Target = PathBytesOnDisk(*folder);
     request.Controls = ReadCopyControls();
+    // A copy into the card the pictures come from is asked about; No ends
+    // like a cancelled picker.
+    if (const std::optional<std::string> source = SourceFolderHolding(request.Items, request.Target)) {
+        const QString question = tr("The target %1 is inside the folder the pictures come from (%2).\n\n"
+                                    "Copy there anyway?")
+                                     .arg(DisplayText(request.Target), DisplayText(*source));
+        if (!ui_.AskYesNo(this, question)) {
+            ui_.ShowMessage(this, tr("Copy finish"));
+            return;
+        }
+    }
 
     // The run works on its own threads; this one shows its progress and
     // answers input until the run's end arrives through the event loop.
@@ -389,6 +404,7 @@ void TForm1::WireCopySession()
         }
     };
     connect(CopyCompanions1, &QAction::toggled, copyWiring_.get(), readControls);
+    connect(StretchCopies1, &QAction::toggled, copyWiring_.get(), readControls);
     connect(CheckBox2, &QCheckBox::toggled, copyWiring_.get(), readControls);
     connect(SpinEdit1, &QSpinBox::valueChanged, copyWiring_.get(), readControls);
     connect(SpinEdit2, &QSpinBox::valueChanged, copyWiring_.get(), readControls);
@@ -404,7 +420,7 @@ void TForm1::WireCopySession()
 CopyControls TForm1::ReadCopyControls() const
 {
     return {CheckBox2->isChecked(), static_cast<int32_t>(SpinEdit1->value()), static_cast<int32_t>(SpinEdit2->value()),
-            CopyCompanions1->isChecked()};
+            CopyCompanions1->isChecked(), StretchCopies1->isChecked()};
 }
 
 void TForm1::ShowCopyRunning(bool running)
@@ -495,10 +511,10 @@ QString TForm1::TargetPickerStart() const
     if (!lastTarget_.isEmpty()) {
         return lastTarget_;
     }
-    if (ListView1->Count() > 0) {
-        return QFileInfo(ListView1->Item(0)->Caption()).absolutePath();
-    }
-    return QDir::homePath();
+    // The first time the user's pictures folder: never the card, where one
+    // Enter would copy the pictures into the card itself.
+    const std::string pictures = PicturesFolder();
+    return pictures.empty() ? QDir::homePath() : PathFromBytes(pictures);
 }
 
 void TForm1::JvXPButton3Click()
@@ -702,6 +718,12 @@ void TForm1::RememberSettings(const QString& settingsPath)
     CopyCompanions1->setChecked(settings->value(companionsKey, true).toBool());
     connect(CopyCompanions1, &QAction::toggled, this, [settings, companionsKey](bool on) {
         settings->setValue(companionsKey, on);
+        settings->sync();
+    });
+    const QString stretchKey = QStringLiteral("copy/stretch");
+    StretchCopies1->setChecked(settings->value(stretchKey, false).toBool());
+    connect(StretchCopies1, &QAction::toggled, this, [settings, stretchKey](bool on) {
+        settings->setValue(stretchKey, on);
         settings->sync();
     });
 }

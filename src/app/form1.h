@@ -91,6 +91,9 @@ public:
     // "Copy RAW and sidecar files too": a picture's companions go with it
     // in a copy (on by default).
     QAction* CopyCompanions1;
+    // "Stretch scaled copies to the exact size": scaled copies take the two
+    // size fields exactly instead of fitting into them (off by default).
+    QAction* StretchCopies1;
 
     // Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y: undo and redo of the list's
     // changes, in this window and in the view and strip windows.

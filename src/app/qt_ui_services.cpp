@@ -54,6 +54,15 @@ void QtUiServices::ShowError(QWidget* owner, const QString& caption, const QStri
     MakeMessageBox(owner, QMessageBox::Critical, caption, text)->exec();
 }
 
+bool QtUiServices::AskYesNo(QWidget* owner, const QString& text)
+{
+    const std::unique_ptr<QMessageBox> box =
+        MakeMessageBox(owner, QMessageBox::Warning, QString::fromLatin1(kProductName), text);
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::No);
+    return box->exec() == QMessageBox::Yes;
+}
+
 void QtUiServices::ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details)
 {
     MakeMessageBox(owner, error ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromLatin1(kProductName), text,

@@ -21,5 +21,6 @@ public:
     void ShowMessage(QWidget* owner, const QString& text) override;
     void ShowError(QWidget* owner, const QString& caption, const QString& text) override;
     void ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details) override;
+    bool AskYesNo(QWidget* owner, const QString& text) override;
     bool OpenDocument(const std::string& path) override;
 };

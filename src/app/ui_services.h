@@ -40,6 +40,10 @@ public:
     // area. error gives it the critical icon, otherwise it has none. OK button.
     virtual void ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details) = 0;
 
+    // A question box with the warning icon, the text and the buttons Yes and
+    // No (No the default); true for Yes.
+    virtual bool AskYesNo(QWidget* owner, const QString& text) = 0;
+
     // Opens the file (its path as the file system's bytes) in the program
     // the desktop associates with it. False when the desktop reports that it
     // could not.

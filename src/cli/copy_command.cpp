@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// sortiva-cli copy --target DIR [--compress] [--height N --width N] [--jobs N] [--no-companions]
+// sortiva-cli copy --target DIR [--compress] [--height N --width N [--stretch]] [--jobs N] [--no-companions]
 //                  [--no-xmp] [--best 1|6] [--label N=COLOUR]... NUMBER:FILE...
 // sortiva-cli copy --target DIR [...] --list [FILE]
 // The numbered copy without windows, of the pictures given or of a list the
@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "command.h"
 #include "copy_run.h"
 #include "copy_session.h"
+#include "copy_target.h"
 #include "list_file.h"
 #include "rating_mapping.h"
 #include "terminal_text.h"
@@ -98,6 +100,8 @@ int RunCopy(const CliArguments& args)
             } catch (const RatingMappingError& e) {
                 return Usage("--" + std::string(option.Name) + ": " + e.what());
             }
+        } else if (option.Name == "stretch") {
+            controls.Stretch = true;
         } else if (option.Name == "height") {
             if (!ParseSize(option.Value, controls.LongSide))
                 return Usage("--height needs a whole number");
@@ -128,6 +132,8 @@ int RunCopy(const CliArguments& args)
         return Usage("--target DIR is missing");
     if (sizeGiven && !controls.Compress)
         return Usage("--height and --width take effect only with --compress");
+    if (controls.Stretch && !sizeGiven)
+        return Usage("--stretch takes effect only with --height and --width");
     if (fromList) {
         if (listFile.empty())
             listFile = DefaultListFilePath();
@@ -144,6 +150,14 @@ int RunCopy(const CliArguments& args)
                          TerminalSafe(e.what()).c_str());
             return 1;
         }
+    }
+
+    // Copies into the card they come from are never wanted: refused before
+    // anything is written.
+    if (const std::optional<std::string> source = SourceFolderHolding(items, target)) {
+        std::fprintf(stderr, "sortiva-cli copy: %s\n",
+                     TerminalSafe(TargetInsideSourceText(target, *source).English()).c_str());
+        return 1;
     }
 
     const StopOnSignals stopOnSignals;
@@ -189,12 +203,17 @@ constexpr char kHelp[] = "The numbered copy: each FILE into the subfolder DIR/NU
                          "SIGINT or SIGTERM stops the run: the copies under way are dropped, the\n"
                          "finished ones stay, \"Copy stopped: N of M pictures copied\" is printed\n"
                          "and the exit status is 130 or 143.\n"
+                         "A target that is a folder the pictures come from, or inside one, is\n"
+                         "refused with exit 1 before anything is written.\n"
                          "\n"
                          "  --target DIR   the target folder (required)\n"
                          "  --compress     recompress each copy as a progressive JPEG of quality 47\n"
-                         "  --height N     with --compress and both not 0: scale each copy to N on\n"
-                         "  --width N      its long side (--height) and short side (--width), as a\n"
-                         "                 baseline JPEG of quality 90\n"
+                         "  --height N     with --compress and both not 0: scale each copy into the\n"
+                         "  --width N      box of N by N, its long side against the larger number,\n"
+                         "                 its proportions kept and never enlarged, as a baseline\n"
+                         "                 JPEG of quality 90\n"
+                         "  --stretch      with --height and --width: stretch each copy to exactly N\n"
+                         "                 on its long side (--height) and short side (--width)\n"
                          "  --jobs N       copy N pictures at a time (default: one per core)\n"
                          "  --no-companions  copy the pictures alone, without their RAW and\n"
                          "                 sidecar files\n"
@@ -220,13 +239,13 @@ constexpr CliOption kOptions[] = {
     {"jobs", CliOption::Takes::Value, "N"},           {"list", CliOption::Takes::OptionalValue, "FILE"},
     {"no-companions", CliOption::Takes::Nothing, ""}, {"xmp", CliOption::Takes::Nothing, ""},
     {"no-xmp", CliOption::Takes::Nothing, ""},        {"best", CliOption::Takes::Value, "N"},
-    {"label", CliOption::Takes::Value, "N=COLOUR"},
+    {"label", CliOption::Takes::Value, "N=COLOUR"}, {"stretch", CliOption::Takes::Nothing, ""},
 };
 
 }  // namespace
 
 const CliCommand kCopyCommand{
     "copy",
-    "copy --target DIR [--compress] [--height N --width N] [--jobs N] [--no-companions] [--no-xmp] [--best N] "
+    "copy --target DIR [--compress] [--height N --width N [--stretch]] [--jobs N] [--no-companions] [--no-xmp] [--best N] "
     "[--label N=COLOUR]... NUMBER:FILE... | --list [FILE]",
     kOptions, RunCopy, kHelp};

@@ -307,6 +307,15 @@ JpegRowReader::JpegRowReader(const uint8_t* data, std::size_t size, const JpegDe
     impl_->Rows.emplace(impl_->D);
 }
 
+JpegRowReader::JpegRowReader(const uint8_t* data, std::size_t size, int minWidth, int minHeight,
+                             const JpegDecodeLimits& limits)
+    : impl_(std::make_unique<Impl>(limits))
+{
+    ReadHeader(impl_->D, data, size, limits);
+    ChooseScale(impl_->D, minWidth, minHeight);
+    impl_->Rows.emplace(impl_->D);
+}
+
 JpegRowReader::~JpegRowReader() = default;
 
 int JpegRowReader::Width() const

@@ -72,6 +72,10 @@ RgbImage DecodeJpeg(const uint8_t* data, std::size_t size, const JpegDecodeLimit
 class JpegRowReader {
 public:
     JpegRowReader(const uint8_t* data, std::size_t size, const JpegDecodeLimits& limits = {});
+    // At the scale DecodeJpegReduced takes for minWidth x minHeight: libjpeg's
+    // DCT scaling by the smallest eighth whose rows still cover that size.
+    JpegRowReader(const uint8_t* data, std::size_t size, int minWidth, int minHeight,
+                  const JpegDecodeLimits& limits = {});
     ~JpegRowReader();
     JpegRowReader(const JpegRowReader&) = delete;
     JpegRowReader& operator=(const JpegRowReader&) = delete;

@@ -2,6 +2,8 @@
 #include "camera_segments.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <tuple>
 
 #include "jpeg_segments.h"
@@ -10,6 +12,10 @@
 namespace {
 
 constexpr uint16_t kOrientationTag = 0x0112;
+constexpr uint16_t kImageWidthTag = 0x0100;
+constexpr uint16_t kImageLengthTag = 0x0101;
+constexpr uint16_t kPixelXDimensionTag = 0xA002;
+constexpr uint16_t kPixelYDimensionTag = 0xA003;
 constexpr uint16_t kExifDirectoryTag = 0x8769;
 constexpr uint16_t kColorSpaceTag = 0xA001;
 constexpr uint16_t kInteroperabilityDirectoryTag = 0xA005;
@@ -116,10 +122,96 @@ CameraSegments ReadCameraSegments(ByteStream& stream)
     return segments;
 }
 
+namespace {
+
+bool StartsWith(const std::vector<uint8_t>& payload, std::string_view identifier)
+{
+    return payload.size() >= identifier.size() && std::equal(identifier.begin(), identifier.end(), payload.begin());
+}
+
+constexpr std::string_view kXmpIdentifier{"http://ns.adobe.com/xap/1.0/\0", 29};
+constexpr std::string_view kExtendedXmpIdentifier{"http://ns.adobe.com/xmp/extension/\0", 35};
+constexpr std::string_view kPhotoshopIdentifier{"Photoshop 3.0\0", 14};
+
+}  // namespace
+
+std::vector<DescribingSegment> ReadDescribingSegments(const uint8_t* data, std::size_t size)
+{
+    using Kind = DescribingSegment::Kind;
+    MemoryByteStream stream(data, size);
+    JpegSegmentWalker walker(stream, kCameraRules);
+    std::vector<DescribingSegment> found;
+    bool exif = false;
+    bool xmp = false;
+    std::vector<uint8_t> payload;
+    while (const std::optional<JpegSegment> segment = walker.Next()) {
+        const uint8_t marker = segment->Marker;
+        if (marker != kMarkerApp1 && marker != kMarkerApp2 && marker != kMarkerApp13 && marker != kMarkerComment)
+            continue;
+        stream.AllowReadAhead(segment->End());
+        payload.resize(segment->PayloadSize());
+        stream.Read(payload.data(), payload.size());
+        std::optional<Kind> kind;
+        if (marker == kMarkerApp1 && !exif && IsExifPayload(payload.data(), payload.size(), ExifIdentifier::Exact)) {
+            exif = true;
+            kind = Kind::Exif;
+        } else if (marker == kMarkerApp1 && !xmp && StartsWith(payload, kXmpIdentifier)) {
+            xmp = true;
+            kind = Kind::Xmp;
+        } else if (marker == kMarkerApp1 && StartsWith(payload, kExtendedXmpIdentifier)) {
+            kind = Kind::ExtendedXmp;
+        } else if (marker == kMarkerApp2 && IsIccPayload(payload.data(), payload.size())) {
+            kind = Kind::Icc;
+        } else if (marker == kMarkerApp13 && StartsWith(payload, kPhotoshopIdentifier)) {
+            kind = Kind::Iptc;
+        } else if (marker == kMarkerComment) {
+            kind = Kind::Comment;
+        }
+        if (!kind)
+            continue;
+        const bool repeated = std::any_of(found.begin(), found.end(), [&](const DescribingSegment& earlier) {
+            return earlier.Marker == marker && earlier.Data == payload;
+        });
+        if (!repeated)
+            found.push_back({*kind, marker, payload});
+    }
+    return found;
+}
+
 CameraSegments ReadCameraSegments(const uint8_t* data, std::size_t size)
 {
     MemoryByteStream stream(data, size);
     return ReadCameraSegments(stream);
+}
+
+void CameraSegments::SetPixelSize(uint32_t width, uint32_t height)
+{
+    if (Exif.size() <= kExifIdentifierSize)
+        return;
+    TiffBlock tiff(Exif.data() + kExifIdentifierSize, Exif.size() - kExifIdentifierSize);
+    if (!tiff.ReadHeader(TiffMagic::Checked))
+        return;
+    const bool motorola = tiff.BigEndian();
+    const auto put = [&](uint64_t directory, uint16_t tag, uint32_t value) {
+        const std::optional<TiffEntry> entry = FindEntry(tiff, directory, tag);
+        if (!entry || entry->Count != 1 || !tiff.Fits(entry->ValueAt, 4))
+            return;
+        uint8_t* at = Exif.data() + kExifIdentifierSize + entry->ValueAt;
+        int bytes = 0;
+        if (entry->Type == kTiffTypeShort && value <= 0xFFFF)
+            bytes = 2;
+        else if (entry->Type == kTiffTypeLong)
+            bytes = 4;
+        for (int i = 0; i < bytes; ++i)
+            at[motorola ? bytes - 1 - i : i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    const uint64_t ifd0 = tiff.FirstDirectory();
+    put(ifd0, kImageWidthTag, width);
+    put(ifd0, kImageLengthTag, height);
+    if (const std::optional<TiffEntry> exif = FindEntry(tiff, ifd0, kExifDirectoryTag)) {
+        put(exif->Value, kPixelXDimensionTag, width);
+        put(exif->Value, kPixelYDimensionTag, height);
+    }
 }
 
 std::vector<uint8_t> CameraSegments::IccProfile() const
@@ -175,8 +267,6 @@ void Put32(uint8_t* block, bool bigEndian, uint64_t offset, uint32_t value)
 // The most data a JPEG segment holds: its 16-bit length counts itself.
 constexpr std::size_t kMaxSegmentData = 65533;
 
-constexpr uint16_t kImageWidthTag = 0x0100;
-constexpr uint16_t kImageLengthTag = 0x0101;
 constexpr uint16_t kThumbnailOffsetTag = 0x0201;
 constexpr uint16_t kThumbnailLengthTag = 0x0202;
 

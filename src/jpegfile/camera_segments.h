@@ -36,6 +36,13 @@ struct CameraSegments {
     // becomes 1 (in the block's byte order).
     void MarkUpright();
 
+    // Records the picture's size in pixels where the EXIF block states it:
+    // IFD0's ImageWidth and ImageLength (0x0100, 0x0101) and the EXIF
+    // directory's PixelXDimension and PixelYDimension (0xA002, 0xA003), each
+    // written in place when it is one SHORT or LONG (a JPEG's sides fit a
+    // SHORT); other entries are left as they are.
+    void SetPixelSize(uint32_t width, uint32_t height);
+
     // What TurnThumbnail did.
     enum class ThumbnailTurn {
         None,     // no thumbnail, or the picture stands upright already
@@ -59,6 +66,30 @@ struct CameraSegments {
     // dropped: IFD0's link to IFD1 becomes 0.
     ThumbnailTurn ReplaceThumbnail(const ThumbnailMaker& make);
 };
+
+// A segment before the picture data that describes the picture rather than
+// its encoding, as a copy encoded anew carries it over.
+struct DescribingSegment {
+    enum class Kind {
+        Exif,         // the EXIF APP1 segment CameraSegments::Exif holds
+        Icc,          // a piece of the ICC profile (APP2)
+        Xmp,          // the XMP packet: APP1 "http://ns.adobe.com/xap/1.0/"
+        ExtendedXmp,  // a piece of extended XMP: APP1 "http://ns.adobe.com/xmp/extension/"
+        Iptc,         // Photoshop's resources with the IPTC data: APP13 "Photoshop 3.0"
+        Comment,      // COM
+    };
+    Kind Which;
+    uint8_t Marker;
+    std::vector<uint8_t> Data;  // without marker and length
+};
+
+// The describing segments of JPEG data in file order, each at most once:
+// the first EXIF segment (as ReadCameraSegments takes it) and the first XMP
+// packet, every ICC piece, extended XMP piece, Photoshop segment and comment
+// (one that repeats an earlier one's bytes exactly is left out). Segments
+// of the old encoding (JFIF, Adobe's APP14) and other applications' are not
+// among them. The same walk as ReadCameraSegments.
+std::vector<DescribingSegment> ReadDescribingSegments(const uint8_t* data, std::size_t size);
 
 // Walks the segments of JPEG data up to the start of scan (or the end of the
 // data, or a segment that does not fit), passing over stray bytes between

@@ -33,6 +33,7 @@
 #include "orientation.h"
 #include "pending_file.h"
 #include "picture_pipeline.h"
+#include "resize.h"
 #include "stretch.h"
 #include "xmp_packet.h"
 
@@ -428,15 +429,17 @@ std::vector<uint8_t> ReadBack(const PendingFile& file)
 // MaxPixels).
 constexpr uint64_t kMaxTurnedPixels = 100'000'000;
 
-// The source's camera segments in the order they go into an encoded copy:
-// the EXIF block, then the ICC profile's pieces.
-std::vector<JpegMarker> CopyMarkers(const CameraSegments& camera)
+// The source's describing segments in its order as they go into an encoded
+// copy: the EXIF block as camera holds it (turned upright when the picture
+// was), the rest as they are.
+std::vector<JpegMarker> CopyMarkers(const CameraSegments& camera, const std::vector<DescribingSegment>& described)
 {
     std::vector<JpegMarker> markers;
-    if (!camera.Exif.empty())
-        markers.push_back({kMarkerApp1, camera.Exif});
-    for (const std::vector<uint8_t>& chunk : camera.Icc)
-        markers.push_back({kMarkerApp2, chunk});
+    for (const DescribingSegment& segment : described)
+        if (segment.Which == DescribingSegment::Kind::Exif)
+            markers.push_back({kMarkerApp1, camera.Exif});
+        else
+            markers.push_back({segment.Marker, segment.Data});
     return markers;
 }
 
@@ -467,10 +470,18 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
     JpegDecodeLimits limits = kStrictJpegDecode;
     limits.Stop = stop;
     std::vector<uint8_t> encoded;
-    std::vector<JpegMarker> markers;
+    CameraSegments camera;
+    std::vector<DescribingSegment> described;
+    // The segments of a copy of width x height: its EXIF block states that
+    // size.
+    const auto markersFor = [&camera, &described](int width, int height) {
+        camera.SetPixelSize(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        return CopyMarkers(camera, described);
+    };
     {
         const std::vector<uint8_t> bytes = ReadBack(plain);
-        CameraSegments camera = ReadCameraSegments(bytes.data(), bytes.size());
+        camera = ReadCameraSegments(bytes.data(), bytes.size());
+        described = ReadDescribingSegments(bytes.data(), bytes.size());
         // Strictly: damaged or cut-short data would otherwise be encoded
         // with its grey filling as if it were the picture.
         try {
@@ -478,18 +489,17 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
                 // Row by row from the decoder to the encoder: no whole
                 // picture is held.
                 JpegRowReader rows(bytes.data(), bytes.size(), limits);
-                markers = CopyMarkers(camera);
                 encoded = EncodeJpegRows(
-                    rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, kRecompressSettings, markers,
-                    stop);
+                    rows.Width(), rows.Height(), [&rows] { return rows.NextRow(); }, kRecompressSettings,
+                    markersFor(rows.Width(), rows.Height()), stop);
             } else {
                 RefuseLargeTurn(bytes);
                 const RgbImage picture =
                     TurnUpright(DecodeJpeg(bytes.data(), bytes.size(), limits), camera.Orientation);
                 TurnExifThumbnail(camera);
                 camera.MarkUpright();
-                markers = CopyMarkers(camera);
-                encoded = EncodeJpeg(picture, kRecompressSettings, markers, stop);
+                encoded =
+                    EncodeJpeg(picture, kRecompressSettings, markersFor(picture.Width, picture.Height), stop);
             }
         } catch (const JpegDamagedError&) {
             throw UserTextError(UserText(SORTIVA_TEXT("CopyRun", "damaged picture data; the plain copy is kept")));
@@ -502,14 +512,32 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
         return encoded;
     }
     try {
-        // Row by row again: the recompressed picture decoded, stretched and
+        // Row by row again: the recompressed picture decoded, scaled and
         // encoded without either picture whole in memory.
-        JpegRowReader rows(encoded.data(), encoded.size(), limits);
-        const ScaledSize size = ScaledSizeFor(rows.Width(), rows.Height(), controls.LongSide, controls.ShortSide);
-        RowStretch stretch(rows.Width(), rows.Height(), size.Width, size.Height);
+        if (controls.Stretch) {
+            JpegRowReader rows(encoded.data(), encoded.size(), limits);
+            const ScaledSize size = ScaledSizeFor(rows.Width(), rows.Height(), controls.LongSide, controls.ShortSide);
+            RowStretch stretch(rows.Width(), rows.Height(), size.Width, size.Height);
+            const std::function<const uint8_t*()> source = [&rows] { return rows.NextRow(); };
+            return EncodeJpegRows(
+                size.Width, size.Height, [&] { return stretch.Next(source); }, kScaleSettings,
+                markersFor(size.Width, size.Height), stop);
+        }
+        const JpegSize full = ReadJpegSize(encoded.data(), encoded.size());
+        const FittedSize size = FitIntoBox(full.Width, full.Height, controls.LongSide, controls.ShortSide);
+        if (size.Width == full.Width && size.Height == full.Height)
+            return encoded;
+        // libjpeg scales down by eighths while decoding; the area average
+        // takes the rest of the way to the exact size.
+        JpegRowReader rows(encoded.data(), encoded.size(), size.Width, size.Height, limits);
+        const std::vector<JpegMarker> markers = markersFor(size.Width, size.Height);
+        if (rows.Width() == size.Width && rows.Height() == size.Height)
+            return EncodeJpegRows(
+                size.Width, size.Height, [&rows] { return rows.NextRow(); }, kScaleSettings, markers, stop);
+        RowAreaResize resize(rows.Width(), rows.Height(), size.Width, size.Height);
         const std::function<const uint8_t*()> source = [&rows] { return rows.NextRow(); };
         return EncodeJpegRows(
-            size.Width, size.Height, [&] { return stretch.Next(source); }, kScaleSettings, markers, stop);
+            size.Width, size.Height, [&] { return resize.Next(source); }, kScaleSettings, markers, stop);
     } catch (const ImagingStopped&) {
         throw;
     } catch (const std::exception& e) {
@@ -570,9 +598,11 @@ std::string RecipeOf(const CopyControls& controls, bool recompresses)
 {
     if (!recompresses)
         return "plain";
+    if (controls.Scales() && controls.Stretch)
+        return "r2 scale " + std::to_string(controls.LongSide) + " " + std::to_string(controls.ShortSide);
     if (controls.Scales())
-        return "r1 scale " + std::to_string(controls.LongSide) + " " + std::to_string(controls.ShortSide);
-    return "r1 compress";
+        return "r2 fit " + std::to_string(controls.LongSide) + " " + std::to_string(controls.ShortSide);
+    return "r2 compress";
 }
 
 // Whether name in the folder is free, or holds exactly the bytes of fd.

@@ -26,6 +26,11 @@ struct CopyControls {
     int32_t LongSide = 0;   // "Change Pict. height": the long side of a scaled copy
     int32_t ShortSide = 0;  // "width": the short side of a scaled copy
     bool Companions = true;  // "Copy RAW and sidecar files too"
+    // "Stretch to the exact size": the scaled copy takes exactly the long and
+    // short side, its proportions not kept, by dropping or repeating pixels.
+    // Otherwise it is fitted into the box of the two sizes (FitIntoBox),
+    // averaged down and never enlarged.
+    bool Stretch = false;
     // The number goes into the copy's XMP sidecar as mapped (off unless
     // the caller turns it on).
     bool WriteXmp = false;
@@ -149,10 +154,14 @@ std::string TargetWithSeparator(const std::string& target);
 // the folder target/number created when missing (one level). With
 // "Compress" the copy is turned upright by its EXIF orientation and
 // re-encoded as a progressive JPEG of quality 47, and when both sizes are
-// non-zero it is then stretched to the long and short side and re-encoded as
-// a baseline JPEG of quality 90; both keep the source's EXIF segment (with the
-// orientation set to 1) and ICC profile, the EXIF thumbnail turned with the
-// picture. Every copy keeps the source's modification time. Camera RAW files
+// non-zero it is then scaled and re-encoded as a baseline JPEG of quality 90:
+// fitted into the box of the two sizes with its proportions kept (libjpeg's
+// DCT scaling, then area averaging to the exact size; a picture inside the
+// box already keeps its recompressed copy), or with "Stretch" stretched to
+// the long and short side exactly; both keep the source's segments that
+// describe the picture (ReadDescribingSegments: EXIF with the orientation set
+// to 1 and the EXIF thumbnail turned with the picture, ICC profile, XMP and
+// extended XMP, IPTC, comments) in the source's order. Every copy keeps the source's modification time. Camera RAW files
 // listed as items are copied plain, never recompressed.
 //
 // With "Companions", each picture's companion files (its camera RAW file and

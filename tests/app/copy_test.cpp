@@ -188,10 +188,54 @@ private slots:
         QCOMPARE(form1_->JvXPButton1->text(), QStringLiteral("Copy"));
         ExpectIdle();
         QCOMPARE(QDir(target_).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"1", "3"}));
-        QCOMPARE(DecodedSize(target_ + "/1/land.jpg"), QSize(64, 48));
-        QCOMPARE(DecodedSize(target_ + "/1/port.jpg"), QSize(48, 64));
-        QCOMPARE(DecodedSize(target_ + "/3/square.jpg"), QSize(48, 64));
+        // Fitted into the box, proportions kept (200 x 64 / 300 = 42.67).
+        QCOMPARE(DecodedSize(target_ + "/1/land.jpg"), QSize(64, 43));
+        QCOMPARE(DecodedSize(target_ + "/1/port.jpg"), QSize(43, 64));
+        QCOMPARE(DecodedSize(target_ + "/3/square.jpg"), QSize(48, 48));
         QCOMPARE(FrameMarker(target_ + "/1/land.jpg"), 0xC0);
+
+        // The popup menu's switch stretches them to the fields exactly.
+        QAction* const stretch = form1_->StretchCopies1;
+        QVERIFY(form1_->PopupMenu1->actions().contains(stretch));
+        QCOMPARE(stretch->text(), QStringLiteral("Stretch scaled copies to the exact size"));
+        QVERIFY(stretch->isCheckable());
+        QVERIFY(!stretch->isChecked());
+        stretch->trigger();
+        const QString stretched = dir_->filePath(QStringLiteral("stretched"));
+        QVERIFY(QDir().mkpath(stretched));
+        CopyTo(stretched);
+        QCOMPARE(DecodedSize(stretched + "/1/land.jpg"), QSize(64, 48));
+        QCOMPARE(DecodedSize(stretched + "/1/port.jpg"), QSize(48, 64));
+        QCOMPARE(DecodedSize(stretched + "/3/square.jpg"), QSize(48, 64));
+    }
+
+    // A target inside the folder the pictures come from is asked about: No
+    // writes nothing, Yes copies there.
+    void aTargetInsideTheSourceFolderIsAskedAbout()
+    {
+        const QString picture = Source(QStringLiteral("card/DCIM/a.jpg"), Picture(60, 40));
+        OpenNumbered({{picture, QStringLiteral("2")}});
+        const QString card = dir_->filePath(QStringLiteral("sources/card/DCIM"));
+        ui_->QuestionAnswers.push_back(false);
+        CopyTo(card);
+        QCOMPARE(ui_->Boxes.size(), 2);
+        QCOMPARE(ui_->Boxes[0].Kind, ScriptedUi::Box::Kind::Question);
+        QCOMPARE(ui_->Boxes[0].Text, QStringLiteral("The target %1 is inside the folder the pictures come from (%1).\n\n"
+                                                    "Copy there anyway?")
+                                         .arg(card));
+        QCOMPARE(ui_->Boxes[1].Text, QStringLiteral("Copy finish"));
+        QCOMPARE(QDir(card).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"a.jpg"});
+
+        QVERIFY(QDir().mkpath(card + QStringLiteral("/inside")));
+        ui_->QuestionAnswers.push_back(true);
+        CopyTo(card + QStringLiteral("/inside"));
+        QCOMPARE(ui_->Boxes[0].Kind, ScriptedUi::Box::Kind::Question);
+        QCOMPARE(BoxTexts().mid(1), QStringList{QStringLiteral("Copy finish")});
+        QVERIFY(QFile::exists(card + QStringLiteral("/inside/2/a.jpg")));
+
+        // Elsewhere nothing is asked.
+        CopyTo(target_);
+        QCOMPARE(BoxTexts(), QStringList{QStringLiteral("Copy finish")});
     }
 
     // A card of a camera set to RAW+JPEG: the strip and the view window show
@@ -251,7 +295,7 @@ private slots:
     // "Compress JPG after copy".
     void rawFilesAloneAreListedAndCopiedPlain()
     {
-        const QString raw = CopyOf(QStringLiteral("et-Nikon.nef"), QStringLiteral("DSC_0001.NEF"));
+        const QString raw = CopyOf(QStringLiteral("et-Nikon.nef"), QStringLiteral("card/DSC_0001.NEF"));
         OpenNumbered({{raw, QStringLiteral("2")}});
         QCOMPARE(Captions(), QStringList{raw});
         const TThumbView* strip = windows_->Form4->JvThumbView1;

@@ -172,14 +172,27 @@ private slots:
         const QString second = dir_->filePath(QStringLiteral("second"));
         QVERIFY(QDir().mkpath(first) && QDir().mkpath(second));
 
-        // An empty list: the home folder.
+        // The first time the user's pictures folder from user-dirs.dirs,
+        // without one the home folder; never the pictures' own folder.
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        const QString config = dir_->filePath(QStringLiteral("config"));
+        const QString pictures = dir_->filePath(QStringLiteral("Bilder"));
+        QVERIFY(QDir().mkpath(config) && QDir().mkpath(pictures));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
         ui_->FolderAnswers.push_back(QString());
         form1_->JvXPButton1->click();
         QCOMPARE(ui_->FolderStarts.last(), QDir::homePath());
-
-        // The pictures' folder, then the target chosen last; a cancelled
-        // picker changes nothing.
+        Write(QStringLiteral("config/user-dirs.dirs"),
+              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"" + QFile::encodeName(pictures) + "\"\n");
+        ui_->FolderAnswers.push_back(QString());
+        form1_->JvXPButton1->click();
         Open({a});
+        ui_->FolderAnswers.push_back(QString());
+        form1_->JvXPButton1->click();
+        QCOMPARE(ui_->FolderStarts.mid(1), QStringList({pictures, pictures}));
+
+        // Then the target chosen last; a cancelled picker changes nothing.
+        ui_->FolderStarts.clear();
         for (const QString& answer : {first, QString(), second}) {
             ui_->FolderAnswers.push_back(answer);
             form1_->JvXPButton1->click();
@@ -188,8 +201,11 @@ private slots:
         }
         ui_->FolderAnswers.push_back(QString());
         form1_->JvXPButton1->click();
-        QCOMPARE(ui_->FolderStarts.mid(1),
-                 QStringList({dir_->filePath(QStringLiteral("photos")), first, first, second}));
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        QCOMPARE(ui_->FolderStarts, QStringList({pictures, first, first, second}));
     }
 };
 

@@ -325,10 +325,11 @@ private slots:
         for (const QAction* entry : form1_->PopupMenu1->actions()) {
             entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
         }
-        // The last entry, a switch of the copy, is Sortiva's own.
+        // The last entries, switches of the copy, are Sortiva's own.
         QCOMPARE(entries,
                  QStringList({"Clear all", "Clear selected only", "-", "Note", "-", "EXIF-Info", "More Exif Infos", "-",
-                              "View picture external", "-", "Copy RAW and sidecar files too"}));
+                              "View picture external", "-", "Copy RAW and sidecar files too",
+                              "Stretch scaled copies to the exact size"}));
         QStringList numbers;
         for (const QAction* entry : form1_->Note2->actions()) {
             numbers << entry->text();

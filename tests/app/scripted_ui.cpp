@@ -45,6 +45,16 @@ void ScriptedUi::ShowMessage(QWidget* owner, const QString& text)
     Boxes.append({Box::Kind::Message, QString(), text, owner, QString()});
 }
 
+bool ScriptedUi::AskYesNo(QWidget* owner, const QString& text)
+{
+    Boxes.append({Box::Kind::Question, QString(), text, owner, QString()});
+    if (QuestionAnswers.empty())
+        return false;
+    const bool yes = QuestionAnswers.front();
+    QuestionAnswers.pop_front();
+    return yes;
+}
+
 void ScriptedUi::ShowError(QWidget* owner, const QString& caption, const QString& text)
 {
     Boxes.append({Box::Kind::Error, caption, text, owner, QString()});

@@ -18,7 +18,7 @@
 class ScriptedUi : public UiServices {
 public:
     struct Box {
-        enum class Kind { Message, Error } Kind;
+        enum class Kind { Message, Error, Question } Kind;
         QString Caption;
         QString Text;
         QWidget* Owner = nullptr;
@@ -37,6 +37,9 @@ public:
     QStringList OpenedDocuments;
     std::vector<std::string> OpenedDocumentBytes;  // the same as handed over
     QStringList UnopenableDocuments;  // the desktop reports failure for these
+    // Answers of the question boxes, in order (true: Yes); with none left
+    // a question is answered No.
+    std::deque<bool> QuestionAnswers;
 
     void AnswerOpen(const QStringList& paths);
     void AnswerOpenCancel();
@@ -46,5 +49,6 @@ public:
     void ShowMessage(QWidget* owner, const QString& text) override;
     void ShowError(QWidget* owner, const QString& caption, const QString& text) override;
     void ShowLongMessage(QWidget* owner, bool error, const QString& text, const QString& details) override;
+    bool AskYesNo(QWidget* owner, const QString& text) override;
     bool OpenDocument(const std::string& path) override;
 };

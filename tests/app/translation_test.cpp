@@ -168,7 +168,7 @@ private slots:
         const QString gone = QString::fromStdString(std::error_code(ENOENT, std::system_category()).message());
 
         // A note of the copy: the picture went before its copy.
-        const QString picture = CopyOf(QStringLiteral("Canon_40D.jpg"), QStringLiteral("a.jpg"));
+        const QString picture = CopyOf(QStringLiteral("Canon_40D.jpg"), QStringLiteral("card/a.jpg"));
         Open({picture});
         QVERIFY(QFile::remove(picture));
         const QString target = dir_->filePath(QStringLiteral("target"));
@@ -274,6 +274,7 @@ private slots:
             QStringLiteral("MoreExifInfos1=More Exif Infos"),
             QStringLiteral("Viewpictureexternal1=View picture external"),
             QStringLiteral("CopyCompanions1=Copy RAW and sidecar files too"),
+            QStringLiteral("StretchCopies1=Stretch scaled copies to the exact size"),
             QStringLiteral("columns=Name|Number"),
             QStringLiteral("Form2=View"),
             QStringLiteral("Form2.Button1=OK"),

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
 #include <QString>
@@ -116,6 +118,7 @@ protected:
     QString CopyOf(const QString& corpusName, const QString& name) const
     {
         const QString path = dir_->filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
         if (!QFile::copy(CorpusPath(corpusName), path)) {
             qFatal("cannot copy %s to %s", qPrintable(corpusName), qPrintable(path));
         }

@@ -22,7 +22,7 @@ class CopyCli : public testing::Test {
 protected:
     void SetUp() override
     {
-        target_ = root_ / "target";
+        target_ = targets_.Path() / "target";
         fs::create_directory(target_);
     }
 
@@ -35,6 +35,8 @@ protected:
 
     TempFolder folder_{"sortiva-copycli"};
     const fs::path& root_ = folder_.Path();
+    // The target beside the folder the test's pictures are written to.
+    TempFolder targets_{"sortiva-copycli-targets"};
     fs::path target_;
 };
 
@@ -53,7 +55,45 @@ TEST_F(CopyCli, CopiesRecompressesAndScalesLikeTheWindow)
                                 (target_ / "2" / "DSCN0010.jpg").string() + "' '" +
                                 (target_ / "5" / "Canon_40D.jpg").string() + "' > '" + (root_ / "sizes").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(ReadAll(root_ / "sizes"), "64x48\tBaseline DCT, Huffman coding\n64x48\tBaseline DCT, Huffman coding\n");
+    // Fitted into 64 x 48: the 100 x 68 picture keeps its proportions
+    // (68 x 64 / 100 = 43.52, rounded).
+    EXPECT_EQ(ReadAll(root_ / "sizes"), "64x48\tBaseline DCT, Huffman coding\n64x44\tBaseline DCT, Huffman coding\n");
+
+    // --stretch: the exact field sizes.
+    fs::create_directory(root_ / "stretched");
+    const CliResult stretched = Copy({"--target", (root_ / "stretched").string(), "--compress", "--height", "64",
+                                      "--width", "48", "--stretch", "5:" + b.string()});
+    EXPECT_EQ(stretched.Exit, 0) << stretched.Err;
+    const std::string again = "exiftool -T -ImageSize '" + (root_ / "stretched" / "5" / "Canon_40D.jpg").string() +
+                              "' > '" + (root_ / "sizes").string() + "'";
+    ASSERT_EQ(std::system(again.c_str()), 0);
+    EXPECT_EQ(ReadAll(root_ / "sizes"), "64x48\n");
+    EXPECT_EQ(Copy({"--target", target_.string(), "--stretch", "5:" + b.string()}).Exit, 2);
+}
+
+// A target that is the card's folder or lies inside it is refused before
+// anything is written, also when a link leads there.
+TEST_F(CopyCli, ATargetInsideTheSourceFolderIsRefused)
+{
+    const fs::path card = root_ / "card";
+    fs::create_directories(card / "DCIM" / "sub");
+    fs::copy_file(kCorpus / "DSCN0010.jpg", card / "DCIM" / "a.jpg");
+    fs::create_directory_symlink(card / "DCIM" / "sub", root_ / "link");
+    for (const fs::path& inside : {card / "DCIM", card / "DCIM" / "sub", root_ / "link"}) {
+        SCOPED_TRACE(inside.string());
+        const CliResult r = Copy({"--target", inside.string(), "--compress", "1:" + (card / "DCIM" / "a.jpg").string()});
+        EXPECT_EQ(r.Exit, 1);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err, "sortiva-cli copy: the target " + inside.string() +
+                             " is inside the folder the pictures come from (" + (card / "DCIM").string() + ")\n");
+        EXPECT_FALSE(fs::exists(card / "DCIM" / "1"));
+        EXPECT_FALSE(fs::exists(card / "DCIM" / "sub" / "1"));
+        EXPECT_FALSE(fs::exists(card / "DCIM" / "sub" / ".sortiva-copied"));
+        EXPECT_FALSE(fs::exists(card / "DCIM" / ".sortiva-copied"));
+    }
+    // The folder above the pictures' is no source: copies go there.
+    EXPECT_EQ(Copy({"--target", card.string(), "1:" + (card / "DCIM" / "a.jpg").string()}).Exit, 0);
+    EXPECT_TRUE(fs::exists(card / "1" / "a.jpg"));
 }
 
 TEST_F(CopyCli, TheRawFileBesideAPictureGoesWithItUnlessSwitchedOff)

@@ -25,6 +25,9 @@ class CliOutput : public testing::Test {
 protected:
     TempFolder folder_{"sortiva-cli-output"};
     const fs::path& dir_ = folder_.Path();
+    // Copies go beside the pictures' folder, never into it.
+    TempFolder targets_{"sortiva-cli-output-targets"};
+    const fs::path& out_ = targets_.Path();
 };
 
 bool HasControlBytes(const std::string& text)
@@ -62,11 +65,11 @@ TEST_F(CliOutput, ControlBytesOfFileNamesArePrintedAsHexEscapes)
     }
 
     // copy: the progress lines, and a missing file in the closing lines.
-    fs::create_directory(dir_ / "target");
+    fs::create_directory(out_ / "target");
     const CliResult copy =
-        RunCli({"copy", "--target", (dir_ / "target").string(), "1:" + hostile.string(), "2:" + missing}, dir_);
+        RunCli({"copy", "--target", (out_ / "target").string(), "1:" + hostile.string(), "2:" + missing}, dir_);
     EXPECT_EQ(copy.Exit, 1);
-    EXPECT_TRUE(fs::exists(dir_ / "target" / "1" / hostile.filename()));
+    EXPECT_TRUE(fs::exists(out_ / "target" / "1" / hostile.filename()));
     EXPECT_NE(copy.Err.find(shown + " -> "), std::string::npos) << copy.Err;
     EXPECT_NE(copy.Out.find("gone\\x1b]0;title\\x07.jpg: cannot open"), std::string::npos) << copy.Out;
     EXPECT_FALSE(HasControlBytes(copy.Out + copy.Err));
@@ -150,9 +153,9 @@ TEST_F(CliOutput, C1ControlsArePrintedAsHexEscapesInEveryLocale)
         EXPECT_NE(info.Out.find("Make / Model : " + l.Make), std::string::npos) << info.Out;
         const CliResult missing = RunCli({"info", (dir_ / "gone\xc2\x9b.jpg").string()}, dir_, shell);
         EXPECT_NE(missing.Err.find("gone" + l.Name.substr(2)), std::string::npos) << missing.Err;
-        fs::create_directory(dir_ / l.Locale);
+        fs::create_directory(out_ / l.Locale);
         const CliResult copy =
-            RunCli({"copy", "--target", (dir_ / l.Locale).string(), "1:" + file.string()}, dir_, shell);
+            RunCli({"copy", "--target", (out_ / l.Locale).string(), "1:" + file.string()}, dir_, shell);
         EXPECT_EQ(copy.Exit, 0);
         EXPECT_NE(copy.Err.find(l.Name + " -> "), std::string::npos) << copy.Err;
     }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,11 +29,13 @@
 #include "../common/temp_folder.h"
 #include "../common/test_paths.h"
 #include "../metadata/exif_fixture.h"
+#include "camera_segments.h"
 #include "copy_journal.h"
 #include "copy_run.h"
 #include "jpeg_decode.h"
 #include "jpeg_encode.h"
 #include "pending_file.h"
+#include "stretch.h"
 
 namespace {
 
@@ -456,27 +460,37 @@ TEST_F(CopyRun, RecompressedCopyEqualsDjpegCjpegPipeline)
         const std::string copy = ReadAll(target_ / "5" / source.filename());
         EXPECT_EQ(WithoutAppSegments(copy), WithoutAppSegments(Pipeline(source, root_, "-quality 47 -progressive")));
         EXPECT_EQ(FrameMarker(copy), 0xC2);
-        // The camera data goes along: the copy's EXIF segment is the source's.
-        std::vector<std::string> exif;
-        for (const std::string& app1 : AppSegments(ReadAll(source), 0xE1))
-            if (app1.rfind(std::string("Exif\0\0", 6), 0) == 0 && exif.empty())
-                exif.push_back(app1);
-        EXPECT_EQ(AppSegments(copy, 0xE1), exif);
+        // The camera data goes along: the copy's APP1 segments are the
+        // source's first EXIF segment, stating the copy's size, and its XMP.
+        const std::string original = ReadAll(source);
+        CameraSegments camera =
+            ReadCameraSegments(reinterpret_cast<const uint8_t*>(original.data()), original.size());
+        const JpegSize size = ReadJpegSize(reinterpret_cast<const uint8_t*>(copy.data()), copy.size());
+        camera.SetPixelSize(static_cast<uint32_t>(size.Width), static_cast<uint32_t>(size.Height));
+        std::vector<std::string> kept;
+        bool exif = false;
+        for (const std::string& app1 : AppSegments(original, 0xE1))
+            if (app1.rfind(std::string("Exif\0\0", 6), 0) == 0 && !std::exchange(exif, true))
+                kept.emplace_back(camera.Exif.begin(), camera.Exif.end());
+            else if (app1.rfind("http://ns.adobe.com/", 0) == 0)
+                kept.push_back(app1);
+        EXPECT_EQ(AppSegments(copy, 0xE1), kept);
     }
 }
 
 struct ScaleCase {
     const char* Description;
+    bool Stretch;
     int Width, Height;
     int ExpectedWidth, ExpectedHeight;
 };
 
 class ScaledCopy : public CopyRun, public testing::WithParamInterface<ScaleCase> {};
 
-TEST_P(ScaledCopy, HasTheFieldSizesAndQuality90Baseline)
+TEST_P(ScaledCopy, HasItsSizeAndQuality90Baseline)
 {
     const ScaleCase& c = GetParam();
-    hooks_.Controls = {true, 640, 480};
+    hooks_.Controls = {true, 640, 480, true, c.Stretch};
     const fs::path source = Source("pic.jpg", SyntheticJpeg(c.Width, c.Height));
     ASSERT_TRUE(Run({{source.string(), "6"}}).empty());
 
@@ -489,11 +503,73 @@ TEST_P(ScaledCopy, HasTheFieldSizesAndQuality90Baseline)
     EXPECT_EQ(Listing(target_ / "6"), std::vector<std::string>{"pic.jpg"});
 }
 
+// Fitted into the box 640 x 480 (the long side against 640), proportions
+// kept with the other side rounded to the nearest pixel; stretched to the
+// fields exactly. 3000 x 2000 fits at 640 x 426.67, 1024 x 700 at
+// 640 x 437.5 (libjpeg's scaling by 5/8 alone), 999 x 800 at 599.4 x 480.
 INSTANTIATE_TEST_SUITE_P(Orientations, ScaledCopy,
-                         testing::Values(ScaleCase{"landscape", 3000, 2000, 640, 480},
-                                         ScaleCase{"portrait", 2000, 3000, 480, 640},
-                                         ScaleCase{"square", 900, 900, 480, 640}),
+                         testing::Values(ScaleCase{"landscape", false, 3000, 2000, 640, 427},
+                                         ScaleCase{"portrait", false, 2000, 3000, 427, 640},
+                                         ScaleCase{"square", false, 900, 900, 480, 480},
+                                         ScaleCase{"eighths", false, 1024, 700, 640, 438},
+                                         ScaleCase{"shortSideLimits", false, 999, 800, 599, 480},
+                                         ScaleCase{"stretchedLandscape", true, 3000, 2000, 640, 480},
+                                         ScaleCase{"stretchedPortrait", true, 2000, 3000, 480, 640},
+                                         ScaleCase{"stretchedSquare", true, 900, 900, 480, 640},
+                                         ScaleCase{"stretchedUp", true, 320, 200, 640, 480}),
                          [](const auto& info) { return std::string(info.param.Description); });
+
+// A picture inside the box already is not enlarged: its recompressed copy
+// stands for the scaled one.
+TEST_F(CopyRun, APictureInsideTheBoxIsNotEnlarged)
+{
+    const fs::path source = Source("small.jpg", SyntheticJpeg(400, 300));
+    hooks_.Controls = {true, 0, 0};
+    ASSERT_TRUE(Run({{source.string(), "1"}}).empty());
+    hooks_.Controls = {true, 640, 480};
+    ASSERT_TRUE(Run({{source.string(), "2"}}).empty());
+    EXPECT_EQ(ReadAll(target_ / "2" / "small.jpg"), ReadAll(target_ / "1" / "small.jpg"));
+}
+
+// The stretch is the pixel dropping it always was: the recompressed copy's
+// pixels, every destination pixel one source pixel, encoded at quality 90.
+// The fitted copy averages: a picture of one-pixel stripes becomes grey.
+TEST_F(CopyRun, StretchDropsPixelsAndTheFittedCopyAverages)
+{
+    RgbImage stripes;
+    stripes.Width = 800;
+    stripes.Height = 600;
+    stripes.Pixels.resize(800 * 600 * 3);
+    for (std::size_t i = 0; i < stripes.Pixels.size(); ++i)
+        stripes.Pixels[i] = (i / 3) % 2 == 0 ? 0 : 255;
+    const std::vector<uint8_t> encoded = EncodeJpeg(stripes, {100, false});
+    const fs::path source = Source("stripes.jpg", std::string(encoded.begin(), encoded.end()));
+    hooks_.Controls = {true, 0, 0};
+    ASSERT_TRUE(Run({{source.string(), "1"}}).empty());
+    const std::string recompressed = ReadAll(target_ / "1" / "stripes.jpg");
+
+    hooks_.Controls = {true, 300, 200, true, true};
+    ASSERT_TRUE(Run({{source.string(), "2"}}).empty());
+    const RgbImage stretched =
+        StretchPixels(DecodeJpeg(reinterpret_cast<const uint8_t*>(recompressed.data()), recompressed.size()), 300, 200);
+    const std::vector<uint8_t> expected = EncodeJpeg(stretched, kScaleSettings);
+    EXPECT_EQ(ReadAll(target_ / "2" / "stripes.jpg"), std::string(expected.begin(), expected.end()));
+
+    hooks_.Controls = {true, 300, 200};
+    ASSERT_TRUE(Run({{source.string(), "3"}}).empty());
+    const std::string fitted = ReadAll(target_ / "3" / "stripes.jpg");
+    const RgbImage grey = DecodeJpeg(reinterpret_cast<const uint8_t*>(fitted.data()), fitted.size());
+    ASSERT_EQ(grey.Width, 267);
+    ASSERT_EQ(grey.Height, 200);
+    double sum = 0;
+    int far = 0;
+    for (uint8_t v : grey.Pixels) {
+        sum += v;
+        far += std::abs(v - 128) > 40;
+    }
+    EXPECT_NEAR(sum / static_cast<double>(grey.Pixels.size()), 128, 10);
+    EXPECT_LT(far, static_cast<int>(grey.Pixels.size() / 100));
+}
 
 TEST_F(CopyRun, ControlsAreReadAnewForEveryFile)
 {
@@ -516,7 +592,7 @@ TEST_F(CopyRun, SourceInsideItsOwnDestinationIsNeverWritten)
     WriteAll(target_ / "1" / "a.jpg", original);
     fs::create_hard_link(target_ / "1" / "a.jpg", target_ / "1" / "hard.jpg");
     const auto before = fs::last_write_time(target_ / "1" / "a.jpg");
-    hooks_.Controls = {true, 640, 480};
+    hooks_.Controls = {true, 64, 48};
 
     const auto failures = Run({{(target_ / "1" / "a.jpg").string(), "1"},
                                {(target_ / "1" / "hard.jpg").string(), "1"},
@@ -751,6 +827,94 @@ std::string Exiftool(const std::string& options, const fs::path& file)
     return ReadAll(out);
 }
 
+// Runs exiftool with arguments on file and returns what it prints.
+std::string ExiftoolText(const std::string& arguments, const fs::path& file)
+{
+    const fs::path out = file.parent_path() / "exiftool-text.txt";
+    const std::string command = "exiftool " + arguments + " '" + file.string() + "' > '" + out.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::string text = ReadAll(out);
+    fs::remove(out);
+    return text;
+}
+
+// The APPn segments and comments of a JPEG file in order, each as its code
+// and its first bytes (its identifier), JFIF's left out.
+std::vector<std::string> DescribingOrder(const std::string& jpeg)
+{
+    std::vector<std::string> order;
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[at]) == 0xFF) {
+        const int code = static_cast<uint8_t>(jpeg[at + 1]);
+        if (code == 0xDA)
+            break;
+        const std::size_t length = static_cast<uint8_t>(jpeg[at + 2]) * 256u + static_cast<uint8_t>(jpeg[at + 3]);
+        if (code != 0xE0 && ((code >= 0xE1 && code <= 0xEF) || code == 0xFE))
+            order.push_back(std::to_string(code) + " " + jpeg.substr(at + 4, std::min<std::size_t>(length - 2, 12)));
+        at += 2 + length;
+    }
+    return order;
+}
+
+// What a photographer or an agency put into the picture goes along into
+// recompressed, scaled and turned copies: IPTC, XMP with its extended part,
+// the comment, in the original's order. The XMP's description is larger
+// than one segment holds, so exiftool writes extended XMP.
+TEST_F(CopyRun, CopiesKeepIptcXmpAndCommentsInTheirOrder)
+{
+    const std::string tags =
+        "-q -overwrite_original '-IPTC:By-line=Jane Doe' '-IPTC:CopyrightNotice=(c) 2026 Jane Doe' "
+        "-IPTC:Keywords=alpha -IPTC:Keywords=beta '-IPTC:Caption-Abstract=At the lake' '-XMP-dc:Creator=Jane Doe' "
+        "'-XMP-dc:Rights=All rights reserved' -XMP-xmp:Rating=4 '-Comment=shot on film' "
+        "'-XMP-dc:Description<=" + (root_ / "long.txt").string() + "'";
+    WriteAll(root_ / "long.txt", std::string(70000, 'd'));
+    const std::vector<fs::path> sources = {Source("canon.jpg", ReadAll(kCorpus / "Canon_40D.jpg")),
+                                           Source("turned.jpg", CameraPicture(6, false))};
+    for (const fs::path& source : sources)
+        ExiftoolText(tags, source);
+    const std::string described = "-s -G1 -IPTC:all -XMP:all -Comment";
+    for (const CopyControls controls : {CopyControls{true, 0, 0}, CopyControls{true, 64, 48},
+                                        CopyControls{true, 64, 48, true, true}}) {
+        fs::remove_all(target_ / "1");
+        hooks_.Controls = controls;
+        ASSERT_TRUE(Run({{sources[0].string(), "1"}, {sources[1].string(), "1"}}).empty());
+        for (const fs::path& source : sources) {
+            SCOPED_TRACE(source.filename().string() + (controls.Scales() ? " scaled" : " recompressed"));
+            const fs::path copy = target_ / "1" / source.filename();
+            const std::string original = ExiftoolText(described, source);
+            EXPECT_NE(original.find("HasExtendedXMP"), std::string::npos);
+            EXPECT_NE(original.find(std::string(70000, 'd')), std::string::npos);
+            EXPECT_EQ(ExiftoolText(described, copy), original);
+            EXPECT_EQ(DescribingOrder(ReadAll(copy)), DescribingOrder(ReadAll(source)));
+            EXPECT_EQ(ExiftoolText("-s -s -s -Orientation -n", copy), "1\n");
+            // The test camera's made-up ICC profile draws the same warning.
+            EXPECT_EQ(ExiftoolText("-s -s -s -Warning", copy), ExiftoolText("-s -s -s -Warning", source));
+        }
+    }
+}
+
+// A copy's EXIF block states the copy's own size after turning and
+// scaling, and exiftool reads it as it read the original's.
+TEST_F(CopyRun, CopiesStateTheirOwnSizeInTheirExif)
+{
+    const std::vector<fs::path> sources = {Source("turned.jpg", ReadAll(kCorpus / "canon_hdr_NO.jpg")),
+                                           Source("upright.jpg", ReadAll(kCorpus / "DSCN0010.jpg"))};
+    for (const CopyControls controls : {CopyControls{true, 0, 0}, CopyControls{true, 320, 200},
+                                        CopyControls{true, 320, 200, true, true}}) {
+        fs::remove_all(target_ / "1");
+        hooks_.Controls = controls;
+        ASSERT_TRUE(Run({{sources[0].string(), "1"}, {sources[1].string(), "1"}}).empty());
+        for (const fs::path& source : sources) {
+            SCOPED_TRACE(source.filename().string() + (controls.Stretch ? " stretched" : controls.Scales() ? " scaled" : ""));
+            const fs::path copy = target_ / "1" / source.filename();
+            const RgbImage decoded = DecodeJpegFile(copy.string());
+            EXPECT_EQ(ExiftoolText("-s -s -s -n -ExifImageWidth -ExifImageHeight", copy),
+                      std::to_string(decoded.Width) + "\n" + std::to_string(decoded.Height) + "\n");
+            EXPECT_EQ(ExiftoolText("-s -s -s -Warning -Error", copy), ExiftoolText("-s -s -s -Warning -Error", source));
+        }
+    }
+}
+
 TEST_F(CopyRun, RecompressedCopiesStandUprightWithTheirCameraData)
 {
     for (const bool bigEndian : {false, true}) {
@@ -770,10 +934,10 @@ TEST_F(CopyRun, RecompressedCopiesStandUprightWithTheirCameraData)
         EXPECT_EQ(AppSegments(copy, 0xE2), std::vector<std::string>{kCameraIcc});
 
         // Scaled, the upright picture is a portrait one.
-        hooks_.Controls = {true, 640, 480};
+        hooks_.Controls = {true, 320, 240};
         fs::remove_all(target_ / "1");
         ASSERT_TRUE(Run({{source.string(), "1"}}).empty());
-        EXPECT_EQ(Exiftool("-ImageSize -Orientation -Model", copyPath), "480 640\t1\tTest Camera 6\n");
+        EXPECT_EQ(Exiftool("-ImageSize -Orientation -Model", copyPath), "240 320\t1\tTest Camera 6\n");
     }
 }
 
