@@ -19,12 +19,7 @@ void CheckSizes(int sourceWidth, int sourceHeight, int width, int height)
 {
     if (sourceWidth <= 0 || sourceHeight <= 0)
         throw ImagingError("Cannot resize an empty picture");
-    if (width <= 0 || height <= 0)
-        throw ImagingError(UserText(SORTIVA_TEXT("Stretch", "Invalid picture size %1 x %2"),
-                                    {std::to_string(width), std::to_string(height)}));
-    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxStretchPixels)
-        throw ImagingError(UserText(SORTIVA_TEXT("Stretch", "Picture size too large: %1 x %2"),
-                                    {std::to_string(width), std::to_string(height)}));
+    CheckScaledSize(width, height);
     if (width > sourceWidth || height > sourceHeight)
         throw ImagingError("Area averaging only makes a picture smaller");
 }

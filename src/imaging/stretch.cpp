@@ -58,17 +58,22 @@ RgbImage StretchPixels(const RgbImage& source, int width, int height)
     return result;
 }
 
-RowStretch::RowStretch(int sourceWidth, int sourceHeight, int width, int height)
-    : sourceHeight_(sourceHeight), height_(height)
+void CheckScaledSize(int width, int height)
 {
-    if (sourceWidth <= 0 || sourceHeight <= 0)
-        throw ImagingError("Cannot stretch an empty picture");
     if (width <= 0 || height <= 0)
         throw ImagingError(UserText(SORTIVA_TEXT("Stretch", "Invalid picture size %1 x %2"),
                                     {std::to_string(width), std::to_string(height)}));
     if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxStretchPixels)
         throw ImagingError(UserText(SORTIVA_TEXT("Stretch", "Picture size too large: %1 x %2"),
                                     {std::to_string(width), std::to_string(height)}));
+}
+
+RowStretch::RowStretch(int sourceWidth, int sourceHeight, int width, int height)
+    : sourceHeight_(sourceHeight), height_(height)
+{
+    if (sourceWidth <= 0 || sourceHeight <= 0)
+        throw ImagingError("Cannot stretch an empty picture");
+    CheckScaledSize(width, height);
     columnOffset_.resize(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
         columnOffset_[static_cast<std::size_t>(x)] =

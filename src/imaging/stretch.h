@@ -12,6 +12,11 @@
 // of allocating gigabytes for a mistyped field.
 inline constexpr uint64_t kMaxStretchPixels = 200'000'000;
 
+// Throws ImagingError "Invalid picture size W x H" for a side below 1 and
+// "Picture size too large: W x H" past kMaxStretchPixels: the sizes a
+// stretch or a resize may make.
+void CheckScaledSize(int width, int height);
+
 // Stretches a picture over width x height without keeping its aspect ratio,
 // by dropping or repeating whole pixels (no blending): destination column x
 // takes source column x * source width / width, rows alike.

@@ -410,22 +410,8 @@ private slots:
         // shown text does not encode back to these bytes.
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const std::string path = PathBytes(dir.path()) + "/caf\xe9.jpg";
-        // QTemporaryDir removes names by their text, which misses this one.
-        struct RemoveFile {
-            const std::string& Path;
-            ~RemoveFile() { std::remove(Path.c_str()); }
-        } removeFile{path};
-        QFile source(CorpusPath(QStringLiteral("DSCN0010.jpg")));
-        QVERIFY(source.open(QIODevice::ReadOnly));
-        const QByteArray jpeg = source.readAll();
-        {
-            std::FILE* out = std::fopen(path.c_str(), "wb");
-            QVERIFY(out != nullptr);
-            const bool written = std::fwrite(jpeg.constData(), 1, static_cast<std::size_t>(jpeg.size()), out) ==
-                                 static_cast<std::size_t>(jpeg.size());
-            QVERIFY(std::fclose(out) == 0 && written);
-        }
+        const BytesNamedCopy copy(PathBytes(dir.path()) + "/caf\xe9.jpg", QStringLiteral("DSCN0010.jpg"));
+        const std::string& path = copy.Path();
         PictureList list;
         list.Open({path}, true);
         TForm4 strip;

@@ -649,22 +649,8 @@ private slots:
         // "caf\xE9.jpg": the é as the single Latin-1 byte 0xE9, as old
         // cameras and zip archives write it. Its shown text does not encode
         // back to these bytes, so every window must reach the file by them.
-        const std::string path = PathBytes(dir_->path()) + "/caf\xE9.jpg";
-        // QTemporaryDir removes names by their text, which misses this one.
-        struct RemoveFile {
-            std::string Path;
-            ~RemoveFile() { std::remove(Path.c_str()); }
-        } removeFile{path};
-        QFile source(CorpusPath(QStringLiteral("DSCN0010.jpg")));
-        QVERIFY(source.open(QIODevice::ReadOnly));
-        const QByteArray jpeg = source.readAll();
-        {
-            std::FILE* out = std::fopen(path.c_str(), "wb");
-            QVERIFY(out != nullptr);
-            const bool written = std::fwrite(jpeg.constData(), 1, static_cast<std::size_t>(jpeg.size()), out) ==
-                                 static_cast<std::size_t>(jpeg.size());
-            QVERIFY(std::fclose(out) == 0 && written);
-        }
+        const BytesNamedCopy copy(PathBytes(dir_->path()) + "/caf\xE9.jpg", QStringLiteral("DSCN0010.jpg"));
+        const std::string& path = copy.Path();
         form1_->Pictures.Open({path}, true);
         QCOMPARE(form1_->ListView1->Count(), 1);
 

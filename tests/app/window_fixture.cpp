@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +63,21 @@ void WriteTestFile(const QString& path, const QByteArray& bytes)
         qFatal("cannot write %s", qPrintable(path));
     }
 }
+
+BytesNamedCopy::BytesNamedCopy(std::string path, const QString& corpusName) : path_(std::move(path))
+{
+    QFile source(CorpusPath(corpusName));
+    if (!source.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(corpusName));
+    const QByteArray bytes = source.readAll();
+    std::FILE* out = std::fopen(path_.c_str(), "wb");
+    const bool written = out != nullptr && std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()),
+                                                       out) == static_cast<std::size_t>(bytes.size());
+    if (out == nullptr || std::fclose(out) != 0 || !written)
+        qFatal("cannot write %s", path_.c_str());
+}
+
+BytesNamedCopy::~BytesNamedCopy() { std::remove(path_.c_str()); }
 
 QString RenderedText(const QString& markup)
 {

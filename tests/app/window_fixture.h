@@ -52,6 +52,22 @@ AppRun RunAppWithoutDisplay(const QStringList& args, const QString& language = {
 // written ends the test program (the test would check nothing).
 void WriteTestFile(const QString& path, const QByteArray& bytes);
 
+// A copy of a corpus picture under a file name given as its bytes (which
+// need not be UTF-8, as "caf\xE9.jpg"), removed again by those bytes:
+// QTemporaryDir removes names by their text, which misses such a name.
+// Stops the program when the copy cannot be written.
+class BytesNamedCopy {
+public:
+    BytesNamedCopy(std::string path, const QString& corpusName);
+    ~BytesNamedCopy();
+    BytesNamedCopy(const BytesNamedCopy&) = delete;
+    BytesNamedCopy& operator=(const BytesNamedCopy&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // The text a reader sees where Qt shows this markup (a tooltip, say).
 QString RenderedText(const QString& markup);
 
