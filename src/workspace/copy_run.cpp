@@ -446,7 +446,7 @@ std::vector<JpegMarker> CopyMarkers(const CameraSegments& camera, const std::vec
 // The standard XMP packet among described with its tiff:Orientation set to 1,
 // for a copy whose pixels were turned upright as its EXIF Orientation is.
 // The packet stays as it was when it holds no orientation, when the toolkit
-// cannot read it, and when the toolkit's re-serialised packet would no
+// cannot read or write it, and when the toolkit's re-serialised packet would no
 // longer fit one APP1 segment (XMP larger than that goes into extended
 // pieces, which only the writer of the packet can split). Extended XMP
 // pieces stay as they are.
@@ -462,7 +462,9 @@ void TurnXmpUpright(std::vector<DescribingSegment>& described)
         std::string upright;
         try {
             upright = UprightXmpPacket(packet);
-        } catch (const XmpParseError&) {
+        } catch (const std::exception&) {
+            // Not XMP the toolkit can read, or the toolkit failed: the
+            // packet goes along as it came.
             return;
         }
         if (upright == packet || kIdentifier.size() + upright.size() > kMaxSegmentData)
