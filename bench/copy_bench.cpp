@@ -15,13 +15,24 @@
 //      1.2 times, as the plain copy);
 //   6. 1,000 pictures copied plainly with each number written into a new XMP
 //      sidecar beside its copy, against the same plain copy without
-//      sidecars: the sidecars cost at most a tenth of the copy's time.
+//      sidecars: the sidecars cost at most a tenth of the copy's time;
+//   7. segments and scaling, one worker against one file after the other:
+//      (a) 6 pictures carrying a large IPTC segment and XMP (a standard
+//      packet and extended pieces, written by exiftool) copied with
+//      recompression, against the same pictures without them: keeping the
+//      segments costs nothing measurable (at most 1.05 times);
+//      (b) the same pictures without segments recompressed and fitted into
+//      a box of 2000 x 1333, against the tools doing the same work:
+//      "djpeg | cjpeg -progressive -quality 47", then "djpeg -scale M/8" of
+//      that, "pamscale -filter=box" to the same size and "cjpeg -quality 90"
+//      (at most 1.2 times); the scaling step alone (the scaled run less the
+//      recompressing one) is shown against the second pipeline.
 // Every run is measured in a child process (so its peak memory is its own).
 // The two sides run alternately for several rounds; the verdict is the median
 // of the per-round ratios, which a busy machine sways least.
 //
 // Usage: copy_bench [WORK_DIR [CASE...]]   (default: a new folder under
-// $TMPDIR or /tmp; CASE: recompress, plain, companions, xmp; all by default, and
+// $TMPDIR or /tmp; CASE: recompress, plain, companions, xmp, segments; all by default, and
 // the second run over its own results goes with recompress)
 // Exit 0 when all targets are met, 1 otherwise.
 #include <spawn.h>
@@ -42,7 +53,10 @@
 #include <vector>
 
 #include "camera_pictures.h"
+#include "camera_segments.h"
 #include "copy_run.h"
+#include "jpeg_decode.h"
+#include "resize.h"
 
 extern char** environ;
 
@@ -54,6 +68,9 @@ constexpr int kPictureCount = 20;
 constexpr int kCompanionPictures = 100;
 constexpr int kXmpPictures = 1000;
 // A RAW file of a 12-megapixel camera is some 10 to 25 MB.
+constexpr int kSegmentPictures = 6;
+constexpr int kBoxLong = 2000;
+constexpr int kBoxShort = 1333;
 constexpr std::size_t kRawBytes = 12u << 20;
 constexpr uint64_t kPlainCopyBytes = uint64_t{1} << 30;
 constexpr int kRounds = 5;
@@ -111,10 +128,15 @@ std::string Quoted(const fs::path& p)
 
 // The child: one numbered copy run, every picture numbered 1; with
 // "numbered" and "xmp" the numbers 1 to 6 in turn, with "xmp" each written
-// into a sidecar.
+// into a sidecar; "compress1" and "scaled1" on one worker, "scaled1" into
+// the box of kBoxLong x kBoxShort.
 class FixedControls : public CopyRunHooks {
 public:
-    FixedControls(bool compress, bool xmp) : controls_{compress, 0, 0} { controls_.WriteXmp = xmp; }
+    FixedControls(bool compress, bool xmp, bool scaled = false)
+        : controls_{compress, scaled ? kBoxLong : 0, scaled ? kBoxShort : 0}
+    {
+        controls_.WriteXmp = xmp;
+    }
     CopyControls ReadControls() override { return controls_; }
 
 private:
@@ -124,11 +146,12 @@ private:
 int ChildRun(int argc, char** argv)
 {
     const std::string mode = argv[2];
-    FixedControls hooks(mode == "compress", mode == "xmp");
+    const bool oneWorker = mode == "compress1" || mode == "scaled1";
+    FixedControls hooks(mode == "compress" || oneWorker, mode == "xmp", mode == "scaled1");
     std::vector<CopyItem> items;
     for (int i = 4; i < argc; ++i)
         items.push_back({argv[i], mode == "xmp" || mode == "numbered" ? std::to_string(1 + i % 6) : "1"});
-    const CopyRunResult result = RunNumberedCopy(items, argv[3], hooks);
+    const CopyRunResult result = RunNumberedCopy(items, argv[3], hooks, oneWorker ? 1 : 0);
     for (const CopyNote& note : result.Notes)
         std::fprintf(stderr, "%s: %s\n", note.Path.c_str(), note.Text.c_str());
     return result.Failed() ? 1 : 0;
@@ -402,6 +425,124 @@ int main(int argc, char** argv)
         fs::remove_all(work / "ours");
         fs::remove_all(work / "theirs");
         fs::remove_all(card);
+    }
+    // 7. Segments and scaling.
+    if (wanted("segments")) {
+        const fs::path tagged = work / "tagged";
+        fs::remove_all(tagged);
+        fs::create_directories(tagged);
+        // An agency's IPTC (some 15 KB: a full caption, 200 keywords) and
+        // XMP of some 120 KB, which exiftool splits into a standard packet
+        // and extended pieces.
+        const fs::path description = work / "description.txt";
+        std::ofstream(description) << std::string(120000, 'x');
+        std::string exiftool = "exiftool -q -overwrite_original '-IPTC:Caption-Abstract=" + std::string(2000, 'c') +
+                               "' '-IPTC:By-line=Jane Doe' '-XMP-dc:Creator=Jane Doe' "
+                               "'-XMP-dc:Description<=" + description.string() + "'";
+        for (int k = 0; k < 200; ++k)
+            exiftool += " -IPTC:Keywords=keyword" + std::to_string(k) + std::string(50, 'k');
+        std::vector<fs::path> plainPictures, taggedPictures;
+        for (int i = 0; i < kSegmentPictures; ++i) {
+            plainPictures.push_back(sources[static_cast<std::size_t>(i) % sources.size()]);
+            taggedPictures.push_back(tagged / plainPictures.back().filename());
+            fs::copy_file(plainPictures.back(), taggedPictures.back(), fs::copy_options::overwrite_existing);
+            exiftool += " " + Quoted(taggedPictures.back());
+        }
+        if (Shell(exiftool).Status != 0) {
+            std::printf("exiftool could not tag the pictures\n");
+            return 1;
+        }
+        std::vector<std::string> plainRun{self, "--child", "compress1", (work / "ours").string()};
+        std::vector<std::string> taggedRun{self, "--child", "compress1", (work / "ours").string()};
+        std::vector<std::string> scaledRun{self, "--child", "scaled1", (work / "ours").string()};
+        const fs::path theirs = work / "theirs";
+        std::string recompress, scale;
+        uint64_t taggedBytes = 0;
+        for (int i = 0; i < kSegmentPictures; ++i) {
+            const fs::path& s = plainPictures[static_cast<std::size_t>(i)];
+            plainRun.push_back(s.string());
+            scaledRun.push_back(s.string());
+            taggedRun.push_back(taggedPictures[static_cast<std::size_t>(i)].string());
+            taggedBytes += fs::file_size(taggedPictures[static_cast<std::size_t>(i)]) - fs::file_size(s);
+            // The same fitting and the same eighth as the copy: the smallest
+            // that still covers the fitted size.
+            const std::string bytes = ReadAll(s);
+            const JpegSize full = ReadJpegSize(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            const FittedSize fitted = FitIntoBox(full.Width, full.Height, kBoxLong, kBoxShort);
+            int eighths = 1;
+            while (eighths < 8 && ((full.Width * eighths + 7) / 8 < fitted.Width ||
+                                   (full.Height * eighths + 7) / 8 < fitted.Height))
+                ++eighths;
+            const fs::path recompressed = theirs / ("r" + s.filename().string());
+            recompress += "djpeg -ppm " + Quoted(s) + " | cjpeg -progressive -quality 47 > " + Quoted(recompressed) +
+                          " || exit 1\n";
+            scale += "djpeg -ppm -scale " + std::to_string(eighths) + "/8 " + Quoted(recompressed) +
+                     " | pamscale -filter=box -xsize " + std::to_string(fitted.Width) + " -ysize " +
+                     std::to_string(fitted.Height) + " | cjpeg -quality 90 > " + Quoted(theirs / s.filename()) +
+                     " || exit 1\n";
+        }
+        RoundTimes segments, scaled, step;
+        for (int round = 0; round < kRounds; ++round) {
+            Fresh({work / "ours", theirs});
+            const Measure plain = Spawn(plainRun);
+            Fresh({work / "ours", theirs});
+            const Measure withSegments = Spawn(taggedRun);
+            segments.Add(withSegments, plain);
+            Fresh({work / "ours", theirs});
+            const Measure ours = Spawn(scaledRun);
+            Fresh({work / "ours"});
+            const Measure first = Shell(recompress);
+            const Measure second = Shell(scale);
+            Measure both = first;
+            both.Seconds += second.Seconds;
+            both.Status = first.Status != 0 ? first.Status : second.Status;
+            scaled.Add(ours, both);
+            Measure ourStep = ours;
+            ourStep.Seconds -= plain.Seconds;
+            step.Add(ourStep, second);
+        }
+        std::printf("segments: %d pictures, %.0f KiB of IPTC and XMP each\n", kSegmentPictures,
+                    taggedBytes / 1024.0 / kSegmentPictures);
+        // What was measured is what it claims: the scaled copies are of the
+        // pipeline's size (its output of the last round is still there), and
+        // the tagged copies carry their IPTC and XMP.
+        Spawn(scaledRun);
+        for (const fs::path& s : plainPictures) {
+            const std::string a = ReadAll(work / "ours" / "1" / s.filename());
+            const std::string b = ReadAll(theirs / s.filename());
+            const JpegSize ours = ReadJpegSize(reinterpret_cast<const uint8_t*>(a.data()), a.size());
+            const JpegSize peer = ReadJpegSize(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+            if (ours.Width != peer.Width || ours.Height != peer.Height) {
+                std::printf("  %s: scaled to %d x %d, the pipeline to %d x %d\n", s.filename().c_str(), ours.Width,
+                            ours.Height, peer.Width, peer.Height);
+                allMet = false;
+            }
+        }
+        Fresh({work / "ours"});
+        Spawn(taggedRun);
+        const auto kept = [](const std::string& bytes) {
+            std::vector<std::vector<uint8_t>> found;
+            for (const DescribingSegment& d :
+                 ReadDescribingSegments(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+                if (d.Which != DescribingSegment::Kind::Exif)
+                    found.push_back(d.Data);
+            return found;
+        };
+        for (const fs::path& t : taggedPictures) {
+            const auto original = kept(ReadAll(t));
+            if (original.size() < 3 || kept(ReadAll(work / "ours" / "1" / t.filename())) != original) {
+                std::printf("  %s: the copy does not carry the original's IPTC and XMP\n", t.filename().c_str());
+                allMet = false;
+            }
+        }
+        allMet &= Report("with segments, 1 worker", segments, 1.05);
+        allMet &= Report("scaled into 2000 x 1333", scaled, 1.2);
+        std::printf("  the scaling step alone against djpeg -scale | pamscale | cjpeg (not a target):\n  ");
+        Report("scaling step", step, 1.2);
+        fs::remove_all(work / "ours");
+        fs::remove_all(theirs);
+        fs::remove_all(tagged);
+        fs::remove(description);
     }
     if (argc < 2)
         fs::remove_all(work);

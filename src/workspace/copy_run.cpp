@@ -443,6 +443,38 @@ std::vector<JpegMarker> CopyMarkers(const CameraSegments& camera, const std::vec
     return markers;
 }
 
+// The standard XMP packet among described with its tiff:Orientation set to 1,
+// for a copy whose pixels were turned upright as its EXIF Orientation is.
+// The packet stays as it was when it holds no orientation, when the toolkit
+// cannot read or write it, and when the toolkit's re-serialised packet would no
+// longer fit one APP1 segment (XMP larger than that goes into extended
+// pieces, which only the writer of the packet can split). Extended XMP
+// pieces stay as they are.
+void TurnXmpUpright(std::vector<DescribingSegment>& described)
+{
+    constexpr std::string_view kIdentifier{"http://ns.adobe.com/xap/1.0/\0", 29};
+    constexpr std::size_t kMaxSegmentData = 65533;
+    for (DescribingSegment& segment : described) {
+        if (segment.Which != DescribingSegment::Kind::Xmp || segment.Data.size() < kIdentifier.size())
+            continue;
+        const std::string_view packet(reinterpret_cast<const char*>(segment.Data.data()) + kIdentifier.size(),
+                                      segment.Data.size() - kIdentifier.size());
+        std::string upright;
+        try {
+            upright = UprightXmpPacket(packet);
+        } catch (const std::exception&) {
+            // Not XMP the toolkit can read, or the toolkit failed: the
+            // packet goes along as it came.
+            return;
+        }
+        if (upright == packet || kIdentifier.size() + upright.size() > kMaxSegmentData)
+            return;
+        segment.Data.resize(kIdentifier.size());
+        segment.Data.insert(segment.Data.end(), upright.begin(), upright.end());
+        return;
+    }
+}
+
 void RefuseLargeTurn(const std::vector<uint8_t>& bytes)
 {
     const JpegSize size = ReadJpegSize(bytes.data(), bytes.size());
@@ -498,6 +530,7 @@ std::vector<uint8_t> Recompress(const PendingFile& plain, const CopyControls& co
                     TurnUpright(DecodeJpeg(bytes.data(), bytes.size(), limits), camera.Orientation);
                 TurnExifThumbnail(camera);
                 camera.MarkUpright();
+                TurnXmpUpright(described);
                 encoded =
                     EncodeJpeg(picture, kRecompressSettings, markersFor(picture.Width, picture.Height), stop);
             }

@@ -122,3 +122,21 @@ std::string NewSidecar(const XmpMark& mark)
     SetMark(packet.get(), mark);
     return Serialize(packet.get());
 }
+
+std::string UprightXmpPacket(std::string_view bytes)
+{
+    const Packet packet = Parse(bytes);
+    ToolkitString text(xmp_string_new());
+    if (!text)
+        throw std::runtime_error("the XMP toolkit could not read the orientation");
+    if (!xmp_get_property(packet.get(), NS_TIFF, "Orientation", text.get(), nullptr) ||
+        std::string_view(xmp_string_cstr(text.get())) == "1")
+        return std::string(bytes);
+    if (!xmp_set_property_int32(packet.get(), NS_TIFF, "Orientation", 1, 0))
+        throw std::runtime_error("the XMP toolkit could not set the orientation");
+    // A packet inside a picture keeps its wrapper (<?xpacket?>) and the
+    // toolkit's padding, as editors expect to find there.
+    if (!xmp_serialize(packet.get(), text.get(), 0, 0))
+        throw std::runtime_error("the XMP toolkit could not write the packet");
+    return std::string(xmp_string_cstr(text.get()), xmp_string_len(text.get()));
+}

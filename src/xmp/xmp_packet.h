@@ -52,6 +52,13 @@ XmpRatingFound ReadXmpRating(std::string_view packet);
 // kMaxSidecarBytes.
 std::string MergeMarkIntoSidecar(std::string_view sidecar, const XmpMark& mark);
 
+// The XMP packet of a picture whose pixels were turned upright: packet with
+// tiff:Orientation set to 1 when it holds a tiff:Orientation other than 1,
+// re-serialised by the toolkit with its packet wrapper; packet's own bytes
+// when it holds none or 1 already. Every other property is kept. Throws
+// XmpParseError when packet is not XMP.
+std::string UprightXmpPacket(std::string_view packet);
+
 // A new sidecar holding mark's rating and label only. The same mark always
 // gives the same bytes.
 std::string NewSidecar(const XmpMark& mark);

@@ -36,6 +36,7 @@
 #include "jpeg_encode.h"
 #include "pending_file.h"
 #include "stretch.h"
+#include "xmp_packet.h"
 
 namespace {
 
@@ -890,6 +891,55 @@ TEST_F(CopyRun, CopiesKeepIptcXmpAndCommentsInTheirOrder)
             // The test camera's made-up ICC profile draws the same warning.
             EXPECT_EQ(ExiftoolText("-s -s -s -Warning", copy), ExiftoolText("-s -s -s -Warning", source));
         }
+    }
+}
+
+// The standard XMP packet's APP1 segment of a JPEG file; empty when none.
+std::string XmpSegment(const std::string& jpeg)
+{
+    for (const std::string& segment : AppSegments(jpeg, 0xE1))
+        if (segment.rfind(std::string("http://ns.adobe.com/xap/1.0/\0", 29), 0) == 0)
+            return segment;
+    return {};
+}
+
+// A copy turned upright says so in its XMP as in its EXIF, every other XMP
+// property kept; an upright picture's packet goes along byte for byte, and
+// so does a turned picture's packet that fills its segment so nearly that
+// the toolkit's packet (with its padding) would no longer fit.
+TEST_F(CopyRun, ATurnedCopysXmpStandsUprightToo)
+{
+    const std::string tags = "-q -overwrite_original -n '-XMP-dc:Creator=Jane Doe' -XMP-xmp:Rating=4 "
+                             "-XMP-dc:Subject=lake -XMP-dc:Subject=boat ";
+    const fs::path turned = Source("turned.jpg", ReadAll(kCorpus / "Canon_40D.jpg"));
+    const fs::path upright = Source("upright.jpg", ReadAll(kCorpus / "Canon_40D.jpg"));
+    ExiftoolText(tags + "-EXIF:Orientation=6 -XMP-tiff:Orientation=6", turned);
+    ExiftoolText(tags + "-EXIF:Orientation=1 -XMP-tiff:Orientation=1", upright);
+    const fs::path full = Source("full.jpg", ReadAll(kCorpus / "Canon_40D.jpg"));
+    WriteAll(root_ / "long.txt", std::string(64000, 'd'));
+    ExiftoolText("-q -overwrite_original -n -EXIF:Orientation=6 -XMP-tiff:Orientation=6 '-XMP-dc:Description<=" +
+                     (root_ / "long.txt").string() + "'",
+                 full);
+    // The toolkit's packet with the orientation set is too large for one
+    // segment (65,533 bytes after the length).
+    ASSERT_GT(29 + UprightXmpPacket(XmpSegment(ReadAll(full)).substr(29)).size(), 65533u);
+    // The toolkit that wrote the packet names itself (XMPToolkit).
+    const std::string others = "-s -G1 -XMP:all --XMP-tiff:Orientation --XMPToolkit";
+    for (const CopyControls controls : {CopyControls{true, 0, 0}, CopyControls{true, 64, 48}}) {
+        SCOPED_TRACE(controls.Scales() ? "scaled" : "recompressed");
+        fs::remove_all(target_ / "1");
+        hooks_.Controls = controls;
+        ASSERT_TRUE(Run({{turned.string(), "1"}, {upright.string(), "1"}, {full.string(), "1"}}).empty());
+        const fs::path turnedCopy = target_ / "1" / "turned.jpg";
+        EXPECT_EQ(ExiftoolText("-s -s -s -n -XMP-tiff:Orientation -EXIF:Orientation", turnedCopy), "1\n1\n");
+        const std::string original = ExiftoolText(others, turned);
+        ASSERT_NE(original.find("boat"), std::string::npos);
+        EXPECT_EQ(ExiftoolText(others, turnedCopy), original);
+        EXPECT_EQ(ExiftoolText("-s -s -s -Warning", turnedCopy), ExiftoolText("-s -s -s -Warning", turned));
+        const std::string packet = XmpSegment(ReadAll(upright));
+        ASSERT_FALSE(packet.empty());
+        EXPECT_EQ(XmpSegment(ReadAll(target_ / "1" / "upright.jpg")), packet);
+        EXPECT_EQ(XmpSegment(ReadAll(target_ / "1" / "full.jpg")), XmpSegment(ReadAll(full)));
     }
 }
 

@@ -100,6 +100,32 @@ TEST(XmpSidecar, BytesThatAreNotXmpAreRefusedWithTheirReason)
     }
 }
 
+// A packet as a picture carries it, with orientation as its
+// tiff:Orientation attribute (none when empty).
+std::string PictureXmp(const std::string& orientation)
+{
+    const std::string attribute = orientation.empty() ? "" : " tiff:Orientation=\"" + orientation + "\"";
+    return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"" + attribute + ">"
+           "<dc:creator><rdf:Seq><rdf:li>Jane Doe</rdf:li></rdf:Seq></dc:creator>"
+           "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+}
+
+// The packet of a picture turned upright says so; a packet without an
+// orientation, or upright already, keeps its bytes.
+TEST(XmpPacket, TurningUprightSetsTheOrientationAndKeepsTheRest)
+{
+    const TempFolder folder("sortiva-xmp");
+    const std::string path = (folder.Path() / "upright.xmp").string();
+    WriteAll(path, UprightXmpPacket(PictureXmp("6")));
+    EXPECT_EQ(Exiftool({"-s3", "-n", "-XMP-tiff:Orientation", "-XMP-dc:Creator", path}), "1\nJane Doe\n");
+    EXPECT_EQ(UprightXmpPacket(PictureXmp("")), PictureXmp(""));
+    EXPECT_EQ(UprightXmpPacket(PictureXmp("1")), PictureXmp("1"));
+    EXPECT_THROW(UprightXmpPacket("<settings/>"), XmpParseError);
+}
+
 TEST(XmpSidecar, RatingsAreReadAsWholeNumbersWithinTheScaleOnly)
 {
     const auto packet = [](const std::string& rating) {
