@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/special_files.h"
+#include "../common/non_regular_files.h"
 #include "../common/temp_folder.h"
 #include "file_bytes.h"
 
@@ -32,8 +32,8 @@ std::string ErrorOf(const std::string& path, uint64_t maxBytes = UINT64_MAX)
 TEST(ReadFileBytes, RefusesDevicesPipesAndSocketsBeforeReading)
 {
     const TempFolder folder("sortiva-file-bytes");
-    const SpecialFiles special(folder.Path().string());
-    for (const SpecialFiles::Case& c : special.Cases()) {
+    const NonRegularFiles special(folder.Path().string());
+    for (const NonRegularFiles::Case& c : special.Cases()) {
         SCOPED_TRACE(c.Path);
         EXPECT_EQ(ErrorOf(c.Path), "Cannot open file \"" + c.Path + "\". " + c.Reason);
         std::string bytes;

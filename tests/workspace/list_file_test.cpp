@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "../common/case_name.h"
-#include "../common/special_files.h"
+#include "../common/non_regular_files.h"
 #include "../common/temp_folder.h"
 
 namespace {
@@ -192,7 +192,7 @@ TEST(RestoreListFile, KeepsAnUnreadableFileAsideAndStartsEmpty)
 TEST(ReadListFile, ReadsOnlyRegularFilesOfBoundedSize)
 {
     const TempFolder folder("sortiva-listfile");
-    const SpecialFiles special(folder.Path().string());
+    const NonRegularFiles special(folder.Path().string());
     const std::string huge = (folder.Path() / "huge").string();
     WriteAll(huge, std::string(kListFileHeader) + "\n");
     fs::resize_file(huge, kMaxListFileBytes + 1);  // sparse: no disk taken

@@ -18,11 +18,11 @@
 // in it, so a reader that opened it could read them at once, and a test can
 // tell afterwards that nothing was taken (PipeStillHolds). Names end in
 // extension, so that a reader that picks by extension takes them.
-class SpecialFiles {
+class NonRegularFiles {
 public:
     static constexpr const char* kPipeBytes = "bytes left in the pipe";
 
-    SpecialFiles(const std::string& folder, const std::string& extension = "")
+    NonRegularFiles(const std::string& folder, const std::string& extension = "")
         : Device(folder + "/zero" + extension), Pipe(folder + "/pipe" + extension),
           Socket(folder + "/socket" + extension)
     {
@@ -40,13 +40,13 @@ public:
         if (socketFd_ < 0 || ::bind(socketFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             throw std::runtime_error("cannot bind " + Socket);
     }
-    ~SpecialFiles()
+    ~NonRegularFiles()
     {
         ::close(pipeFd_);
         ::close(socketFd_);
     }
-    SpecialFiles(const SpecialFiles&) = delete;
-    SpecialFiles& operator=(const SpecialFiles&) = delete;
+    NonRegularFiles(const NonRegularFiles&) = delete;
+    NonRegularFiles& operator=(const NonRegularFiles&) = delete;
 
     // Whether the bytes put in the pipe are all still there (read here, so
     // ask once).

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "../common/special_files.h"
+#include "../common/non_regular_files.h"
 #include "../common/temp_folder.h"
 #include "copy_journal.h"
 #include "bytestream.h"
@@ -20,9 +20,9 @@ namespace {
 TEST(PicturePipeline, RefusesDevicesPipesAndSocketsBeforeReading)
 {
     const PicturePipeline pipeline;
-    const TempFolder folder("sortiva-special-files");
-    const SpecialFiles special(folder.Path().string(), ".jpg");
-    for (const SpecialFiles::Case& c : special.Cases()) {
+    const TempFolder folder("sortiva-non-regular-files");
+    const NonRegularFiles special(folder.Path().string(), ".jpg");
+    for (const NonRegularFiles::Case& c : special.Cases()) {
         SCOPED_TRACE(c.Path);
         const std::string expected = "Cannot open file \"" + c.Path + "\". " + c.Reason;
         try {
@@ -48,8 +48,8 @@ TEST(PicturePipeline, RefusesDevicesPipesAndSocketsBeforeReading)
 // and takes nothing from the pipe.
 TEST(CopyJournal, TakesNothingFromANamedPipeInItsPlace)
 {
-    const TempFolder folder("sortiva-special-files");
-    const SpecialFiles special(folder.Path().string());
+    const TempFolder folder("sortiva-non-regular-files");
+    const NonRegularFiles special(folder.Path().string());
     ASSERT_EQ(::rename(special.Pipe.c_str(), (folder.Path() / CopyJournal::kFileName).c_str()), 0);
     const FileDescriptor target(::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const CopyJournal journal(target.Get());

@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "../common/special_files.h"
+#include "../common/non_regular_files.h"
 #include "cli_run.h"
 
 namespace {
 
-TEST(CliSpecialFiles, InfoReportAndThumbnailRefuseDevicesPipesAndSockets)
+TEST(CliNonRegularFiles, InfoReportAndThumbnailRefuseDevicesPipesAndSockets)
 {
     const TempFolder folder("sortiva-cli-special");
-    const SpecialFiles special(folder.Path().string(), ".jpg");
-    for (const SpecialFiles::Case& c : special.Cases()) {
+    const NonRegularFiles special(folder.Path().string(), ".jpg");
+    for (const NonRegularFiles::Case& c : special.Cases()) {
         SCOPED_TRACE(c.Path);
         for (const char* command : {"info", "report"}) {
             const CliResult r = RunCli({command, c.Path}, folder.Path());
