@@ -221,36 +221,24 @@ public:
     // shown (its picture is held all the same, as the budget allows).
     int Loaded(uint64_t id, Picture picture)
     {
-        const auto found = Finish(id);
+        const auto found = Settle(id, StripState::Shown, {});
         if (found == entries_.end()) {
             return -1;
         }
-        Entry& entry = found->second;
-        if (entry.State == StripState::Loading && entry.Row >= 0) {
-            --pending_;
-        }
-        entry.State = StripState::Shown;
-        entry.Error.clear();
-        Hold(found->first, entry, std::move(picture));
-        return entry.Row;
+        Hold(found->first, found->second, std::move(picture));
+        return found->second.Row;
     }
 
     // The load id could not make a picture, for reason; answers its row as
     // Loaded does.
     int Failed(uint64_t id, std::string reason)
     {
-        const auto found = Finish(id);
+        const auto found = Settle(id, StripState::Failed, std::move(reason));
         if (found == entries_.end()) {
             return -1;
         }
-        Entry& entry = found->second;
-        if (entry.State == StripState::Loading && entry.Row >= 0) {
-            --pending_;
-        }
-        entry.State = StripState::Failed;
-        entry.Error = std::move(reason);
-        Release(entry);
-        return entry.Row;
+        Release(found->second);
+        return found->second.Row;
     }
 
     // A dropped load is over: it no longer holds memory nor a worker.
@@ -377,6 +365,23 @@ private:
             return entries_.end();
         }
         found->second.LoadId = 0;
+        return found;
+    }
+
+    // Finish, and the entry then in state with error (a row in sight no
+    // longer waits for it).
+    typename Entries::iterator Settle(uint64_t id, StripState state, std::string error)
+    {
+        const auto found = Finish(id);
+        if (found == entries_.end()) {
+            return found;
+        }
+        Entry& entry = found->second;
+        if (entry.State == StripState::Loading && entry.Row >= 0) {
+            --pending_;
+        }
+        entry.State = state;
+        entry.Error = std::move(error);
         return found;
     }
 
